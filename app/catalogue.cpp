@@ -1,0 +1,171 @@
+#include "catalogue.h"
+
+#include "databaseerror.h"
+
+#include <QFileInfo>
+
+std::unique_ptr<sqlite::Database> CatalogueConnection;
+std::unique_ptr<Recordset> SharedRecordset;
+std::unique_ptr<Recordset> PoemRecordset;
+std::unique_ptr<Recordset> BiographyRecordset;
+
+std::unique_ptr<Recordset> OpenRecordset(sqlite::Database &connection, const Query &query)
+{
+    return std::make_unique<Recordset>(connection, query);
+}
+
+namespace Catalogue {
+
+namespace {
+
+struct TableColumns
+{
+    const char *table;
+    QStringList columns;
+};
+
+const QList<TableColumns> &requiredTables()
+{
+    static const QList<TableColumns> tables = {
+        {"niandai", {QStringLiteral("id"), QStringLiteral("niandai")}},
+        {"zuozhe", {QStringLiteral("id"), QStringLiteral("zz"), QStringLiteral("niandaiid")}},
+        {"xiaozhuan", {QStringLiteral("zzid"), QStringLiteral("Text")}},
+        {"shici",
+         {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Title"), QStringLiteral("Text"), QStringLiteral("js"),
+          QStringLiteral("fav")}},
+    };
+    return tables;
+}
+
+void configure(sqlite::Database &db)
+{
+    // A write is on disk when its call returns; a waiting lock gives up after
+    // 30 seconds, the command time-out of the catalogue connection.
+    db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    db.execute(QStringLiteral("PRAGMA busy_timeout = 30000"));
+}
+
+} // namespace
+
+std::unique_ptr<sqlite::Database> open(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw DatabaseError(14, QStringLiteral("unable to open database file: ") + path, QStringLiteral("SQLite"));
+    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWrite);
+    configure(*db);
+    verifySchema(*db);
+    return db;
+}
+
+std::unique_ptr<sqlite::Database> create(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw DatabaseError(13, QStringLiteral("the catalogue exists already: ") + path, QStringLiteral("SQLite"));
+    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWriteCreate);
+    configure(*db);
+    createSchema(*db);
+    return db;
+}
+
+void createSchema(sqlite::Database &db)
+{
+    sqlite::Transaction transaction(db);
+    // AUTOINCREMENT: a deleted row's id is never handed out again, so an id
+    // remembered by a window can never come to name another row.
+    db.execute(QStringLiteral(
+        "CREATE TABLE niandai (id INTEGER PRIMARY KEY AUTOINCREMENT, niandai TEXT);"
+        "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY AUTOINCREMENT, zz TEXT, niandaiid TEXT);"
+        "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
+        "CREATE TABLE shici (id INTEGER PRIMARY KEY AUTOINCREMENT, zzid TEXT, Title TEXT, Text TEXT, js TEXT,"
+        " fav TEXT DEFAULT '0');"
+        "CREATE INDEX niandai_niandai ON niandai (niandai);"
+        "CREATE INDEX zuozhe_zz ON zuozhe (zz);"
+        "CREATE INDEX zuozhe_niandaiid ON zuozhe (niandaiid);"
+        "CREATE INDEX xiaozhuan_zzid ON xiaozhuan (zzid);"
+        "CREATE INDEX shici_zzid ON shici (zzid);"
+        "CREATE INDEX shici_title ON shici (Title);"
+        "CREATE INDEX shici_fav ON shici (fav) WHERE fav = '1';"));
+    db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    transaction.commit();
+}
+
+void verifySchema(sqlite::Database &db)
+{
+    // Reading the schema also tells a file that is not a database at all.
+    auto version = db.prepare(QStringLiteral("PRAGMA user_version"));
+    version.step();
+    if (version.integer(0) > kSchemaVersion)
+        throw DatabaseError(1, QStringLiteral("the catalogue was written by a newer version (schema %1)").arg(version.integer(0)),
+                            QStringLiteral("SQLite"));
+
+    for (const auto &required : requiredTables()) {
+        const QString table = QString::fromLatin1(required.table);
+        auto info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.bind(1, table);
+        QStringList present;
+        while (info.step())
+            present << info.text(0).toLower();
+        if (present.isEmpty())
+            throw DatabaseError(1, QStringLiteral("no such table: ") + table, QStringLiteral("SQLite"));
+        for (const QString &column : required.columns) {
+            if (!present.contains(column.toLower()))
+                throw DatabaseError(1, QStringLiteral("no such column: ") + table + QLatin1Char('.') + column,
+                                    QStringLiteral("SQLite"));
+        }
+    }
+}
+
+std::unique_ptr<sqlite::Transaction> beginTransaction(sqlite::Database &db)
+{
+    return std::make_unique<sqlite::Transaction>(db);
+}
+
+} // namespace Catalogue
+
+namespace Queries {
+
+namespace {
+
+Query equals(const char *table, const char *column, const QVariant &value)
+{
+    return Query{QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Equals, value, {}};
+}
+
+Query contains(const char *table, const char *column, const QString &text)
+{
+    return Query{QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Contains,
+                 QString(QLatin1Char('%') + text + QLatin1Char('%')), {}};
+}
+
+Query all(const char *table, const QString &fixedCondition = QString())
+{
+    return Query{QString::fromLatin1(table), {}, Query::Compare::None, {}, fixedCondition};
+}
+
+} // namespace
+
+QVariant idValue(const QString &id)
+{
+    bool ok = false;
+    const qlonglong number = id.trimmed().toLongLong(&ok);
+    // Text that is no number matches no id and raises nothing.
+    return ok ? QVariant(number) : QVariant(id);
+}
+
+Query AllEras() { return all("niandai"); }
+Query AllAuthors() { return all("zuozhe"); }
+Query AuthorPoems(const QString &authorId) { return equals("shici", "zzid", authorId); }
+Query Poem(const QString &poemId) { return equals("shici", "id", idValue(poemId)); }
+Query Biography(const QString &authorId) { return equals("xiaozhuan", "zzid", authorId); }
+Query TitleSearch(const QString &text) { return contains("shici", "Title", text); }
+Query TextSearch(const QString &text) { return contains("shici", "Text", text); }
+Query AuthorSearch(const QString &text) { return contains("zuozhe", "zz", text); }
+Query NotesSearch(const QString &text) { return contains("shici", "js", text); }
+Query Favourites() { return all("shici", QStringLiteral("fav = '1'")); }
+Query EraAuthors(const QString &eraId) { return equals("zuozhe", "niandaiid", eraId); }
+Query PoemByTitle(const QString &title) { return equals("shici", "Title", title); }
+Query AuthorByName(const QString &name) { return equals("zuozhe", "zz", name); }
+Query EraByName(const QString &name) { return equals("niandai", "niandai", name); }
+Query Author(const QString &authorId) { return equals("zuozhe", "id", idValue(authorId)); }
+
+} // namespace Queries

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "recordset.h"
+#include "sqlite.h"
+
+#include <QString>
+
+#include <memory>
+
+// The catalogue store: the one connection, the three result-set slots and the
+// catalogue of every query the program runs. This is the only code that
+// speaks SQL.
+
+// The file name of the catalogue in the program's folder.
+inline constexpr char16_t kCatalogueFileName[] = u"Update.DLL";
+
+// The connection opened at start-up and kept until the program ends.
+extern std::unique_ptr<sqlite::Database> CatalogueConnection;
+
+// Module-level result sets that queries run into. A query run while another
+// result set is being walked uses another slot.
+extern std::unique_ptr<Recordset> SharedRecordset;
+extern std::unique_ptr<Recordset> PoemRecordset;
+extern std::unique_ptr<Recordset> BiographyRecordset;
+
+// Opens a result set for a query of the catalogue below.
+std::unique_ptr<Recordset> OpenRecordset(sqlite::Database &connection, const Query &query);
+
+namespace Catalogue {
+
+inline constexpr int kSchemaVersion = 1;
+
+// Opens an existing catalogue for reading and writing. Creates nothing: a
+// missing file, a file that is not a database, or a database without the four
+// tables raises a DatabaseError before anything is written.
+std::unique_ptr<sqlite::Database> open(const QString &path);
+
+// Creates a new, empty catalogue; the file must not exist yet.
+std::unique_ptr<sqlite::Database> create(const QString &path);
+
+// Creates the four tables and their indexes in an empty database.
+void createSchema(sqlite::Database &db);
+
+// Throws unless the database holds the four tables with their columns.
+void verifySchema(sqlite::Database &db);
+
+// Begins a transaction on the catalogue for writes that belong together.
+std::unique_ptr<sqlite::Transaction> beginTransaction(sqlite::Database &db);
+
+} // namespace Catalogue
+
+// The query catalogue. Every query with a value compares one column with that
+// value as a bound parameter; the search patterns are "%" + text + "%", and
+// wildcards typed by the user keep their meaning.
+namespace Queries {
+
+Query AllEras();
+Query AllAuthors();
+Query AuthorPoems(const QString &authorId);
+Query Poem(const QString &poemId);
+Query Biography(const QString &authorId);
+Query TitleSearch(const QString &text);
+Query TextSearch(const QString &text);
+Query AuthorSearch(const QString &text);
+Query NotesSearch(const QString &text);
+Query Favourites();
+Query EraAuthors(const QString &eraId);
+Query PoemByTitle(const QString &title);
+Query AuthorByName(const QString &name);
+Query EraByName(const QString &name);
+Query Author(const QString &authorId);
+
+// A catalogue id given as text, as the value a number column is compared with.
+QVariant idValue(const QString &id);
+
+} // namespace Queries

@@ -1,0 +1,24 @@
+#include "fonts.h"
+
+#include <QStringList>
+
+namespace Fonts {
+
+void install()
+{
+    // Noto Serif CJK is the Song (Ming) style; the sans face only stands in
+    // where the serif package is missing.
+    const QStringList faces = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
+                               QStringLiteral("WenQuanYi Micro Hei")};
+    QFont::insertSubstitutions(QString::fromUtf16(kSongTi), faces);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
+}
+
+QFont songTi(int pointSize)
+{
+    QFont font(QString::fromUtf16(kSongTi), pointSize);
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+} // namespace Fonts

@@ -1,0 +1,57 @@
+#include "formregistry.h"
+
+#include <QWidget>
+
+FormRegistry &FormRegistry::instance()
+{
+    static FormRegistry registry;
+    return registry;
+}
+
+void FormRegistry::load(QWidget *form)
+{
+    if (!form || isLoaded(form))
+        return;
+    m_forms.append(form);
+    connect(form, &QObject::destroyed, this, [this](QObject *gone) { remove(gone); });
+}
+
+void FormRegistry::unload(QWidget *form)
+{
+    if (!isLoaded(form))
+        return;
+    const QString name = form->objectName();
+    form->close();
+    form->hide();
+    disconnect(form, &QObject::destroyed, this, nullptr);
+    form->deleteLater();
+    remove(form);
+    emit unloaded(name);
+}
+
+QList<QWidget *> FormRegistry::forms() const
+{
+    QList<QWidget *> result;
+    for (const auto &form : m_forms) {
+        if (form)
+            result.append(form.data());
+    }
+    return result;
+}
+
+bool FormRegistry::isLoaded(const QWidget *form) const
+{
+    for (const auto &loaded : m_forms) {
+        if (loaded.data() == form)
+            return form != nullptr;
+    }
+    return false;
+}
+
+void FormRegistry::remove(QObject *form)
+{
+    const auto before = m_forms.size();
+    m_forms.removeIf([form](const QPointer<QWidget> &loaded) { return loaded.isNull() || loaded.data() == form; });
+    if (before > 0 && m_forms.isEmpty() && m_onEmpty)
+        m_onEmpty();
+}

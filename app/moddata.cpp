@@ -1,0 +1,87 @@
+#include "moddata.h"
+
+#include "catalogue.h"
+#include "databaseerror.h"
+#include "formregistry.h"
+#include "platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+RuntimeError &Err()
+{
+    static RuntimeError pending;
+    return pending;
+}
+
+void OpenCatalogue(const QString &folder, const std::function<void()> &showMainWindow)
+{
+    const QString path = AppFolderOf(folder) + QString::fromUtf16(kCatalogueFileName);
+    SharedRecordset.reset();
+    CatalogueConnection = Catalogue::open(path);
+    if (showMainWindow)
+        showMainWindow();
+    ReportError();
+}
+
+int StartProgram(const QString &folder, const std::function<void()> &showMainWindow)
+{
+    try {
+        OpenCatalogue(folder, showMainWindow);
+    } catch (const DatabaseError &error) {
+        ShowFatalError(error);
+        return 1;
+    }
+    return 0;
+}
+
+void ReportError()
+{
+    RuntimeError &err = Err();
+    if (err.number == 0)
+        return;
+    const QString text = QStringLiteral("VB 错误 #") + QString::number(err.number) + QStringLiteral("\r\n错误源： ") + err.source
+                         + QStringLiteral("\r\n\r\nDescription: ") + err.description;
+    MsgBox(nullptr, text, Platform::Icon::Critical, QStringLiteral("VB 运行时错误"));
+    err = RuntimeError();
+}
+
+void UnloadAllForms()
+{
+    FormRegistry &registry = FormRegistry::instance();
+    const QList<QWidget *> forms = registry.forms();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        try {
+            registry.unload(*it);
+        } catch (...) {
+            // One form failing to unload must not keep the others loaded.
+        }
+    }
+}
+
+void ShellOpen(QWidget *owner, const QString &address)
+{
+    platform().openUrl(owner, address);
+}
+
+QString AppFolder()
+{
+    return AppFolderOf(QCoreApplication::applicationDirPath());
+}
+
+QString AppFolderOf(const QString &folder)
+{
+    const QString native = QDir::fromNativeSeparators(folder);
+    return native.endsWith(QLatin1Char('/')) ? native : native + QLatin1Char('/');
+}
+
+QString FatalErrorText(const DatabaseError &error)
+{
+    return QStringLiteral("运行时错误 '") + QString::number(error.number()) + QStringLiteral("':\r\n\r\n") + error.description();
+}
+
+void ShowFatalError(const DatabaseError &error)
+{
+    MsgBox(nullptr, FatalErrorText(error), Platform::Icon::Critical, QStringLiteral("吟墨轩"));
+}

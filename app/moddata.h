@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class DatabaseError;
+class QWidget;
+
+// The run-time error that is pending, as ReportError shows it.
+struct RuntimeError
+{
+    int number = 0;
+    QString source;
+    QString description;
+};
+
+// The pending run-time error; number 0 means none.
+RuntimeError &Err();
+
+// Opens CatalogueConnection on folder + "Update.DLL", then shows the main
+// window through showMainWindow, then reports any pending error. Raises a
+// DatabaseError when the catalogue cannot be opened; nothing is shown then.
+void OpenCatalogue(const QString &folder, const std::function<void()> &showMainWindow);
+
+// The program's start: OpenCatalogue in AppFolder(). On a DatabaseError it
+// shows the error and returns a non-zero status without showing the main
+// window; otherwise 0, and the caller runs the event loop.
+int StartProgram(const QString &folder, const std::function<void()> &showMainWindow);
+
+// Shows the pending run-time error, if any, and clears it.
+void ReportError();
+
+// Unloads every loaded form, the newest first and the main window last,
+// ignoring any error on the way.
+void UnloadAllForms();
+
+// Hands an address or a document to the desktop; the result is not looked at.
+void ShellOpen(QWidget *owner, const QString &address);
+
+// The program's folder, always ending in exactly one "/".
+QString AppFolder();
+QString AppFolderOf(const QString &folder);
+
+// The error box for an error nobody caught: its number and description.
+void ShowFatalError(const DatabaseError &error);
+QString FatalErrorText(const DatabaseError &error);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform.h"
+
+// The platform on a real desktop: QMessageBox, QFileDialog, QDesktopServices
+// and QClipboard.
+class QtPlatform : public Platform
+{
+public:
+    Answer messageBox(QWidget *owner, const Message &message) override;
+    QString saveFileName(QWidget *owner, const SaveFile &request) override;
+    void openUrl(QWidget *owner, const QString &address) override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    void exit(int status) override;
+};

@@ -1,0 +1,188 @@
+#include "recordset.h"
+
+#include "databaseerror.h"
+
+namespace {
+
+// Identifiers come from the query catalogue and the schema, never from input;
+// quoting keeps them literal all the same.
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+constexpr int kInvalidUseOfNull = 94;
+constexpr int kNoCurrentRecord = 3021;
+constexpr int kItemNotFound = 3265;
+
+} // namespace
+
+QString Query::sql() const
+{
+    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoted(table);
+    switch (compare) {
+    case Compare::None:
+        if (!fixedCondition.isEmpty())
+            sql += QStringLiteral(" WHERE ") + fixedCondition;
+        break;
+    case Compare::Equals:
+        sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" = ?");
+        break;
+    case Compare::Contains:
+        sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" LIKE ?");
+        break;
+    }
+    // Rows come in the order they were added.
+    return sql + QStringLiteral(" ORDER BY rowid");
+}
+
+QString Query::text() const
+{
+    QString shown = sql();
+    if (compare != Compare::None)
+        shown.replace(QLatin1Char('?'), QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
+    return shown;
+}
+
+Recordset::Recordset(sqlite::Database &db, const Query &query)
+    : m_db(&db)
+    , m_query(query)
+{
+    m_stmt.emplace(db, query.sql());
+    if (query.compare != Query::Compare::None)
+        m_stmt->bind(1, query.value);
+    for (int i = 1; i < m_stmt->columnCount(); ++i)
+        m_columns << m_stmt->columnName(i);
+    m_eof = !m_stmt->step();
+}
+
+void Recordset::MoveNext()
+{
+    requireRow();
+    m_eof = !m_stmt->step();
+}
+
+int Recordset::columnFor(const QString &column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw DatabaseError(kItemNotFound,
+                        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ")
+                            + column);
+}
+
+void Recordset::requireRow() const
+{
+    if (!m_stmt || m_eof)
+        throw DatabaseError(kNoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+}
+
+QVariant Recordset::Fields(const QString &column) const
+{
+    const int index = columnFor(column);
+    requireRow();
+    return m_stmt->value(index + 1);
+}
+
+QString Recordset::Text(const QString &column) const
+{
+    const int index = columnFor(column);
+    requireRow();
+    if (m_stmt->isNull(index + 1))
+        throw DatabaseError(kInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + m_query.table + QLatin1Char('.') + column);
+    return m_stmt->text(index + 1);
+}
+
+QString Recordset::TextOrEmpty(const QString &column) const
+{
+    const int index = columnFor(column);
+    requireRow();
+    return m_stmt->isNull(index + 1) ? QString() : m_stmt->text(index + 1);
+}
+
+bool Recordset::IsNull(const QString &column) const
+{
+    const int index = columnFor(column);
+    requireRow();
+    return m_stmt->isNull(index + 1);
+}
+
+void Recordset::AddNew()
+{
+    m_adding = true;
+    m_pending.clear();
+}
+
+void Recordset::SetField(const QString &column, const QVariant &value)
+{
+    const QString name = m_columns.at(columnFor(column));
+    if (!m_adding)
+        requireRow();
+    for (auto &pending : m_pending) {
+        if (pending.first == name) {
+            pending.second = value;
+            return;
+        }
+    }
+    m_pending.append({name, value});
+}
+
+void Recordset::Update()
+{
+    if (m_pending.isEmpty() && !m_adding)
+        return;
+
+    QStringList names;
+    QVariantList values;
+    for (const auto &pending : std::as_const(m_pending)) {
+        names << quoted(pending.first);
+        values << pending.second;
+    }
+
+    QString sql;
+    if (m_adding) {
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO ") + quoted(m_query.table) + QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO ") + quoted(m_query.table) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                  + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    } else {
+        requireRow();
+        QStringList sets;
+        for (const QString &name : std::as_const(names))
+            sets << name + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE ") + quoted(m_query.table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+              + QStringLiteral(" WHERE rowid = ?");
+        values << m_stmt->integer(0);
+    }
+
+    sqlite::Statement write(*m_db, sql);
+    write.bindAll(values);
+    write.step();
+    m_adding = false;
+    m_pending.clear();
+}
+
+void Recordset::Delete()
+{
+    requireRow();
+    sqlite::Statement write(*m_db, QStringLiteral("DELETE FROM ") + quoted(m_query.table) + QStringLiteral(" WHERE rowid = ?"));
+    write.bind(1, m_stmt->integer(0));
+    write.step();
+}
+
+void Recordset::Close()
+{
+    m_stmt.reset();
+    m_eof = true;
+    m_adding = false;
+    m_pending.clear();
+}

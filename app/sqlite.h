@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin RAII layer over the sqlite3 C API. Every failure becomes a
+// DatabaseError carrying SQLite's extended result code and message.
+namespace sqlite {
+
+class Statement;
+
+class Database
+{
+public:
+    enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
+
+    // Opens an existing file; ReadWrite never creates one.
+    Database(const QString &path, Mode mode);
+    ~Database();
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void execute(const QString &sql);
+    Statement prepare(const QString &sql);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool isReadOnly() const;
+    QString path() const { return m_path; }
+
+    sqlite3 *handle() const { return m_db; }
+    [[noreturn]] void raise(int code) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+class Statement
+{
+public:
+    Statement(Database &db, const QString &sql);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Parameters are numbered from 1, as in SQL.
+    void bind(int index, const QVariant &value);
+    void bindAll(const QVariantList &values);
+
+    // Steps once; true while a row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Column index for a name matched without regard to case, or -1.
+    int columnIndex(const QString &name) const;
+    bool isNull(int column) const;
+    QVariant value(int column) const;
+    QString text(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    Database *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Runs a block of writes as one transaction; rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+} // namespace sqlite

@@ -1,0 +1,18 @@
+# ymx_add_test(<name> SOURCES ... [LIBS ...] [XVFB])
+# Builds one Qt Test executable and registers it with CTest. Tests run on the
+# offscreen platform with a fixed locale; XVFB runs them in a real X server
+# for what needs a window manager's window (shape, moving, activation).
+function(ymx_add_test name)
+    cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ymx_testsupport Qt6::Test ${T_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(env "LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC")
+    if(T_XVFB)
+        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};QT_QPA_PLATFORM=xcb" LABELS xvfb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};QT_QPA_PLATFORM=offscreen")
+    endif()
+endfunction()

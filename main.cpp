@@ -1,0 +1,17 @@
+#include "application.h"
+#include "formregistry.h"
+#include "frmmain.h"
+#include "moddata.h"
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    // The program ends when its last form is unloaded.
+    QApplication::setQuitOnLastWindowClosed(false);
+    FormRegistry::instance().setOnEmpty([] { QCoreApplication::exit(0); });
+
+    const int status = StartProgram(AppFolder(), [] { (new Frmmain)->show(); });
+    if (status != 0)
+        return status;
+    return app.exec();
+}

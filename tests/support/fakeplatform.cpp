@@ -1,0 +1,45 @@
+#include "fakeplatform.h"
+
+Platform::Answer FakePlatform::messageBox(QWidget *, const Message &message)
+{
+    messages.append(message);
+    return answers.isEmpty() ? message.defaultAnswer : answers.takeFirst();
+}
+
+QString FakePlatform::saveFileName(QWidget *, const SaveFile &request)
+{
+    saveRequests.append(request);
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
+void FakePlatform::openUrl(QWidget *, const QString &address)
+{
+    openedUrls.append(address);
+}
+
+void FakePlatform::setClipboardText(const QString &text)
+{
+    clipboard = text;
+}
+
+QString FakePlatform::clipboardText()
+{
+    return clipboard;
+}
+
+void FakePlatform::exit(int status)
+{
+    exitStatuses.append(status);
+}
+
+FakePlatformScope::FakePlatformScope()
+{
+    auto fake = std::make_unique<FakePlatform>();
+    m_fake = fake.get();
+    m_previous = setPlatform(std::move(fake));
+}
+
+FakePlatformScope::~FakePlatformScope()
+{
+    setPlatform(std::move(m_previous));
+}
