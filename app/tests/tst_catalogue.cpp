@@ -1,0 +1,353 @@
+#include "catalogue.h"
+#include "databaseerror.h"
+#include "testcatalogue.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+QStringList column(Recordset &rs, const QString &name)
+{
+    QStringList values;
+    for (; !rs.Eof(); rs.MoveNext())
+        values << rs.TextOrEmpty(name);
+    rs.Close();
+    return values;
+}
+
+QStringList run(sqlite::Database &db, const Query &query, const QString &name = QStringLiteral("Title"))
+{
+    auto rs = OpenRecordset(db, query);
+    return column(*rs, name);
+}
+
+} // namespace
+
+class TestCatalogue_ : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void eachQueryFindsItsRows();
+    void rowsComeInInsertionOrder();
+    void columnNamesAreCaseBlind();
+    void searchPatterns_data();
+    void searchPatterns();
+    void emptyCatalogueHasNoRows();
+    void requiredTextMissingIsAnError();
+    void addNewTakesDefaultsAndNewIds();
+    void updateAndDeleteTheCurrentRow();
+    void deleteLoopRemovesEveryRow();
+    void writesAreVisibleToAnotherConnectionAtOnce();
+    void transactionRollsBackUnlessCommitted();
+    void openRefusesWhatIsNoCatalogue_data();
+    void openRefusesWhatIsNoCatalogue();
+    void openCreatesNothing();
+
+private:
+    std::unique_ptr<TestCatalogue> m_cat;
+    QString m_tang, m_song, m_libai, m_dufu, m_sushi;
+    QString m_jingyesi, m_chunwang;
+};
+
+void TestCatalogue_::init()
+{
+    m_cat = std::make_unique<TestCatalogue>();
+    m_tang = m_cat->addEra(QStringLiteral("唐"));
+    m_song = m_cat->addEra(QStringLiteral("宋"));
+    m_libai = m_cat->addAuthor(QStringLiteral("李白"), m_tang, QStringLiteral("字太白"));
+    m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), m_tang);
+    m_sushi = m_cat->addAuthor(QStringLiteral("苏轼"), m_song, QStringLiteral("字子瞻"));
+    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"), QStringLiteral("五言绝句"));
+    m_chunwang = m_cat->addPoem(m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QString(), QStringLiteral("1"));
+    m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见黄河之水天上来"), QStringLiteral("乐府"));
+    m_cat->addPoem(m_sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QStringLiteral("中秋"), QStringLiteral("1"));
+    m_cat->addPoem(m_sushi, QStringLiteral("Don't 50% off_x"), QStringLiteral("it's"), QStringLiteral("a\\b"));
+}
+
+void TestCatalogue_::cleanup()
+{
+    m_cat.reset();
+}
+
+void TestCatalogue_::eachQueryFindsItsRows()
+{
+    auto &db = m_cat->db();
+    QCOMPARE(run(db, Queries::AllEras(), QStringLiteral("niandai")), QStringList({QStringLiteral("唐"), QStringLiteral("宋")}));
+    QCOMPARE(run(db, Queries::AllAuthors(), QStringLiteral("zz")),
+             QStringList({QStringLiteral("李白"), QStringLiteral("杜甫"), QStringLiteral("苏轼")}));
+    QCOMPARE(run(db, Queries::AuthorPoems(m_libai)), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    QCOMPARE(run(db, Queries::Poem(m_chunwang)), QStringList{QStringLiteral("春望")});
+    QCOMPARE(run(db, Queries::Biography(m_sushi), QStringLiteral("Text")), QStringList{QStringLiteral("字子瞻")});
+    QCOMPARE(run(db, Queries::Biography(m_dufu), QStringLiteral("Text")), QStringList());
+    QCOMPARE(run(db, Queries::TitleSearch(QStringLiteral("夜"))), QStringList{QStringLiteral("静夜思")});
+    QCOMPARE(run(db, Queries::TextSearch(QStringLiteral("明月"))), QStringList({QStringLiteral("静夜思"), QStringLiteral("水调歌头")}));
+    QCOMPARE(run(db, Queries::AuthorSearch(QStringLiteral("杜")), QStringLiteral("zz")), QStringList{QStringLiteral("杜甫")});
+    QCOMPARE(run(db, Queries::NotesSearch(QStringLiteral("绝句"))), QStringList{QStringLiteral("静夜思")});
+    QCOMPARE(run(db, Queries::Favourites()), QStringList({QStringLiteral("春望"), QStringLiteral("水调歌头")}));
+    QCOMPARE(run(db, Queries::EraAuthors(m_song), QStringLiteral("zz")), QStringList{QStringLiteral("苏轼")});
+    QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望"))), QStringList{QStringLiteral("春望")});
+    QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望 "))), QStringList());
+    QCOMPARE(run(db, Queries::AuthorByName(QStringLiteral("李白")), QStringLiteral("id")), QStringList{m_libai});
+    QCOMPARE(run(db, Queries::EraByName(QStringLiteral("宋")), QStringLiteral("id")), QStringList{m_song});
+    QCOMPARE(run(db, Queries::Author(m_dufu), QStringLiteral("zz")), QStringList{QStringLiteral("杜甫")});
+    // An id that is no number matches nothing and raises nothing.
+    QCOMPARE(run(db, Queries::Poem(QString())), QStringList());
+    QCOMPARE(run(db, Queries::Poem(QStringLiteral("abc"))), QStringList());
+}
+
+void TestCatalogue_::rowsComeInInsertionOrder()
+{
+    // Titles inserted against their sort order come back as inserted.
+    const QString author = m_cat->addAuthor(QStringLiteral("王维"), m_tang);
+    const QStringList titles = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("鸟鸣涧"), QStringLiteral("山居秋暝")};
+    for (const QString &title : titles)
+        m_cat->addPoem(author, title);
+    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(author)), titles);
+    QCOMPARE(run(m_cat->db(), Queries::TitleSearch(QString())).mid(5), titles);
+}
+
+void TestCatalogue_::columnNamesAreCaseBlind()
+{
+    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
+    QCOMPARE(rs->Text(QStringLiteral("TITLE")), QStringLiteral("静夜思"));
+    QCOMPARE(rs->Text(QStringLiteral("title")), QStringLiteral("静夜思"));
+    QCOMPARE(rs->Text(QStringLiteral("ZZID")), m_libai);
+    QCOMPARE(rs->Text(QStringLiteral("JS")), QStringLiteral("五言绝句"));
+    rs->SetField(QStringLiteral("TEXT"), QStringLiteral("改"));
+    rs->Update();
+    rs->Close();
+    QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("text")).toString(), QStringLiteral("改"));
+
+    auto bad = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, bad->Fields(QStringLiteral("nosuchcolumn")));
+}
+
+void TestCatalogue_::searchPatterns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("titles");
+    const QString odd = QStringLiteral("Don't 50% off_x");
+    QTest::newRow("apostrophe is a character") << QStringLiteral("Don't") << QStringList{odd};
+    QTest::newRow("quote and semicolon are data") << QStringLiteral("\"; DROP TABLE shici; --") << QStringList();
+    QTest::newRow("percent is a wildcard") << QStringLiteral("Don%x") << QStringList{odd};
+    QTest::newRow("underscore is a wildcard") << QStringLiteral("静_思") << QStringList{QStringLiteral("静夜思")};
+    QTest::newRow("literal percent still matches") << QStringLiteral("50%") << QStringList{odd};
+    QTest::newRow("backslash is a character") << QStringLiteral("\\") << QStringList();
+    QTest::newRow("control characters") << QStringLiteral("\t\n\x01") << QStringList();
+    QTest::newRow("thousands of characters") << QString(5000, QLatin1Char('x')) << QStringList();
+    QTest::newRow("ascii is case-blind") << QStringLiteral("DON'T") << QStringList{odd};
+    QTest::newRow("empty matches all") << QString()
+                                       << QStringList{QStringLiteral("静夜思"), QStringLiteral("春望"), QStringLiteral("将进酒"),
+                                                      QStringLiteral("水调歌头"), odd};
+}
+
+void TestCatalogue_::searchPatterns()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, titles);
+    QCOMPARE(run(m_cat->db(), Queries::TitleSearch(text)), titles);
+    // The store is intact afterwards.
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 5);
+}
+
+void TestCatalogue_::emptyCatalogueHasNoRows()
+{
+    TestCatalogue empty;
+    for (const Query &query : {Queries::AllEras(), Queries::AllAuthors(), Queries::AuthorPoems(QStringLiteral("1")),
+                               Queries::Poem(QStringLiteral("1")), Queries::Biography(QStringLiteral("1")),
+                               Queries::TitleSearch(QString()), Queries::TextSearch(QString()), Queries::AuthorSearch(QString()),
+                               Queries::NotesSearch(QString()), Queries::Favourites()}) {
+        auto rs = OpenRecordset(empty.db(), query);
+        QVERIFY2(rs->Eof(), qPrintable(query.text()));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, rs->MoveNext());
+    }
+}
+
+void TestCatalogue_::requiredTextMissingIsAnError()
+{
+    const QString id = m_cat->addPoem(m_libai, QStringLiteral("无正文"), QVariant(), QVariant());
+    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(id));
+    QVERIFY(rs->IsNull(QStringLiteral("Text")));
+    QCOMPARE(rs->TextOrEmpty(QStringLiteral("js")), QString());
+    try {
+        rs->Text(QStringLiteral("Text"));
+        QFAIL("a missing value read as text must raise");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.number(), 94);
+        QVERIFY(error.description().contains(QStringLiteral("Null")));
+    }
+}
+
+void TestCatalogue_::addNewTakesDefaultsAndNewIds()
+{
+    auto rs = OpenRecordset(m_cat->db(), Queries::PoemByTitle(QStringLiteral("新诗")));
+    QVERIFY(rs->Eof());
+    rs->AddNew();
+    rs->SetField(QStringLiteral("zzid"), m_libai);
+    rs->SetField(QStringLiteral("title"), QStringLiteral("新诗"));
+    rs->SetField(QStringLiteral("text"), QStringLiteral("一\r\n二"));
+    rs->Update();
+    rs->Close();
+
+    auto back = OpenRecordset(m_cat->db(), Queries::PoemByTitle(QStringLiteral("新诗")));
+    QVERIFY(!back->Eof());
+    QCOMPARE(back->Text(QStringLiteral("fav")), QStringLiteral("0"));
+    QCOMPARE(back->Text(QStringLiteral("Text")), QStringLiteral("一\r\n二"));
+    QVERIFY(back->Text(QStringLiteral("id")).toInt() > m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("id")).toInt());
+}
+
+void TestCatalogue_::updateAndDeleteTheCurrentRow()
+{
+    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
+    rs->SetField(QStringLiteral("fav"), QStringLiteral("1"));
+    rs->Update();
+    rs->Close();
+    QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("fav")).toString(), QStringLiteral("1"));
+    // The other rows are untouched.
+    QCOMPARE(run(m_cat->db(), Queries::Favourites()).size(), 3);
+
+    rs = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
+    rs->Delete();
+    rs->Update();
+    rs->Close();
+    QVERIFY(!m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("id")).isValid());
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 4);
+
+    // A deleted poem's id is never handed out again.
+    const QString next = m_cat->addPoem(m_libai, QStringLiteral("后来"));
+    QVERIFY(next != m_jingyesi);
+}
+
+void TestCatalogue_::deleteLoopRemovesEveryRow()
+{
+    auto rs = OpenRecordset(m_cat->db(), Queries::AuthorPoems(m_libai));
+    while (!rs->Eof()) {
+        rs->Delete();
+        rs->Update();
+        rs->MoveNext();
+    }
+    rs->Close();
+    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_libai)), QStringList());
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 3);
+}
+
+void TestCatalogue_::writesAreVisibleToAnotherConnectionAtOnce()
+{
+    auto other = Catalogue::open(m_cat->path());
+    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(m_chunwang));
+    rs->SetField(QStringLiteral("Title"), QStringLiteral("春望（改）"));
+    rs->Update();
+    rs->Close();
+    QCOMPARE(run(*other, Queries::Poem(m_chunwang)), QStringList{QStringLiteral("春望（改）")});
+}
+
+void TestCatalogue_::transactionRollsBackUnlessCommitted()
+{
+    {
+        auto transaction = Catalogue::beginTransaction(m_cat->db());
+        auto rs = OpenRecordset(m_cat->db(), Queries::AuthorPoems(m_sushi));
+        while (!rs->Eof()) {
+            rs->Delete();
+            rs->MoveNext();
+        }
+        rs->Close();
+        // Leaving the scope without commit, as an error would.
+    }
+    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_sushi)).size(), 2);
+
+    {
+        auto transaction = Catalogue::beginTransaction(m_cat->db());
+        auto rs = OpenRecordset(m_cat->db(), Queries::AuthorPoems(m_sushi));
+        rs->Delete();
+        rs->Close();
+        transaction->commit();
+    }
+    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_sushi)).size(), 1);
+}
+
+void TestCatalogue_::openRefusesWhatIsNoCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing") << QByteArray() << QString() << 14;
+    QTest::newRow("not a database") << QByteArray("this is a text file, not a catalogue\n").repeated(200) << QString() << SQLITE_NOTADB;
+    QTest::newRow("empty database") << QByteArray("db") << QString() << 1;
+    QTest::newRow("table missing") << QByteArray("db")
+                                   << QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
+                                                     "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz TEXT, niandaiid TEXT);"
+                                                     "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);")
+                                   << 1;
+    QTest::newRow("column missing") << QByteArray("db")
+                                    << QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
+                                                      "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz TEXT, niandaiid TEXT);"
+                                                      "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
+                                                      "CREATE TABLE shici (id INTEGER PRIMARY KEY, zzid TEXT, Title TEXT, Text TEXT);")
+                                    << 1;
+}
+
+void TestCatalogue_::openRefusesWhatIsNoCatalogue()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, schema);
+    QFETCH(int, number);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Update.DLL"));
+    if (content == "db") {
+        sqlite::Database db(path, sqlite::Database::Mode::ReadWriteCreate);
+        db.execute(QStringLiteral("CREATE TABLE other (x)"));
+        if (!schema.isEmpty())
+            db.execute(schema);
+    } else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QByteArray before = QFile::exists(path) ? [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }()
+                                                  : QByteArray();
+
+    try {
+        Catalogue::open(path);
+        QFAIL("opening must fail");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.number() & 0xFF, number);
+        QVERIFY(!error.description().isEmpty());
+    }
+    // Nothing was created or changed.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), content.isEmpty() ? 0 : 1);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+}
+
+void TestCatalogue_::openCreatesNothing()
+{
+    const auto files = [this] { return QDir(m_cat->folder()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    const QStringList before = files();
+    {
+        auto db = Catalogue::open(m_cat->path());
+        QVERIFY(!db->isReadOnly());
+        run(*db, Queries::AllAuthors(), QStringLiteral("zz"));
+    }
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, Catalogue::create(m_cat->path()));
+    // No journal, lock or side file is left beside the catalogue.
+    QCOMPARE(files(), before);
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 5);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogue_)
+#include "tst_catalogue.moc"

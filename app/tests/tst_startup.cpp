@@ -1,0 +1,186 @@
+#include "application.h"
+#include "catalogue.h"
+#include "databaseerror.h"
+#include "fakeplatform.h"
+#include "formregistry.h"
+#include "moddata.h"
+#include "testcatalogue.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// A form that fails the way a database error would, from an event handler.
+class FailingForm : public QWidget
+{
+protected:
+    void mousePressEvent(QMouseEvent *) override { throw DatabaseError(3021, QStringLiteral("no current row")); }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appFolderEndsInOneSeparator_data();
+    void appFolderEndsInOneSeparator();
+    void reportErrorShowsThePendingErrorOnce();
+    void missingCatalogueEndsWithoutMainWindow();
+    void notACatalogueEndsWithoutMainWindow();
+    void goodCatalogueShowsMainWindow();
+    void unloadAllFormsGoesNewestFirst();
+    void guardShowsDatabaseErrorAndEnds();
+    void shellOpenHandsTheAddressOver();
+};
+
+void TestStartup::appFolderEndsInOneSeparator_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
+    QTest::newRow("plain") << QStringLiteral("/opt/ymx") << QStringLiteral("/opt/ymx/");
+    QTest::newRow("trailing") << QStringLiteral("/opt/ymx/") << QStringLiteral("/opt/ymx/");
+    QTest::newRow("chinese") << QStringLiteral("/home/诗") << QStringLiteral("/home/诗/");
+}
+
+void TestStartup::appFolderEndsInOneSeparator()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(AppFolderOf(folder), expected);
+    QVERIFY(AppFolder().endsWith(QLatin1Char('/')));
+    QVERIFY(!AppFolder().endsWith(QStringLiteral("//")));
+}
+
+void TestStartup::reportErrorShowsThePendingErrorOnce()
+{
+    FakePlatformScope fake;
+    ReportError();
+    QVERIFY(fake->messages.isEmpty());
+
+    Err() = RuntimeError{3021, QStringLiteral("ADODB.Recordset"), QStringLiteral("BOF 或 EOF 中有一个是“真”")};
+    ReportError();
+    QCOMPARE(fake->messages.size(), 1);
+    const auto &box = fake->messages.constFirst();
+    QCOMPARE(box.title, QStringLiteral("VB 运行时错误"));
+    QCOMPARE(box.text, QStringLiteral("VB 错误 #3021\r\n错误源： ADODB.Recordset\r\n\r\nDescription: BOF 或 EOF 中有一个是“真”"));
+    QCOMPARE(box.icon, Platform::Icon::Critical);
+    QCOMPARE(box.buttons, Platform::Buttons::Ok);
+    QCOMPARE(Err().number, 0);
+
+    ReportError();
+    QCOMPARE(fake->messages.size(), 1);
+}
+
+void TestStartup::missingCatalogueEndsWithoutMainWindow()
+{
+    FakePlatformScope fake;
+    QTemporaryDir dir;
+    bool shown = false;
+    QVERIFY(StartProgram(dir.path(), [&] { shown = true; }) != 0);
+    QVERIFY(!shown);
+    QCOMPARE(fake->messages.size(), 1);
+    QCOMPARE(fake->messages.constFirst().icon, Platform::Icon::Critical);
+    QVERIFY(fake->messages.constFirst().text.contains(QStringLiteral("14")));
+    QVERIFY(fake->messages.constFirst().text.contains(QStringLiteral("Update.DLL")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!CatalogueConnection);
+}
+
+void TestStartup::notACatalogueEndsWithoutMainWindow()
+{
+    FakePlatformScope fake;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("Update.DLL")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    bool shown = false;
+    QVERIFY(StartProgram(dir.path(), [&] { shown = true; }) != 0);
+    QVERIFY(!shown);
+    QCOMPARE(fake->messages.size(), 1);
+    QVERIFY(fake->messages.constFirst().text.contains(QStringLiteral("26")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Update.DLL")});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
+}
+
+void TestStartup::goodCatalogueShowsMainWindow()
+{
+    FakePlatformScope fake;
+    TestCatalogue cat;
+    cat.addEra(QStringLiteral("唐"));
+    bool shown = false;
+    QCOMPARE(StartProgram(cat.folder(), [&] {
+                 shown = true;
+                 // The connection is open before the main window loads.
+                 auto rs = OpenRecordset(*CatalogueConnection, Queries::AllEras());
+                 QVERIFY(!rs->Eof());
+             }),
+             0);
+    QVERIFY(shown);
+    QVERIFY(fake->messages.isEmpty());
+    CatalogueConnection.reset();
+}
+
+void TestStartup::unloadAllFormsGoesNewestFirst()
+{
+    FormRegistry &registry = FormRegistry::instance();
+    QStringList order;
+    auto connection = connect(&registry, &FormRegistry::unloaded, this, [&](const QString &name) { order << name; });
+    bool ended = false;
+    registry.setOnEmpty([&] { ended = true; });
+
+    const QStringList names = {QStringLiteral("Frmmain"), QStringLiteral("FrmMenu"), QStringLiteral("FrmNewTxt")};
+    for (const QString &name : names) {
+        auto *form = new QWidget;
+        form->setObjectName(name);
+        registry.load(form);
+        form->show();
+    }
+    QCOMPARE(registry.count(), 3);
+
+    UnloadAllForms();
+    QCOMPARE(order, QStringList({QStringLiteral("FrmNewTxt"), QStringLiteral("FrmMenu"), QStringLiteral("Frmmain")}));
+    QCOMPARE(registry.count(), 0);
+    QVERIFY(ended);
+    disconnect(connection);
+    registry.setOnEmpty({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestStartup::guardShowsDatabaseErrorAndEnds()
+{
+    FakePlatformScope fake;
+    FailingForm form;
+    form.resize(50, 50);
+    form.show();
+    QTest::mouseClick(&form, Qt::LeftButton);
+    QCOMPARE(fake->messages.size(), 1);
+    QCOMPARE(fake->messages.constFirst().text, QStringLiteral("运行时错误 '3021':\r\n\r\nno current row"));
+    QCOMPARE(fake->exitStatuses, QList<int>{1});
+}
+
+void TestStartup::shellOpenHandsTheAddressOver()
+{
+    FakePlatformScope fake;
+    ShellOpen(nullptr, QStringLiteral("https://example.org/诗"));
+    QCOMPARE(fake->openedUrls, QStringList{QStringLiteral("https://example.org/诗")});
+}
+
+int main(int argc, char **argv)
+{
+    // The guard lives in the program's own QApplication.
+    Application app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
