@@ -6,6 +6,7 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QWidget>
 
@@ -83,5 +84,7 @@ QString FatalErrorText(const DatabaseError &error)
 
 void ShowFatalError(const DatabaseError &error)
 {
+    // Also on stderr, for whoever started the program from a terminal.
+    qCritical().noquote() << FatalErrorText(error);
     MsgBox(nullptr, FatalErrorText(error), Platform::Icon::Critical, QStringLiteral("吟墨轩"));
 }

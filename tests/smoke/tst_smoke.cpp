@@ -1,0 +1,90 @@
+#include "application.h"
+#include "catalogue.h"
+#include "fakeplatform.h"
+#include "formregistry.h"
+#include "frmmain.h"
+#include "moddata.h"
+#include "poemlistview.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+#ifndef YMX_STARTER_FOLDER
+#error "YMX_STARTER_FOLDER names the folder of the starter catalogue"
+#endif
+
+// Starts the program as main() does, on the starter catalogue beside the
+// program, and browses it once.
+class TestSmoke : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsOnTheStarterCatalogue();
+};
+
+void TestSmoke::startsOnTheStarterCatalogue()
+{
+    const QString folder = QStringLiteral(YMX_STARTER_FOLDER);
+    QVERIFY2(QFileInfo::exists(folder + QStringLiteral("/Update.DLL")),
+             "no starter catalogue: scripts/test.sh writes it before the tests run");
+
+    FakePlatformScope fake;
+    Frmmain *form = nullptr;
+    QCOMPARE(StartProgram(folder, [&] {
+                 form = new Frmmain;
+                 form->show();
+             }),
+             0);
+    QVERIFY(form);
+    QVERIFY(fake->messages.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+
+    QTreeWidget *tree = form->TreeV;
+    QStringList eras;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        eras << tree->topLevelItem(i)->text(0);
+    for (const QString &era : {QStringLiteral("先秦"), QStringLiteral("唐"), QStringLiteral("宋")})
+        QVERIFY2(eras.contains(era), qPrintable(eras.join(QLatin1Char(' '))));
+
+    // At least 900 poems, found through the title search for everything.
+    form->Combo1->setCurrentIndex(0);
+    form->Text1->setText(QStringLiteral("%"));
+    form->SearchPoems();
+    QVERIFY2(form->ListView1->ListCount() >= 900, qPrintable(QString::number(form->ListView1->ListCount())));
+
+    // Simplified script: the traditional forms of common characters are gone.
+    form->Combo1->setCurrentIndex(1);
+    for (const QString &traditional : {QStringLiteral("無"), QStringLiteral("為"), QStringLiteral("來"), QStringLiteral("雲")}) {
+        form->Text1->setText(traditional);
+        form->SearchPoems();
+        QCOMPARE(form->ListView1->ListCount(), 0);
+    }
+
+    // 静夜思 reads with its author's biography.
+    form->Combo1->setCurrentIndex(0);
+    form->Text1->setText(QStringLiteral("静夜思"));
+    form->SearchPoems();
+    QVERIFY(form->ListView1->ListCount() >= 1);
+    form->ShowFirstPoem();
+    QVERIFY(form->Text3->toPlainText().contains(QStringLiteral("床前")));
+    QVERIFY(form->Text2->toPlainText() != Frmmain::kNoBiographyText);
+
+    UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(FormRegistry::instance().count(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestSmoke test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_smoke.moc"
