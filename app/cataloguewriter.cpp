@@ -1,0 +1,48 @@
+#include "cataloguewriter.h"
+
+CatalogueWriter::CatalogueWriter(sqlite::Database &db)
+    : m_db(db)
+    , m_era(db.prepare(QStringLiteral("INSERT INTO niandai (niandai) VALUES (?)")))
+    , m_author(db.prepare(QStringLiteral("INSERT INTO zuozhe (zz, niandaiid) VALUES (?, ?)")))
+    , m_poem(db.prepare(QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES (?, ?, ?, ?)")))
+    , m_biography(db.prepare(QStringLiteral("INSERT INTO xiaozhuan (zzid, Text) VALUES (?, ?)")))
+{
+}
+
+QString CatalogueWriter::addEra(const QString &name)
+{
+    return insert(m_era, {name});
+}
+
+QString CatalogueWriter::addAuthor(const QString &name, const QString &eraId)
+{
+    return insert(m_author, {name, eraId});
+}
+
+QString CatalogueWriter::addPoem(const QString &authorId, const QString &title, const QString &text, const QString &notes)
+{
+    return insert(m_poem, {authorId, title, text, notes});
+}
+
+void CatalogueWriter::addBiography(const QString &authorId, const QString &text)
+{
+    insert(m_biography, {authorId, text});
+}
+
+void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)
+{
+    // 64 MiB: the title, author and id indexes of a whole corpus stay in
+    // memory instead of being read back page by page.
+    db.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+}
+
+QString CatalogueWriter::insert(sqlite::Statement &statement, std::initializer_list<QString> values)
+{
+    // Reset first, so a statement left mid-way by a failed row starts clean.
+    statement.reset();
+    int index = 1;
+    for (const QString &value : values)
+        statement.bind(index++, value);
+    statement.step();
+    return QString::number(m_db.lastInsertRowId());
+}

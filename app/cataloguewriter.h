@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sqlite.h"
+
+#include <QString>
+
+// Appends eras, authors, biographies and poems to a catalogue through
+// statements prepared once and reused for every row, for loads of many rows
+// (the corpus importer). Run it inside one transaction: each row is then a
+// step of a prepared statement and nothing reaches the disk until the commit.
+class CatalogueWriter
+{
+public:
+    explicit CatalogueWriter(sqlite::Database &db);
+
+    CatalogueWriter(const CatalogueWriter &) = delete;
+    CatalogueWriter &operator=(const CatalogueWriter &) = delete;
+
+    // Each returns the new row's generated id as text, the form every other
+    // column refers to it by.
+    QString addEra(const QString &name);
+    QString addAuthor(const QString &name, const QString &eraId);
+    QString addPoem(const QString &authorId, const QString &title, const QString &text, const QString &notes);
+    void addBiography(const QString &authorId, const QString &text);
+
+    // Settings for one large load into a fresh file: a page cache that holds
+    // the indexes being built.
+    static void tuneForBulkLoad(sqlite::Database &db);
+
+private:
+    QString insert(sqlite::Statement &statement, std::initializer_list<QString> values);
+
+    sqlite::Database &m_db;
+    sqlite::Statement m_era;
+    sqlite::Statement m_author;
+    sqlite::Statement m_poem;
+    sqlite::Statement m_biography;
+};

@@ -1,0 +1,283 @@
+#include "corpusimporter.h"
+
+#include "catalogue.h"
+#include "cataloguewriter.h"
+#include "corpuscollections.h"
+#include "corpusreader.h"
+#include "databaseerror.h"
+#include "importerror.h"
+#include "scriptconverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+const QString kBiographySeparator = QStringLiteral("\r\n\r\n");
+
+// Builds the catalogue's rows from the corpus's records: finds or adds each
+// poem's era and author, converts the script, and collects the biographies
+// that the author files give, written once every poem is in.
+class CatalogueBuilder
+{
+public:
+    CatalogueBuilder(sqlite::Database &db, const ScriptConverter &converter)
+        : m_writer(db)
+        , m_converter(converter)
+    {
+    }
+
+    // The biographies that this collection's authors receive, by converted name.
+    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies)
+    {
+        m_collection = &collection;
+        m_biographies.clear();
+        m_attached.clear();
+        for (const CorpusAuthor &author : biographies) {
+            if (!author.biography.isEmpty())
+                m_biographies[name(author.name)] << author.biography;
+        }
+    }
+
+    void addPoem(const CorpusPoem &poem)
+    {
+        const QString authorId = author(poem.author);
+        m_writer.addPoem(authorId, m_converter.convert(poem.title), m_converter.convert(poem.text),
+                         m_converter.convert(poem.notes));
+        ++m_summary.poems;
+    }
+
+    int poems() const { return m_summary.poems; }
+
+    ImportSummary finish()
+    {
+        for (const Author &author : std::as_const(m_authors)) {
+            if (author.biographies.isEmpty())
+                continue;
+            m_writer.addBiography(author.id, author.biographies.join(kBiographySeparator));
+            ++m_summary.biographies;
+        }
+        return m_summary;
+    }
+
+private:
+    struct Author
+    {
+        QString id;
+        QStringList biographies; // distinct texts, from every author file that knows the author
+    };
+
+    QString name(const QString &raw)
+    {
+        auto it = m_names.constFind(raw);
+        if (it == m_names.cend())
+            it = m_names.insert(raw, m_converter.convert(raw));
+        return *it;
+    }
+
+    QString era(const QString &eraName)
+    {
+        auto it = m_eras.constFind(eraName);
+        if (it == m_eras.cend()) {
+            it = m_eras.insert(eraName, m_writer.addEra(eraName));
+            ++m_summary.eras;
+        }
+        return *it;
+    }
+
+    QString author(const QString &rawName)
+    {
+        const QString authorName = name(rawName);
+        const QString eraId = era(m_collection->authorEras.value(rawName, m_collection->era));
+        const QString key = eraId + QChar(0x1f) + authorName;
+        auto it = m_authorIndex.constFind(key);
+        if (it == m_authorIndex.cend()) {
+            it = m_authorIndex.insert(key, m_authors.size());
+            m_authors.append({m_writer.addAuthor(authorName, eraId), {}});
+            ++m_summary.authors;
+        }
+        const qsizetype index = *it;
+        if (!m_attached.contains(index)) {
+            m_attached.insert(index);
+            Author &entry = m_authors[index];
+            for (const QString &raw : m_biographies.value(authorName)) {
+                const QString text = m_converter.convert(raw);
+                if (!entry.biographies.contains(text))
+                    entry.biographies << text;
+            }
+        }
+        return m_authors.at(index).id;
+    }
+
+    CatalogueWriter m_writer;
+    const ScriptConverter &m_converter;
+    const Collection *m_collection = nullptr;
+    QHash<QString, QStringList> m_biographies;
+    QSet<qsizetype> m_attached; // authors that have this collection's biographies already
+    QHash<QString, QString> m_names;
+    QHash<QString, QString> m_eras;
+    QHash<QString, qsizetype> m_authorIndex;
+    QList<Author> m_authors;
+    ImportSummary m_summary;
+};
+
+struct CollectionFiles
+{
+    Collection collection;
+    QStringList biographies;
+    QStringList poems;
+};
+
+QString distFolder(const QString &corpus)
+{
+    const QDir root(corpus);
+    if (corpus.isEmpty() || !root.exists())
+        throw ImportError(QStringLiteral("%1: the corpus folder does not exist").arg(corpus));
+    return root.exists(QStringLiteral("dist")) ? root.filePath(QStringLiteral("dist")) : root.path();
+}
+
+// The temporary file beside the output that the catalogue is built in.
+QString temporaryPath(const QFileInfo &output)
+{
+    for (;;) {
+        const QString candidate = output.dir().filePath(
+            QStringLiteral(".%1.import-%2").arg(output.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+void checkOutput(const QFileInfo &output, bool force)
+{
+    if (output.fileName().isEmpty())
+        throw ImportError(QStringLiteral("no output file given"));
+    if (output.isDir())
+        throw ImportError(QStringLiteral("%1: is a folder, not a catalogue file").arg(output.filePath()));
+    if (output.exists() && !force)
+        throw ImportError(QStringLiteral("%1: exists already; use --force to replace it").arg(output.filePath()));
+    const QFileInfo folder(output.absolutePath());
+    if (!folder.isDir())
+        throw ImportError(QStringLiteral("%1: the output folder does not exist").arg(folder.filePath()));
+    if (!folder.isWritable())
+        throw ImportError(QStringLiteral("%1: the output folder is not writable").arg(folder.filePath()));
+}
+
+// Removes the temporary catalogue unless it was moved into place.
+class TemporaryCatalogue
+{
+public:
+    explicit TemporaryCatalogue(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~TemporaryCatalogue()
+    {
+        if (!m_kept) {
+            QFile::remove(m_path);
+            QFile::remove(m_path + QStringLiteral("-journal"));
+        }
+    }
+    TemporaryCatalogue(const TemporaryCatalogue &) = delete;
+    TemporaryCatalogue &operator=(const TemporaryCatalogue &) = delete;
+
+    QString path() const { return m_path; }
+
+    void moveTo(const QString &output, bool replace)
+    {
+        if (replace) {
+            // rename(2) replaces the old file in one step.
+            std::error_code error;
+            std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(output).toStdString(), error);
+            if (error)
+                throw ImportError(QStringLiteral("%1: cannot replace: %2").arg(output, QString::fromStdString(error.message())));
+        } else if (QFile file(m_path); !file.rename(output)) {
+            // Qt's rename never overwrites: an output that appeared meanwhile stays as it is.
+            throw ImportError(QStringLiteral("%1: cannot write: %2").arg(output, file.errorString()));
+        }
+        m_kept = true;
+    }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+} // namespace
+
+CorpusImporter::CorpusImporter(ImportOptions options)
+    : m_options(std::move(options))
+{
+}
+
+ImportSummary CorpusImporter::run()
+{
+    const QFileInfo output(m_options.output);
+    checkOutput(output, m_options.force);
+
+    // Every file is found before anything is written.
+    const QString dist = distFolder(m_options.corpus);
+    const QList<Collection> collections = m_options.selection == ImportOptions::Selection::Starter
+                                              ? Collections::starter()
+                                              : Collections::wholeCorpus();
+    QList<CollectionFiles> plan;
+    int files = 0;
+    for (const Collection &collection : collections) {
+        CollectionFiles entry{collection, {}, {}};
+        for (const QString &pattern : collection.biographyFiles)
+            entry.biographies << CorpusReader::expand(dist, pattern);
+        for (const QString &pattern : collection.files)
+            entry.poems << CorpusReader::expand(dist, pattern);
+        files += int(entry.biographies.size() + entry.poems.size());
+        plan << entry;
+    }
+
+    const ScriptConverter converter(m_options.keepScript ? ScriptConverter::Script::Original
+                                                         : ScriptConverter::Script::Simplified);
+
+    TemporaryCatalogue temporary(temporaryPath(output));
+    ImportSummary summary;
+    try {
+        std::unique_ptr<sqlite::Database> db = Catalogue::create(temporary.path());
+        CatalogueWriter::tuneForBulkLoad(*db);
+        sqlite::Transaction transaction(*db);
+        CatalogueBuilder builder(*db, converter);
+
+        ImportProgress progress{{}, {}, 0, files, 0};
+        const auto advance = [&](const QString &path) {
+            ++progress.filesDone;
+            progress.file = path;
+            if (m_progress)
+                m_progress(progress);
+        };
+        for (const CollectionFiles &entry : std::as_const(plan)) {
+            progress.collection = entry.collection.name;
+            QList<CorpusAuthor> biographies;
+            for (const QString &path : entry.biographies) {
+                biographies << CorpusReader::readAuthors(path);
+                advance(path);
+            }
+            builder.beginCollection(entry.collection, biographies);
+            for (const QString &path : entry.poems) {
+                for (const CorpusPoem &poem : CorpusReader::readPoems(path, entry.collection.layout))
+                    builder.addPoem(poem);
+                progress.poems = builder.poems();
+                advance(path);
+            }
+        }
+        summary = builder.finish();
+        transaction.commit();
+    } catch (const DatabaseError &error) {
+        throw ImportError(QStringLiteral("%1: cannot write the catalogue: %2 (%3)")
+                              .arg(temporary.path(), error.description())
+                              .arg(error.number()));
+    }
+    temporary.moveTo(output.filePath(), m_options.force);
+    return summary;
+}

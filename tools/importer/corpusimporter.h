@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct ImportOptions
+{
+    enum class Selection { Starter, WholeCorpus };
+
+    QString corpus;  // the package folder (with dist/) or its dist/ folder
+    QString output;  // the catalogue file to write
+    Selection selection = Selection::Starter;
+    bool keepScript = false; // leave traditional characters as the corpus has them
+    bool force = false;      // replace an existing output file
+};
+
+struct ImportSummary
+{
+    int eras = 0;
+    int authors = 0;
+    int biographies = 0;
+    int poems = 0;
+};
+
+// Where an import stands, reported after each file it has read.
+struct ImportProgress
+{
+    QString collection;
+    QString file;
+    int filesDone = 0;
+    int files = 0;
+    int poems = 0;
+};
+
+// Reads the chinese-poetry corpus and writes a new catalogue from it: eras,
+// authors under their era with their biographies, and poems with their
+// notes, in one transaction. By default every text is converted to
+// simplified characters, so one search finds a whole collection; authors of
+// one era whose names then agree become one author.
+//
+// The catalogue is built in a temporary file beside the output and renamed
+// into place only once it is complete: a failure leaves nothing behind, and
+// an existing output is replaced only when the options say so.
+class CorpusImporter
+{
+public:
+    using ProgressHandler = std::function<void(const ImportProgress &)>;
+
+    explicit CorpusImporter(ImportOptions options);
+
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
+    // Throws ImportError, its message naming the file (and the position in it)
+    // that ended the import.
+    ImportSummary run();
+
+private:
+    ImportOptions m_options;
+    ProgressHandler m_progress;
+};

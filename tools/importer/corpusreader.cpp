@@ -1,0 +1,279 @@
+#include "corpusreader.h"
+
+#include "importerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace CorpusReader {
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// A poem entry being read, with the path that error messages point to.
+class Entry
+{
+public:
+    Entry(const QString &file, const QString &pointer, const QJsonValue &value)
+        : m_file(file)
+        , m_pointer(pointer)
+    {
+        if (!value.isObject())
+            fail(m_pointer, QStringLiteral("expected an object"));
+        m_object = value.toObject();
+    }
+
+    // A text field; empty when it is missing or null.
+    QString text(const QString &key) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined() || value.isNull())
+            return {};
+        if (!value.isString())
+            fail(at(key), QStringLiteral("expected a text"));
+        return value.toString().trimmed();
+    }
+
+    bool has(const QString &key) const { return m_object.contains(key); }
+
+    // A text or a list of texts, as lines; empty lines are kept when asked,
+    // since a poem's blank line separates its stanzas.
+    QStringList lines(const QString &key, bool required) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            if (required)
+                fail(m_pointer, QStringLiteral("has no \"%1\"").arg(key));
+            return {};
+        }
+        if (value.isString())
+            return {value.toString()};
+        if (!value.isArray())
+            fail(at(key), QStringLiteral("expected a list of texts"));
+        QStringList result;
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (!array.at(i).isString())
+                fail(at(key) + QLatin1Char('/') + QString::number(i), QStringLiteral("expected a text"));
+            result << array.at(i).toString();
+        }
+        return result;
+    }
+
+    [[noreturn]] void fail(const QString &pointer, const QString &what) const
+    {
+        throw ImportError(QStringLiteral("%1: malformed entry at %2: %3").arg(m_file, pointer, what));
+    }
+
+    QString at(const QString &key) const { return m_pointer + QLatin1Char('/') + key; }
+
+private:
+    QString m_file;
+    QString m_pointer;
+    QJsonObject m_object;
+};
+
+QString joinedNotes(const Entry &entry, const PoemLayout &layout)
+{
+    QStringList notes;
+    if (!layout.sourceKeys.isEmpty()) {
+        QStringList source{layout.sourceLabel};
+        for (const QString &key : layout.sourceKeys)
+            source << entry.text(key);
+        source.removeAll(QString());
+        notes << source.join(QStringLiteral("·"));
+    }
+    for (const QString &key : layout.noteKeys) {
+        for (const QString &line : entry.lines(key, false)) {
+            if (!line.trimmed().isEmpty())
+                notes << line;
+        }
+    }
+    return crlf(notes.join(kLineBreak));
+}
+
+CorpusPoem readPoem(const Entry &entry, const PoemLayout &layout)
+{
+    CorpusPoem poem;
+    poem.author = entry.text(QStringLiteral("author"));
+    if (poem.author.isEmpty())
+        poem.author = layout.anonymous;
+
+    bool titled = false;
+    for (const QString &key : layout.titleKeys) {
+        titled = titled || entry.has(key);
+        poem.title = entry.text(key);
+        if (!poem.title.isEmpty())
+            break;
+    }
+    if (!titled)
+        entry.fail(entry.at(layout.titleKeys.constFirst()), QStringLiteral("the poem has no title field"));
+    // An untitled poem gets the customary title rather than a blank line in the list.
+    if (poem.title.isEmpty())
+        poem.title = QStringLiteral("无题");
+    if (!layout.titlePrefixKey.isEmpty()) {
+        const QString prefix = entry.text(layout.titlePrefixKey);
+        if (!prefix.isEmpty() && prefix != poem.title)
+            poem.title = prefix + QStringLiteral("·") + poem.title;
+    }
+
+    poem.text = crlf(entry.lines(layout.textKey, true).join(kLineBreak));
+    poem.notes = joinedNotes(entry, layout);
+    return poem;
+}
+
+QJsonArray arrayAt(const QString &path, const QString &pointer, const QJsonValue &value)
+{
+    if (!value.isArray())
+        throw ImportError(QStringLiteral("%1: malformed file at %2: expected a list").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer));
+    return value.toArray();
+}
+
+QJsonValue member(const QString &path, const QString &pointer, const QJsonValue &value, const QString &key)
+{
+    if (!value.isObject())
+        throw ImportError(QStringLiteral("%1: malformed file at %2: expected an object").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer));
+    return value.toObject().value(key);
+}
+
+// Natural order: runs of digits compare by their value.
+bool naturalLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            const qsizetype si = i, sj = j;
+            while (i < a.size() && a.at(i).isDigit())
+                ++i;
+            while (j < b.size() && b.at(j).isDigit())
+                ++j;
+            const QStringView x = QStringView(a).sliced(si, i - si), y = QStringView(b).sliced(sj, j - sj);
+            const qlonglong vx = x.toLongLong(), vy = y.toLongLong();
+            if (vx != vy)
+                return vx < vy;
+            if (x.size() != y.size())
+                return x.size() < y.size();
+        } else {
+            if (a.at(i) != b.at(j))
+                return a.at(i) < b.at(j);
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+} // namespace
+
+QJsonDocument readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
+    const QByteArray data = file.readAll();
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const qsizetype offset = std::clamp<qsizetype>(error.offset, 0, data.size());
+        const qsizetype lineStart = data.lastIndexOf('\n', offset - 1) + 1;
+        const qsizetype line = data.first(offset).count('\n') + 1;
+        const qsizetype column = QString::fromUtf8(data.sliced(lineStart, offset - lineStart)).size() + 1;
+        throw ImportError(QStringLiteral("%1:%2:%3: malformed JSON at byte %4: %5")
+                              .arg(path)
+                              .arg(line)
+                              .arg(column)
+                              .arg(offset)
+                              .arg(error.errorString()));
+    }
+    return document;
+}
+
+QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout)
+{
+    const QJsonDocument document = readJson(path);
+    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    QList<CorpusPoem> poems;
+
+    const auto readList = [&](const QString &pointer, const QJsonValue &value) {
+        const QJsonArray entries = arrayAt(path, pointer, value);
+        poems.reserve(poems.size() + entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            poems << readPoem(Entry(path, pointer + QLatin1Char('/') + QString::number(i), entries.at(i)), layout);
+    };
+
+    switch (layout.shape) {
+    case PoemLayout::Shape::List:
+        readList(QString(), root);
+        break;
+    case PoemLayout::Shape::Sections: {
+        const QString content = QStringLiteral("content");
+        const QString sectionsAt = QStringLiteral("/content");
+        const QJsonArray sections = arrayAt(path, sectionsAt, member(path, QString(), root, content));
+        for (qsizetype s = 0; s < sections.size(); ++s) {
+            const QString sectionAt = sectionsAt + QLatin1Char('/') + QString::number(s);
+            readList(sectionAt + QStringLiteral("/content"), member(path, sectionAt, sections.at(s), content));
+        }
+        break;
+    }
+    }
+    return poems;
+}
+
+QList<CorpusAuthor> readAuthors(const QString &path)
+{
+    const QJsonDocument document = readJson(path);
+    const QJsonArray entries = arrayAt(path, QString(), document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    QList<CorpusAuthor> authors;
+    authors.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry entry(path, QLatin1Char('/') + QString::number(i), entries.at(i));
+        const QString name = entry.text(QStringLiteral("name"));
+        if (name.isEmpty())
+            entry.fail(entry.at(QStringLiteral("name")), QStringLiteral("the author has no name"));
+        // Tang and Song poets call it desc, the ci authors description.
+        const QString key = entry.has(QStringLiteral("desc")) ? QStringLiteral("desc") : QStringLiteral("description");
+        authors << CorpusAuthor{name, biography(entry.text(key))};
+    }
+    return authors;
+}
+
+QStringList expand(const QString &folder, const QString &pattern)
+{
+    const QFileInfo info(QDir(folder).filePath(pattern));
+    QStringList names = info.dir().entryList({info.fileName()}, QDir::Files);
+    if (names.isEmpty())
+        throw ImportError(QStringLiteral("%1: missing from the corpus").arg(info.filePath()));
+    std::sort(names.begin(), names.end(), naturalLess);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << info.dir().filePath(name);
+    return paths;
+}
+
+QString biography(const QString &text)
+{
+    QString result = text.trimmed();
+    static const QStringList placeholders{QStringLiteral("--"), QStringLiteral("無傳。"), QStringLiteral("无传。")};
+    if (placeholders.contains(result))
+        return {};
+    // Most ci authors' entries begin with the placeholder and go on with the text.
+    if (result.startsWith(QStringLiteral("--")))
+        result = result.sliced(2).trimmed();
+    return crlf(result);
+}
+
+QString crlf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), kLineBreak);
+    return text;
+}
+
+} // namespace CorpusReader

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "corpuscollections.h"
+
+#include <QJsonDocument>
+#include <QList>
+#include <QString>
+
+// One poem as the corpus gives it, in its original script: the lines joined
+// by CR LF, the notes likewise.
+struct CorpusPoem
+{
+    QString author;
+    QString title;
+    QString text;
+    QString notes;
+};
+
+// One entry of an author file; an empty biography when it has none.
+struct CorpusAuthor
+{
+    QString name;
+    QString biography;
+};
+
+// Reads the corpus's JSON files. Every failure is an ImportError naming the
+// file and the position: line, column and byte offset for a file that is not
+// JSON, the JSON path ("/12/paragraphs") for an entry of the wrong shape.
+namespace CorpusReader {
+
+QJsonDocument readJson(const QString &path);
+
+QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout);
+QList<CorpusAuthor> readAuthors(const QString &path);
+
+// The files below folder that a collection's pattern names, in natural
+// order ("poet.tang.2000.json" before "poet.tang.10000.json"); an
+// ImportError when there are none.
+QStringList expand(const QString &folder, const QString &pattern);
+
+// A biography as the catalogue keeps it: the corpus's placeholders ("--",
+// "無傳。") read as none, a leading "--" is dropped, lines end in CR LF.
+QString biography(const QString &text);
+
+// Line breaks as the catalogue's text boxes expect them: CR LF.
+QString crlf(QString text);
+
+} // namespace CorpusReader

@@ -1,0 +1,110 @@
+// yinmoxuan-import: writes a catalogue from the chinese-poetry corpus.
+
+#include "corpusimporter.h"
+#include "importerror.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+void printErr(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("yinmoxuan-import"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes a 吟墨轩 catalogue from the chinese-poetry corpus: eras, authors with their biographies,\n"
+        "poems with their notes. Texts are converted to simplified characters unless --keep-script is given."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption corpus(QStringLiteral("corpus"), QStringLiteral("The corpus package folder (holding dist/)."),
+                                    QStringLiteral("DIR"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The catalogue file to write."),
+                                    QStringLiteral("PATH"));
+    const QCommandLineOption starter(QStringLiteral("starter"),
+                                     QStringLiteral("Import the starter collections (the default): 诗经, 楚辞, 唐诗三百首, "
+                                                    "花间集, 南唐二主词, 宋词三百首."));
+    const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Import the whole corpus."));
+    const QCommandLineOption keepScript(QStringLiteral("keep-script"),
+                                        QStringLiteral("Keep the corpus's own script; convert nothing to simplified characters."));
+    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace the output file if it exists."));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Show no progress."));
+    parser.addOptions({corpus, output, starter, all, keepScript, force, quiet});
+    parser.process(app);
+
+    const auto usage = [](const QString &message) {
+        printErr(QStringLiteral("yinmoxuan-import: %1\nTry 'yinmoxuan-import --help'.\n").arg(message));
+        return 2;
+    };
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+    if (!parser.isSet(corpus))
+        return usage(QStringLiteral("--corpus DIR is required"));
+    if (!parser.isSet(output))
+        return usage(QStringLiteral("--output PATH is required"));
+    if (parser.isSet(starter) && parser.isSet(all))
+        return usage(QStringLiteral("--starter and --all exclude each other"));
+
+    ImportOptions options;
+    options.corpus = parser.value(corpus);
+    options.output = parser.value(output);
+    options.selection = parser.isSet(all) ? ImportOptions::Selection::WholeCorpus : ImportOptions::Selection::Starter;
+    options.keepScript = parser.isSet(keepScript);
+    options.force = parser.isSet(force);
+
+    CorpusImporter importer(options);
+    // On a terminal the progress line is rewritten in place; in a log it is
+    // one line for each collection.
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    if (!parser.isSet(quiet)) {
+        importer.setProgressHandler([terminal, last = QString()](const ImportProgress &p) mutable {
+            const QString line = QStringLiteral("[%1/%2] %3  %4 poems  %5")
+                                     .arg(p.filesDone, 3)
+                                     .arg(p.files)
+                                     .arg(p.collection)
+                                     .arg(p.poems)
+                                     .arg(QFileInfo(p.file).fileName());
+            if (terminal)
+                printErr(QStringLiteral("\r\x1b[K") + line + (p.filesDone == p.files ? QStringLiteral("\n") : QString()));
+            else if (p.collection != last || p.filesDone == p.files)
+                printErr(line + QLatin1Char('\n'));
+            last = p.collection;
+        });
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const ImportSummary summary = importer.run();
+        printErr(QStringLiteral("%1: %2 eras, %3 authors (%4 with a biography), %5 poems in %6 s\n")
+                     .arg(options.output)
+                     .arg(summary.eras)
+                     .arg(summary.authors)
+                     .arg(summary.biographies)
+                     .arg(summary.poems)
+                     .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+        return 0;
+    } catch (const ImportError &error) {
+        if (terminal && !parser.isSet(quiet))
+            printErr(QStringLiteral("\n"));
+        printErr(QStringLiteral("yinmoxuan-import: %1\nNothing was written.\n").arg(error.message()));
+        return 1;
+    }
+}
