@@ -396,7 +396,6 @@ void xpDovanStatusBar::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
 
     const int W = width();
     const int H = height();
@@ -447,7 +446,10 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
                                                        : panel.PanelPicture.deviceIndependentSize().toSize();
 
     if (!panel.PanelText.isEmpty()) {
-        const QFontMetrics metrics(font(), this);
+        // Solid glyphs in exactly the text colour, as the bar's other lines.
+        QFont ink = font();
+        ink.setStyleStrategy(QFont::StyleStrategy(ink.styleStrategy() | QFont::NoAntialias));
+        const QFontMetrics metrics(ink, this);
         // Measured wrapped across the whole bar, drawn on one line per line break.
         const int textHeight =
             metrics.boundingRect(QRect(0, 0, std::max(width(), 1), std::numeric_limits<int>::max() / 2),
@@ -458,7 +460,7 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
         if (!box.isEmpty()) {
             painter.save();
             painter.setClipRect(box);
-            painter.setFont(font());
+            painter.setFont(ink);
             painter.setPen(SystemColors::resolve(panel.pEnabled ? m_foreColor : m_foreColorDisabled));
             static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
             int top = box.top();
