@@ -1,0 +1,599 @@
+#include "catalogue.h"
+#include "corpusimporter.h"
+#include "importerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A corpus in miniature: one small file in each layout the importer reads,
+// traditional where the real corpus is traditional.
+const QList<QPair<const char *, QByteArray>> kCorpus = {
+    {"shijing/shijing.json",
+     R"([{"title": "关雎", "chapter": "国风", "section": "周南", "content": ["关关雎鸠，在河之洲。", "窈窕淑女，君子好逑。"]}])"},
+    {"chuci/chuci.json",
+     R"([{"title": "离骚", "section": "离骚", "author": "屈原", "content": ["帝高阳之苗裔兮"]},
+         {"title": "湘夫人", "section": "九歌", "author": "屈原", "content": ["帝子降兮北渚"]},
+         {"title": "惜誓", "section": "惜誓", "author": "贾谊", "content": ["惜余年老而日衰兮"]}])"},
+    {"mengxue/tangshisanbaishou.json",
+     R"({"title": "唐詩三百首", "content": [
+         {"type": "五言絕句", "content": [{"chapter": "靜夜思", "subchapter": null, "author": "李白",
+                                           "paragraphs": ["床前明月光，疑是地上霜。", "舉頭望明月，低頭思故鄉。"]}]},
+         {"type": "五言律詩", "content": [{"chapter": "春望", "subchapter": null, "author": "杜甫", "paragraphs": ["國破山河在"]}]}]})"},
+    {"quantangshi/authors.tang.json",
+     R"([{"name": "李白", "desc": "字太白。", "id": "1"}, {"name": "杜甫", "desc": "", "id": "2"},
+         {"name": "溫庭筠", "desc": "本名岐。", "id": "3"}, {"name": "張三", "desc": "無詩。", "id": "4"}])"},
+    {"quantangshi/poet.tang.0.json",
+     R"([{"author": "李白", "paragraphs": ["牀前看月光，", "疑是地上霜。"], "title": "靜夜思", "id": "a"},
+         {"author": "溫庭筠", "paragraphs": ["晨起動征鐸"], "title": "商山早行", "notes": ["一作早行"], "id": "b"},
+         {"author": "王維", "paragraphs": ["。"], "title": "", "id": "c"}])"},
+    // Read in natural order: 200 before 1000.
+    {"quantangshi/poet.tang.1000.json", R"([{"author": "王維", "paragraphs": ["三"], "title": "第三", "id": "e"}])"},
+    {"quantangshi/poet.tang.200.json", R"([{"author": "王維", "paragraphs": ["二"], "title": "第二", "id": "d"}])"},
+    {"quantangshi/authors.song.json",
+     R"([{"name": "蘇軾", "desc": "字子瞻，號東坡居士。", "id": "5"}, {"name": "無名", "desc": "無傳。", "id": "6"}])"},
+    {"quantangshi/poet.song.0.json",
+     R"([{"author": "蘇軾", "paragraphs": ["橫看成嶺側成峰，", "遠近高低各不同。"], "title": "題西林壁", "id": "f"},
+         {"author": "無名", "paragraphs": ["一"], "title": "句", "id": "g"}])"},
+    {"songci/author.song.json",
+     R"([{"name": "苏轼", "description": "--(1037-1101) 字子瞻", "short_description": null},
+         {"name": "柳永", "description": "--", "short_description": null}])"},
+    {"songci/ci.song.0.json",
+     R"([{"author": "苏轼", "paragraphs": ["明月几时有？把酒问青天。"], "rhythmic": "水调歌头", "prologue": "丙辰中秋，欢饮达旦。"}])"},
+    {"songci/宋词三百首.json",
+     R"([{"author": "柳永", "paragraphs": ["寒蝉凄切，对长亭晚。", "骤雨初歇。"], "rhythmic": "雨霖铃", "tags": ["宋词三百首"]}])"},
+    {"yuanqu/yuanqu.json",
+     R"([{"dynasty": "yuan", "author": "马致远", "paragraphs": ["枯藤老树昏鸦"], "title": "天净沙・秋思"}])"},
+    {"wudaishici/huajianji/huajianji-1-juan.json",
+     R"([{"title": "菩萨蛮 其一", "paragraphs": ["小山重叠金明灭"], "author": "温庭筠", "rhythmic": "菩萨蛮",
+          "notes": ["1.小山--眉样。", "2.金--额黄。"]}])"},
+    {"wudaishici/nantang/poetrys.json",
+     R"([{"rhythmic": "虞美人", "notes": ["朱颜改--容颜衰老。"], "paragraphs": ["春花秋月何时了"], "author": "李煜",
+          "title": "虞美人·春花秋月何时了"}])"},
+    {"wudaishici/nantang/authors.json", R"([{"name": "李煜", "desc": "南唐后主。\n工书善画。"}])"},
+};
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+void writeCorpus(const QString &root)
+{
+    for (const auto &[name, content] : kCorpus)
+        writeFile(QDir(root).filePath(QStringLiteral("dist/") + QString::fromUtf8(name)), content);
+}
+
+using Row = QHash<QString, QString>;
+
+QList<Row> rows(sqlite::Database &db, const Query &query, const QStringList &columns)
+{
+    QList<Row> result;
+    auto rs = OpenRecordset(db, query);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        Row row;
+        for (const QString &column : columns)
+            row.insert(column, rs->TextOrEmpty(column));
+        result << row;
+    }
+    return result;
+}
+
+// Reads a written catalogue back through the store's own queries.
+class Written
+{
+public:
+    explicit Written(const QString &path)
+        : m_db(Catalogue::open(path))
+    {
+        for (const Row &era : rows(*m_db, Queries::AllEras(), {QStringLiteral("id"), QStringLiteral("niandai")})) {
+            m_eraNames << era.value(QStringLiteral("niandai"));
+            m_eraById.insert(era.value(QStringLiteral("id")), era.value(QStringLiteral("niandai")));
+        }
+        m_authors = rows(*m_db, Queries::AllAuthors(), {QStringLiteral("id"), QStringLiteral("zz"), QStringLiteral("niandaiid")});
+    }
+
+    QStringList eras() const { return m_eraNames; }
+
+    // "name@era" for every author, in catalogue order.
+    QStringList authors() const
+    {
+        QStringList list;
+        for (const Row &author : m_authors)
+            list << author.value(QStringLiteral("zz")) + QLatin1Char('@') + m_eraById.value(author.value(QStringLiteral("niandaiid")));
+        return list;
+    }
+
+    QString authorId(const QString &name, const QString &era) const
+    {
+        for (const Row &author : m_authors) {
+            if (author.value(QStringLiteral("zz")) == name
+                && m_eraById.value(author.value(QStringLiteral("niandaiid"))) == era)
+                return author.value(QStringLiteral("id"));
+        }
+        return {};
+    }
+
+    QList<Row> poemsTitled(const QString &title)
+    {
+        return rows(*m_db, Queries::PoemByTitle(title),
+                    {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Text"), QStringLiteral("js"), QStringLiteral("fav")});
+    }
+
+    QStringList titlesOf(const QString &authorId)
+    {
+        QStringList titles;
+        for (const Row &poem : rows(*m_db, Queries::AuthorPoems(authorId), {QStringLiteral("Title")}))
+            titles << poem.value(QStringLiteral("Title"));
+        return titles;
+    }
+
+    // The biography rows of an author: at most one is written.
+    QStringList biographies(const QString &authorId)
+    {
+        QStringList texts;
+        for (const Row &row : rows(*m_db, Queries::Biography(authorId), {QStringLiteral("Text")}))
+            texts << row.value(QStringLiteral("Text"));
+        return texts;
+    }
+
+    QString eraOfAuthor(const QString &authorId) const
+    {
+        for (const Row &author : m_authors) {
+            if (author.value(QStringLiteral("id")) == authorId)
+                return m_eraById.value(author.value(QStringLiteral("niandaiid")));
+        }
+        return {};
+    }
+
+    QString nameOfAuthor(const QString &authorId) const
+    {
+        for (const Row &author : m_authors) {
+            if (author.value(QStringLiteral("id")) == authorId)
+                return author.value(QStringLiteral("zz"));
+        }
+        return {};
+    }
+
+private:
+    std::unique_ptr<sqlite::Database> m_db;
+    QStringList m_eraNames;
+    QHash<QString, QString> m_eraById;
+    QList<Row> m_authors;
+};
+
+ImportOptions::Selection selectionNamed(const QString &name)
+{
+    return name == QLatin1String("all") ? ImportOptions::Selection::WholeCorpus : ImportOptions::Selection::Starter;
+}
+
+} // namespace
+
+class TestImporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void poemsOfEachLayout_data();
+    void poemsOfEachLayout();
+    void biographies_data();
+    void biographies();
+    void erasComeInTheOrderOfTime_data();
+    void erasComeInTheOrderOfTime();
+    void script_data();
+    void script();
+    void filesAreReadInNaturalOrder();
+    void authorsWithoutPoemsAreLeftOut();
+    void progressReachesEveryFile();
+
+    void malformedFileWritesNothing_data();
+    void malformedFileWritesNothing();
+    void missingCorpusWritesNothing_data();
+    void missingCorpusWritesNothing();
+    void existingOutputIsKept();
+    void forceReplacesExistingOutput();
+    void outputFolderMustExist();
+
+    void commandLine_data();
+    void commandLine();
+
+private:
+    QString import(const QString &selection, bool keepScript = false);
+    QString m_corpus;
+    QTemporaryDir m_corpusDir;
+    QTemporaryDir m_outDir;
+    QHash<QString, QString> m_written; // imports already made, by selection and script
+};
+
+void TestImporter::initTestCase()
+{
+    QVERIFY(m_corpusDir.isValid());
+    QVERIFY(m_outDir.isValid());
+    m_corpus = m_corpusDir.path();
+    writeCorpus(m_corpus);
+}
+
+// Imports the fixture once for each selection and script, and gives the file.
+QString TestImporter::import(const QString &selection, bool keepScript)
+{
+    const QString key = selection + (keepScript ? QStringLiteral("-keep") : QString());
+    if (!m_written.contains(key)) {
+        ImportOptions options;
+        options.corpus = m_corpus;
+        options.output = QDir(m_outDir.path()).filePath(key + QStringLiteral(".DLL"));
+        options.selection = selectionNamed(selection);
+        options.keepScript = keepScript;
+        CorpusImporter(options).run();
+        m_written.insert(key, options.output);
+    }
+    return m_written.value(key);
+}
+
+void TestImporter::poemsOfEachLayout_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("era");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notes");
+
+    QTest::newRow("诗经: no author, book and section as notes")
+        << "starter" << u"关雎"_qs << u"佚名"_qs << u"先秦"_qs << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_qs
+        << u"诗经·国风·周南"_qs;
+    QTest::newRow("楚辞: one-piece section") << "starter" << u"离骚"_qs << u"屈原"_qs << u"先秦"_qs << u"帝高阳之苗裔兮"_qs << QString();
+    QTest::newRow("楚辞: section before the title")
+        << "starter" << u"九歌·湘夫人"_qs << u"屈原"_qs << u"先秦"_qs << u"帝子降兮北渚"_qs << QString();
+    QTest::newRow("楚辞: Han author") << "starter" << u"惜誓"_qs << u"贾谊"_qs << u"汉"_qs << u"惜余年老而日衰兮"_qs << QString();
+    QTest::newRow("唐诗三百首: sections, converted")
+        << "starter" << u"静夜思"_qs << u"李白"_qs << u"唐"_qs << u"床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。"_qs
+        << QString();
+    QTest::newRow("花间集: notes list") << "starter" << u"菩萨蛮 其一"_qs << u"温庭筠"_qs << u"五代"_qs << u"小山重叠金明灭"_qs
+                                      << u"1.小山--眉样。\r\n2.金--额黄。"_qs;
+    QTest::newRow("南唐二主词") << "starter" << u"虞美人·春花秋月何时了"_qs << u"李煜"_qs << u"五代"_qs << u"春花秋月何时了"_qs
+                                << u"朱颜改--容颜衰老。"_qs;
+    QTest::newRow("宋词三百首: rhythmic as title")
+        << "starter" << u"雨霖铃"_qs << u"柳永"_qs << u"宋"_qs << u"寒蝉凄切，对长亭晚。\r\n骤雨初歇。"_qs << QString();
+    QTest::newRow("全唐诗: notes") << "all" << u"商山早行"_qs << u"温庭筠"_qs << u"唐"_qs << u"晨起动征铎"_qs << u"一作早行"_qs;
+    QTest::newRow("全唐诗: untitled") << "all" << u"无题"_qs << u"王维"_qs << u"唐"_qs << u"。"_qs << QString();
+    QTest::newRow("全宋诗") << "all" << u"题西林壁"_qs << u"苏轼"_qs << u"宋"_qs << u"横看成岭侧成峰，\r\n远近高低各不同。"_qs << QString();
+    QTest::newRow("全宋词: prologue as notes")
+        << "all" << u"水调歌头"_qs << u"苏轼"_qs << u"宋"_qs << u"明月几时有？把酒问青天。"_qs << u"丙辰中秋，欢饮达旦。"_qs;
+    QTest::newRow("元曲") << "all" << u"天净沙・秋思"_qs << u"马致远"_qs << u"元"_qs << u"枯藤老树昏鸦"_qs << QString();
+    QTest::newRow("whole corpus keeps 诗经") << "all" << u"关雎"_qs << u"佚名"_qs << u"先秦"_qs
+                                           << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_qs << u"诗经·国风·周南"_qs;
+}
+
+void TestImporter::poemsOfEachLayout()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, title);
+    QFETCH(QString, author);
+    QFETCH(QString, era);
+    QFETCH(QString, text);
+    QFETCH(QString, notes);
+
+    Written catalogue(import(selection));
+    const QList<Row> poems = catalogue.poemsTitled(title);
+    QCOMPARE(poems.size(), 1);
+    const Row &poem = poems.constFirst();
+    QCOMPARE(catalogue.nameOfAuthor(poem.value(QStringLiteral("zzid"))), author);
+    QCOMPARE(catalogue.eraOfAuthor(poem.value(QStringLiteral("zzid"))), era);
+    QCOMPARE(poem.value(QStringLiteral("Text")), text);
+    QCOMPARE(poem.value(QStringLiteral("js")), notes);
+    QCOMPARE(poem.value(QStringLiteral("fav")), u"0"_qs);
+}
+
+void TestImporter::biographies_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("author");
+    QTest::addColumn<QString>("era");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("Tang author file, converted") << "starter" << u"李白"_qs << u"唐"_qs << QStringList{u"字太白。"_qs};
+    QTest::newRow("empty desc is none") << "starter" << u"杜甫"_qs << u"唐"_qs << QStringList();
+    QTest::newRow("\"--\" is none") << "starter" << u"柳永"_qs << u"宋"_qs << QStringList();
+    QTest::newRow("line breaks become CR LF") << "starter" << u"李煜"_qs << u"五代"_qs << QStringList{u"南唐后主。\r\n工书善画。"_qs};
+    QTest::newRow("no author file, no biography") << "starter" << u"屈原"_qs << u"先秦"_qs << QStringList();
+    QTest::newRow("another era's file does not apply") << "starter" << u"温庭筠"_qs << u"五代"_qs << QStringList();
+    QTest::newRow("Tang file for a Tang author") << "all" << u"温庭筠"_qs << u"唐"_qs << QStringList{u"本名岐。"_qs};
+    QTest::newRow("\"無傳。\" is none") << "all" << u"无名"_qs << u"宋"_qs << QStringList();
+    QTest::newRow("merged author: both files, leading \"--\" dropped")
+        << "all" << u"苏轼"_qs << u"宋"_qs << QStringList{u"字子瞻，号东坡居士。\r\n\r\n(1037-1101) 字子瞻"_qs};
+}
+
+void TestImporter::biographies()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, author);
+    QFETCH(QString, era);
+    QFETCH(QStringList, expected);
+
+    Written catalogue(import(selection));
+    const QString id = catalogue.authorId(author, era);
+    QVERIFY2(!id.isEmpty(), qPrintable(catalogue.authors().join(QLatin1Char(' '))));
+    QCOMPARE(catalogue.biographies(id), expected);
+}
+
+void TestImporter::erasComeInTheOrderOfTime_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("eras");
+    QTest::newRow("starter") << "starter" << QStringList{u"先秦"_qs, u"汉"_qs, u"唐"_qs, u"五代"_qs, u"宋"_qs};
+    QTest::newRow("all") << "all" << QStringList{u"先秦"_qs, u"汉"_qs, u"唐"_qs, u"五代"_qs, u"宋"_qs, u"元"_qs};
+}
+
+void TestImporter::erasComeInTheOrderOfTime()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, eras);
+    QCOMPARE(Written(import(selection)).eras(), eras);
+}
+
+void TestImporter::script_data()
+{
+    QTest::addColumn<bool>("keepScript");
+    QTest::addColumn<QStringList>("songAuthors");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("absentTitle");
+
+    // 蘇軾 of the Song poems and 苏轼 of the ci are one author once converted.
+    QTest::newRow("simplified") << false << QStringList{u"苏轼@宋"_qs} << u"题西林壁"_qs << u"題西林壁"_qs;
+    QTest::newRow("original script") << true << QStringList{u"蘇軾@宋"_qs, u"苏轼@宋"_qs} << u"題西林壁"_qs << u"题西林壁"_qs;
+}
+
+void TestImporter::script()
+{
+    QFETCH(bool, keepScript);
+    QFETCH(QStringList, songAuthors);
+    QFETCH(QString, title);
+    QFETCH(QString, absentTitle);
+
+    Written catalogue(import(u"all"_qs, keepScript));
+    QStringList found;
+    for (const QString &author : catalogue.authors()) {
+        if (author.startsWith(u"苏轼"_qs) || author.startsWith(u"蘇軾"_qs))
+            found << author;
+    }
+    QCOMPARE(found, songAuthors);
+    QCOMPARE(catalogue.poemsTitled(title).size(), 1);
+    QCOMPARE(catalogue.poemsTitled(absentTitle).size(), 0);
+
+    // The merged author holds the poems of both files.
+    const QString id = catalogue.authorId(songAuthors.constFirst().section(QLatin1Char('@'), 0, 0), u"宋"_qs);
+    const QStringList titles = catalogue.titlesOf(id);
+    QCOMPARE(titles.contains(u"水调歌头"_qs), !keepScript);
+}
+
+void TestImporter::filesAreReadInNaturalOrder()
+{
+    Written catalogue(import(u"all"_qs));
+    QCOMPARE(catalogue.titlesOf(catalogue.authorId(u"王维"_qs, u"唐"_qs)), (QStringList{u"无题"_qs, u"第二"_qs, u"第三"_qs}));
+}
+
+void TestImporter::authorsWithoutPoemsAreLeftOut()
+{
+    Written all(import(u"all"_qs));
+    QVERIFY(all.authorId(u"张三"_qs, u"唐"_qs).isEmpty());
+    QVERIFY(!all.authorId(u"李白"_qs, u"唐"_qs).isEmpty());
+    // The starter takes biographies only for the authors it imports.
+    Written starter(import(u"starter"_qs));
+    QCOMPARE(starter.authors(), (QStringList{u"佚名@先秦"_qs, u"屈原@先秦"_qs, u"贾谊@汉"_qs, u"李白@唐"_qs, u"杜甫@唐"_qs,
+                                             u"温庭筠@五代"_qs, u"李煜@五代"_qs, u"柳永@宋"_qs}));
+}
+
+void TestImporter::progressReachesEveryFile()
+{
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = QDir(m_outDir.path()).filePath(u"progress.DLL"_qs);
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    CorpusImporter importer(options);
+    QList<ImportProgress> reports;
+    importer.setProgressHandler([&reports](const ImportProgress &progress) { reports << progress; });
+    const ImportSummary summary = importer.run();
+
+    QVERIFY(!reports.isEmpty());
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        QCOMPARE(reports.at(i).filesDone, i + 1);
+    QCOMPARE(reports.constLast().filesDone, reports.constLast().files);
+    QCOMPARE(reports.constLast().poems, summary.poems);
+    QCOMPARE(summary.poems, 15);
+    QCOMPARE(summary.eras, 6);
+}
+
+void TestImporter::malformedFileWritesNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("syntax"); // a syntax error also gives the byte offset
+
+    // The byte offset is where the parser stopped, just past "o"; line and column count from 1.
+    QTest::newRow("not JSON") << u"songci/ci.song.0.json"_qs << QByteArray("[{\"author\": \"a\",\n  \"paragraphs\": [\"x\"] oops}]")
+                              << u"ci.song.0.json:2:24: malformed JSON at byte 40"_qs << true;
+    QTest::newRow("cut short") << u"yuanqu/yuanqu.json"_qs << QByteArray("[{\"title\": \"t\"") << u"yuanqu.json:1:"_qs << true;
+    QTest::newRow("lines not a list") << u"songci/ci.song.0.json"_qs
+                                      << QByteArray(R"([{"author": "a", "rhythmic": "r", "paragraphs": ["x"]}, {"author": "b", "rhythmic": "r", "paragraphs": 5}])")
+                                      << u"ci.song.0.json: malformed entry at /1/paragraphs"_qs << false;
+    QTest::newRow("a line not a text") << u"shijing/shijing.json"_qs << QByteArray(R"([{"title": "t", "content": ["a", 3]}])")
+                                       << u"shijing.json: malformed entry at /0/content/1"_qs << false;
+    QTest::newRow("no title") << u"yuanqu/yuanqu.json"_qs << QByteArray(R"([{"author": "a", "paragraphs": ["x"]}])")
+                              << u"yuanqu.json: malformed entry at /0/title"_qs << false;
+    QTest::newRow("entry not an object") << u"quantangshi/poet.song.0.json"_qs << QByteArray(R"([[]])")
+                                         << u"poet.song.0.json: malformed entry at /0"_qs << false;
+    QTest::newRow("author file not a list") << u"quantangshi/authors.song.json"_qs << QByteArray(R"({"name": "a"})")
+                                            << u"authors.song.json: malformed file at /"_qs << false;
+}
+
+void TestImporter::malformedFileWritesNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, position);
+    QFETCH(bool, syntax);
+
+    QTemporaryDir corpus;
+    QTemporaryDir out;
+    writeCorpus(corpus.path());
+    writeFile(corpus.filePath(u"dist/"_qs + file), content);
+
+    ImportOptions options;
+    options.corpus = corpus.path();
+    options.output = out.filePath(u"Update.DLL"_qs);
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    try {
+        CorpusImporter(options).run();
+        QFAIL("a malformed file was imported");
+    } catch (const ImportError &error) {
+        QVERIFY2(error.message().contains(position), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(corpus.filePath(u"dist/"_qs + file)), qPrintable(error.message()));
+        QCOMPARE(error.message().contains(u"malformed JSON at byte "_qs), syntax);
+    }
+    // Neither the catalogue nor the temporary file it was built in is left.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestImporter::missingCorpusWritesNothing_data()
+{
+    QTest::addColumn<QString>("remove"); // a file of the fixture to take away; empty: the whole folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no corpus folder") << QString() << u"the corpus folder does not exist"_qs;
+    QTest::newRow("no Song ci") << u"songci/ci.song.0.json"_qs << u"ci.song.*.json: missing from the corpus"_qs;
+    QTest::newRow("no author file") << u"quantangshi/authors.tang.json"_qs << u"authors.tang.json: missing from the corpus"_qs;
+}
+
+void TestImporter::missingCorpusWritesNothing()
+{
+    QFETCH(QString, remove);
+    QFETCH(QString, message);
+
+    QTemporaryDir corpus;
+    QTemporaryDir out;
+    writeCorpus(corpus.path());
+    QString root = corpus.path();
+    if (remove.isEmpty())
+        root += u"/nowhere"_qs;
+    else
+        QVERIFY(QFile::remove(corpus.filePath(u"dist/"_qs + remove)));
+
+    ImportOptions options;
+    options.corpus = root;
+    options.output = out.filePath(u"Update.DLL"_qs);
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    QVERIFY_THROWS_EXCEPTION(ImportError, CorpusImporter(options).run());
+    try {
+        CorpusImporter(options).run();
+    } catch (const ImportError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestImporter::existingOutputIsKept()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(u"Update.DLL"_qs);
+    writeFile(path, "the user's own catalogue");
+
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = path;
+    try {
+        CorpusImporter(options).run();
+        QFAIL("an existing catalogue was overwritten");
+    } catch (const ImportError &error) {
+        QVERIFY2(error.message().contains(u"exists already"_qs), qPrintable(error.message()));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own catalogue"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_qs});
+}
+
+void TestImporter::forceReplacesExistingOutput()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(u"Update.DLL"_qs);
+    writeFile(path, "an old file");
+
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = path;
+    options.force = true;
+    const ImportSummary summary = CorpusImporter(options).run();
+    QCOMPARE(summary.poems, 9);
+    QCOMPARE(Written(path).eras().size(), 5);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_qs});
+}
+
+void TestImporter::outputFolderMustExist()
+{
+    QTemporaryDir out;
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = out.filePath(u"missing/Update.DLL"_qs);
+    QVERIFY_THROWS_EXCEPTION(ImportError, CorpusImporter(options).run());
+    QVERIFY(!QFileInfo::exists(out.filePath(u"missing"_qs)));
+
+    // A folder in the output's place is not replaced, even with --force.
+    options.output = out.path();
+    options.force = true;
+    QVERIFY_THROWS_EXCEPTION(ImportError, CorpusImporter(options).run());
+    QVERIFY(QFileInfo(out.path()).isDir());
+}
+
+void TestImporter::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %C the corpus, %O a fresh output path
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("starter") << QStringList{u"--corpus"_qs, u"%C"_qs, u"--starter"_qs, u"--output"_qs, u"%O"_qs} << 0
+                             << u"9 poems"_qs << true;
+    QTest::newRow("all") << QStringList{u"--corpus"_qs, u"%C"_qs, u"--all"_qs, u"--output"_qs, u"%O"_qs} << 0
+                         << u"15 poems"_qs << true;
+    QTest::newRow("no corpus option") << QStringList{u"--output"_qs, u"%O"_qs} << 2 << u"--corpus DIR is required"_qs << false;
+    QTest::newRow("both selections") << QStringList{u"--corpus"_qs, u"%C"_qs, u"--starter"_qs, u"--all"_qs, u"--output"_qs, u"%O"_qs}
+                                     << 2 << u"exclude each other"_qs << false;
+    QTest::newRow("missing corpus") << QStringList{u"--corpus"_qs, u"%C/none"_qs, u"--output"_qs, u"%O"_qs} << 1
+                                    << u"the corpus folder does not exist"_qs << false;
+}
+
+void TestImporter::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+    QFETCH(bool, written);
+
+    QTemporaryDir out;
+    const QString output = out.filePath(u"Update.DLL"_qs);
+    for (QString &argument : arguments)
+        argument.replace(u"%C"_qs, m_corpus).replace(u"%O"_qs, output);
+
+    QProcess tool;
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL), arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    QCOMPARE(tool.exitCode(), exitCode);
+    QCOMPARE(QFileInfo::exists(output), written);
+    if (exitCode != 0)
+        QVERIFY2(err.contains(u"Nothing was written"_qs) || exitCode == 2, qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(TestImporter)
+#include "tst_importer.moc"
