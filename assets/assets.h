@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPoint>
+#include <QtGlobal>
+
+// The pictures live in the static library ymx_assets; its resources must be
+// registered once before the first ":/..." path is loaded:
+//   :/icons/tree/1.png .. 5.png   image list: two books, person, open book, sheet, heart
+//   :/icons/toolbar/<command>.png first, previous, next, last, new, edit, delete, copy,
+//                                 addfav, removefav
+//   :/icons/search.png            the search button's magnifier
+//   :/cursors/hand.png            the hand pointer, hot spot kHandHotSpot
+//   :/skin/skin.png               the main window's skin, 295 × 209
+//   :/skin/banner.png             the about box's banner, 300 × 100
+inline void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+// The fingertip of :/cursors/hand.png.
+inline constexpr QPoint kHandHotSpot(10, 1);
