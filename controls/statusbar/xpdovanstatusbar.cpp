@@ -285,13 +285,21 @@ void xpDovanStatusBar::setPanelEnabled(int Index, bool value)
 
 const cPanels &xpDovanStatusBar::Panel(int Index) const
 {
+    ensureLayout();
     return panelAt(Index);
 }
 
 QRect xpDovanStatusBar::HitRect(int Index) const
 {
     panelAt(Index); // range check
+    ensureLayout();
     return m_hitRects[std::size_t(Index - 1)];
+}
+
+QRect xpDovanStatusBar::GripperRect() const
+{
+    ensureLayout();
+    return m_gripperRect;
 }
 
 int xpDovanStatusBar::AddPanel(int iPanelWidth, const QString &sPanelText, const QString &sToolTip, bool bEnabled,
@@ -335,8 +343,15 @@ void xpDovanStatusBar::DrawGripper()
         update(m_gripperRect);
 }
 
+void xpDovanStatusBar::ensureLayout() const
+{
+    if (m_layoutSize != size())
+        const_cast<xpDovanStatusBar *>(this)->layoutPanels();
+}
+
 void xpDovanStatusBar::layoutPanels()
 {
+    m_layoutSize = size();
     const int H = height();
     m_hitRects.resize(m_panels.size());
     int x = 0;
@@ -356,6 +371,7 @@ void xpDovanStatusBar::layoutPanels()
 
 int xpDovanStatusBar::panelUnder(const QPoint &point) const
 {
+    ensureLayout();
     for (std::size_t i = 0; i < m_hitRects.size(); ++i) {
         if (inside(m_hitRects[i], point))
             return int(i) + 1;
@@ -365,6 +381,7 @@ int xpDovanStatusBar::panelUnder(const QPoint &point) const
 
 bool xpDovanStatusBar::inGripper(const QPoint &point) const
 {
+    ensureLayout();
     return m_showGripper && inside(m_gripperRect, point);
 }
 
@@ -394,6 +411,7 @@ void xpDovanStatusBar::paintEvent(QPaintEvent *)
 {
     using namespace mXPDovan;
 
+    ensureLayout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
 

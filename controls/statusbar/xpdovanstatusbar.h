@@ -60,7 +60,7 @@ public:
     // The clickable area of a panel, right and bottom edges excluded.
     QRect HitRect(int Index) const;
     // The corner the gripper takes, empty while no gripper is shown.
-    QRect GripperRect() const { return m_gripperRect; }
+    QRect GripperRect() const;
 
     // Appends a panel and returns the new number of panels.
     int AddPanel(int iPanelWidth, const QString &sPanelText = QString(), const QString &sToolTip = QString(),
@@ -115,6 +115,9 @@ private:
     QWidget *hostForm() const;
     void startGripperResize(const QPoint &globalPointer);
     void layoutPanels();
+    // A hidden widget hears of its new size only when shown; lay out for
+    // the current size before answering from the layout.
+    void ensureLayout() const;
     void paintPanel(QPainter &painter, const cPanels &panel, const QRect &hitRect) const;
     void paintGripper(QPainter &painter) const;
     // The enabled panel that the last press hit, or 0.
@@ -128,6 +131,7 @@ private:
     std::vector<cPanels> m_panels;
     std::vector<QRect> m_hitRects;
     QRect m_gripperRect;
+    QSize m_layoutSize;
     int m_pressedPanel = 0;
     // Qt delivers the release that ends a double click; that one is no click.
     bool m_releaseEndsDoubleClick = false;
