@@ -1,0 +1,129 @@
+// bench-queries [CORPUS] [--catalogue PATH] [--runs N] [--text TEXT]: times each query of
+// the catalogue on a whole-corpus catalogue, walking every row as the windows
+// do. Without --catalogue it imports the corpus first; a given catalogue is
+// copied, since the favourites query needs some poems marked.
+
+#include "benchsupport.h"
+
+#include "catalogue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Opens a query and walks it to the end, reading a field of each row.
+int walk(sqlite::Database &db, const Query &query, const QString &field)
+{
+    int count = 0;
+    auto rs = OpenRecordset(db, query);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (!rs->TextOrEmpty(field).isNull())
+            ++count;
+    }
+    rs->Close();
+    return count;
+}
+
+// The first row's field, to pick the values the timed queries use.
+QString first(sqlite::Database &db, const Query &query, const QString &field)
+{
+    auto rs = OpenRecordset(db, query);
+    return rs->Eof() ? QString() : rs->TextOrEmpty(field);
+}
+
+void time(const QString &name, int runs, const std::function<int()> &query)
+{
+    QList<double> ms;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = query();
+        ms << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    Bench::print(QStringLiteral("%1 %2 rows  min %3 ms  median %4 ms  max %5 ms")
+                     .arg(name, -28)
+                     .arg(rows, 7)
+                     .arg(ms.constFirst(), 9, 'f', 2)
+                     .arg(ms.at(ms.size() / 2), 9, 'f', 2)
+                     .arg(ms.constLast(), 9, 'f', 2));
+}
+
+QString option(const QStringList &arguments, const QString &name, const QString &fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString given = option(arguments, QStringLiteral("--catalogue"), QString());
+    const int runs = std::max(1, option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const QString text = option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
+    for (const QString &name : {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")}) {
+        const qsizetype at = arguments.indexOf(name);
+        if (at >= 0)
+            arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    }
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
+    if (given.isEmpty()) {
+        Bench::importWholeCorpus(Bench::corpusFolder(arguments), path);
+    } else if (!QFile::copy(given, path)) {
+        Bench::print(QStringLiteral("cannot copy %1").arg(given));
+        return 1;
+    }
+
+    std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
+
+    // The most prolific author, a poem of theirs, and a hundred favourites.
+    const QString author = first(*db, Queries::AuthorByName(QStringLiteral("陆游")), QStringLiteral("id"));
+    const QString poem = first(*db, Queries::AuthorPoems(author), QStringLiteral("id"));
+    {
+        auto transaction = Catalogue::beginTransaction(*db);
+        auto rs = OpenRecordset(*db, Queries::AuthorPoems(author));
+        for (int marked = 0; !rs->Eof() && marked < 100; rs->MoveNext(), ++marked) {
+            rs->SetField(QStringLiteral("fav"), QStringLiteral("1"));
+            rs->Update();
+        }
+        rs->Close();
+        transaction->commit();
+    }
+
+    const QString title = QStringLiteral("Title");
+    Bench::print(QStringLiteral("queries on %1 (author id %2, poem id %3, search text \"%4\"), %5 runs each")
+                     .arg(given.isEmpty() ? QStringLiteral("the whole corpus") : given, author, poem, text)
+                     .arg(runs));
+    time(QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::AllEras(), QStringLiteral("niandai")); });
+    time(QStringLiteral("all authors"), runs, [&] { return walk(*db, Queries::AllAuthors(), QStringLiteral("zz")); });
+    time(QStringLiteral("an author's poems (陆游)"), runs, [&] { return walk(*db, Queries::AuthorPoems(author), title); });
+    time(QStringLiteral("one poem"), runs, [&] { return walk(*db, Queries::Poem(poem), QStringLiteral("Text")); });
+    time(QStringLiteral("a biography"), runs, [&] { return walk(*db, Queries::Biography(author), QStringLiteral("Text")); });
+    time(QStringLiteral("title search"), runs, [&] { return walk(*db, Queries::TitleSearch(text), title); });
+    time(QStringLiteral("text search"), runs, [&] { return walk(*db, Queries::TextSearch(text), title); });
+    time(QStringLiteral("notes search"), runs, [&] { return walk(*db, Queries::NotesSearch(text), title); });
+    time(QStringLiteral("author search (with poems)"), runs, [&] {
+        // Each matching author's poems, as the search walks them.
+        int rows = 0;
+        auto authors = OpenRecordset(*db, Queries::AuthorSearch(text));
+        for (; !authors->Eof(); authors->MoveNext())
+            rows += walk(*db, Queries::AuthorPoems(authors->Text(QStringLiteral("id"))), title);
+        return rows;
+    });
+    time(QStringLiteral("favourites"), runs, [&] { return walk(*db, Queries::Favourites(), title); });
+    return 0;
+}
