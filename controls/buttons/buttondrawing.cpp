@@ -18,6 +18,8 @@ namespace {
 constexpr int kContentInset = 4;
 constexpr int kPictureGap = 4;
 constexpr int kCaptionFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+// Measured left-aligned: a centred line's box can gain a pixel from rounding.
+constexpr int kMeasureFlags = (kCaptionFlags & ~Qt::AlignHCenter) | Qt::AlignLeft;
 
 int clampChannel(int value)
 {
@@ -136,9 +138,9 @@ QString CaptionText(const QString &caption)
     return shown;
 }
 
-int CaptionMargin(const QFontMetrics &metrics)
+int CaptionMargin(const QFontMetrics &)
 {
-    return metrics.averageCharWidth();
+    return 1;
 }
 
 QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect,
@@ -148,34 +150,51 @@ QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const 
     const int wrapWidth = std::max(1, captionRect.width() - 2 * margin);
     const QString text = CaptionText(caption);
     const QRect bounds = text.isEmpty() ? QRect()
-                                        : metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), kCaptionFlags, text);
+                                        : metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), kMeasureFlags, text);
     const int cw = bounds.width() + 2 * margin;
     const int ch = bounds.height();
-    return QRect(contentRect.left() + (contentRect.width() - cw) / 2, contentRect.top() + (contentRect.height() - ch) / 2,
-                 cw, ch);
+    return QRect(contentRect.left() + (contentRect.width() - cw) / 2,
+                 contentRect.top() + (contentRect.height() - ch) / 2, cw, ch);
 }
+
+namespace {
+
+QRect contentRectOf(QSize surface)
+{
+    return fromEdges(kContentInset, kContentInset, surface.width() - kContentInset, surface.height() - kContentInset);
+}
+
+QRect centredIn(const QRect &content, QSize size)
+{
+    return QRect(content.left() + (content.width() - size.width()) / 2,
+                 content.top() + (content.height() - size.height()) / 2, size.width(), size.height());
+}
+
+} // namespace
 
 Layout ComputeLayout(const QFontMetrics &metrics, const ButtonFace &face, QSize surface, std::optional<int> pictureLeft)
 {
+    const QRect content = contentRectOf(surface);
+    return ComputeLayout(MeasureCaption(metrics, face.caption, content, content).size(), face, surface, pictureLeft);
+}
+
+Layout ComputeLayout(QSize captionSize, const ButtonFace &face, QSize surface, std::optional<int> pictureLeft)
+{
     Layout layout;
-    layout.content = fromEdges(kContentInset, kContentInset, surface.width() - kContentInset,
-                               surface.height() - kContentInset);
+    layout.content = contentRectOf(surface);
+    layout.caption = centredIn(layout.content, captionSize);
+    if (face.picture.isNull())
+        return layout;
+
     const int cl = layout.content.left(), ct = layout.content.top();
     const int contentWidth = layout.content.width(), contentHeight = layout.content.height();
     const int pw = face.pictureSize.width(), ph = face.pictureSize.height();
-
-    if (face.picture.isNull()) {
-        layout.caption = MeasureCaption(metrics, face.caption, layout.content, layout.content);
-        return layout;
-    }
     if (face.caption.isEmpty()) {
-        layout.caption = layout.content;
-        layout.picture = QRect(cl + (contentWidth - pw) / 2, ct + (contentHeight - ph) / 2, pw, ph);
+        layout.picture = centredIn(layout.content, face.pictureSize);
         return layout;
     }
 
-    layout.caption = MeasureCaption(metrics, face.caption, layout.content, layout.content);
-    const int cw = layout.caption.width(), ch = layout.caption.height();
+    const int cw = captionSize.width(), ch = captionSize.height();
     const int besideLeft = cl + (contentWidth - (pw + kPictureGap + cw)) / 2;
     const int stackedTop = ct + (contentHeight - (ph + kPictureGap + ch)) / 2;
     const int pictureTop = ct + (contentHeight - ph) / 2;

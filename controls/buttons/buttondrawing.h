@@ -59,7 +59,9 @@ struct Layout
 // them fall away ("确定新增    " shows 确定新增).
 QString CaptionText(const QString &caption);
 
-// Left and right margin of the caption, one average character each.
+// Left and right margin of the caption: one unit each, taken as one pixel.
+// (In average character widths, the CJK face's full-width average would wrap
+// "文件(&F)" in a 55-pixel menu button.)
 int CaptionMargin(const QFontMetrics &metrics);
 
 // The size of the caption wrapped to the width of captionRect, centred in
@@ -71,6 +73,9 @@ QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const 
 // pictureLeft set, a picture left of the caption stands at that x instead of
 // the pair being centred (the flat button's toolbar look).
 Layout ComputeLayout(const QFontMetrics &metrics, const ButtonFace &face, QSize surface,
+                     std::optional<int> pictureLeft = std::nullopt);
+// The same with the caption already measured (cw x ch).
+Layout ComputeLayout(QSize captionSize, const ButtonFace &face, QSize surface,
                      std::optional<int> pictureLeft = std::nullopt);
 
 // The caption with its access key underlined, centred and word-wrapped in
