@@ -69,9 +69,10 @@ void tab(QPainter &p)
         const QColor shade = QColor::fromRgbF(0.42 - 0.32 * t, 0.66 - 0.30 * t, 1.0 - 0.16 * t);
         fill(p, body & QRect(0, y, kWidth, 1), shade);
     }
-    highlight(p, body, QColor(186, 216, 255));
-    const QRegion shadow = body - (body.translated(-1, 0) & body.translated(0, -1));
-    fill(p, shadow - (body - (body.translated(1, 0) & body.translated(0, 1))), QColor(16, 56, 160));
+    // Raised: lit along the top and the left slant, shaded along the right.
+    const QRegion topRow = body & QRect(0, 3, kWidth, 1);
+    fill(p, (body - body.translated(1, 0)) + topRow, QColor(186, 216, 255));
+    fill(p, body - body.translated(-1, 0), QColor(16, 56, 160));
     // The tab rises out of the band's lower edge.
     p.fillRect(QRect(kTabLeft - 2, kBandRows - 1, kTabRight - kTabLeft + 5, 1), QColor(10, 40, 120));
 }
