@@ -1,0 +1,111 @@
+#include "poemlistview.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kTitleColumnWidth = 176;
+
+} // namespace
+
+PoemListView::PoemListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new PoemListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header()->setStretchLastSection(false);
+    header()->resizeSection(0, kTitleColumnWidth);
+}
+
+int PoemListView::ListCount() const
+{
+    return m_model->rowCount();
+}
+
+int PoemListView::SelectedIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void PoemListView::SetSelectedIndex(int index)
+{
+    if (index < 1 || index > ListCount())
+        return;
+    const QModelIndex target = m_model->index(index - 1);
+    setCurrentIndex(target);
+    scrollTo(target);
+}
+
+QString PoemListView::SelectedKey() const
+{
+    const int index = SelectedIndex();
+    return index ? m_model->at(index - 1).key() : QString();
+}
+
+QString PoemListView::SelectedText() const
+{
+    const int index = SelectedIndex();
+    return index ? m_model->at(index - 1).title : QString();
+}
+
+QString PoemListView::SelectedPoemId() const
+{
+    return SelectedKey().remove(QStringLiteral("Txt"));
+}
+
+void PoemListView::AddItems(const QList<PoemItem> &items)
+{
+    const bool wasEmpty = ListCount() == 0;
+    m_model->append(items);
+    if (wasEmpty && ListCount() > 0)
+        setCurrentIndex(m_model->index(0));
+}
+
+void PoemListView::Clear()
+{
+    m_model->clear();
+}
+
+void PoemListView::RemoveSelected()
+{
+    const int index = SelectedIndex();
+    if (index)
+        m_model->removeAt(index - 1);
+}
+
+void PoemListView::mousePressEvent(QMouseEvent *event)
+{
+    // A press on empty space keeps the current item, as a click there shows
+    // that item again.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void PoemListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit Click();
+}
+
+void PoemListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != before && currentIndex().isValid())
+        emit CurrentMovedByKey();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "poemlistmodel.h"
+
+#include <QTreeView>
+
+// The poem list: one column of titles with their icon. Indexes are counted
+// from 1 as the commands count them; 0 means no current item.
+class PoemListView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit PoemListView(QWidget *parent = nullptr);
+
+    int ListCount() const;
+    // The current item's index from 1, or 0 for none.
+    int SelectedIndex() const;
+    // Makes the item current and scrolls it into view.
+    void SetSelectedIndex(int index);
+    QString SelectedKey() const;
+    QString SelectedText() const;
+    // The poem id of the current item: its key with every "Txt" removed.
+    QString SelectedPoemId() const;
+    // Items added to an empty list make the first one current.
+    void AddItems(const QList<PoemItem> &items);
+    void Clear();
+    void RemoveSelected();
+
+    PoemListModel *poems() const { return m_model; }
+
+signals:
+    // A click anywhere in the list, on an item or on empty space.
+    void Click();
+    // The user moved the current item with the keyboard.
+    void CurrentMovedByKey();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    PoemListModel *m_model;
+};

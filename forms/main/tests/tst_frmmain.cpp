@@ -1,0 +1,469 @@
+#include "catalogue.h"
+#include "fakeplatform.h"
+#include "fonts.h"
+#include "frmmain.h"
+#include "poemlistview.h"
+#include "testcatalogue.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "flatcmd.h"
+#include "xpcommand.h"
+
+namespace {
+
+QStringList titles(const PoemListView *list)
+{
+    QStringList result;
+    for (int row = 0; row < list->ListCount(); ++row)
+        result << list->poems()->at(row).title;
+    return result;
+}
+
+QTreeWidgetItem *nodeByKey(QTreeWidget *tree, const QString &key)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The main window's browsing side against a small catalogue.
+class TestFrmmain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void treeShowsErasWithTheirAuthors();
+    void eraClickChangesNothing();
+    void authorClickListsPoemsAndBiography();
+    void authorWithoutPoemsOrBiography();
+    void refreshListFollowsTheLastAuthor();
+    void loadTypeListKeepsListAndView();
+    void strayAuthorDoesNotStopTheTree();
+    void getTextShowsPoemNotesAndBiography();
+    void getTextFallbacks();
+    void missingPoemKeepsCurrentPoemAndOffer();
+    void favouriteOfferFollowsFav_data();
+    void favouriteOfferFollowsFav();
+    void listClickAndKeyboardShowThePoem();
+    void navigation();
+    void navigationOnEmptyListDoesNothing();
+    void searchModes_data();
+    void searchModes();
+    void searchWithOnlySpacesLeavesTheList();
+    void searchKeepsStateAndStartsFromFirstHit();
+    void searchErrorKeepsHitsSoFar();
+    void hintText();
+
+private:
+    void clickNode(const QString &key);
+    void search(int mode, const QString &text);
+
+    std::unique_ptr<FakePlatformScope> m_fake;
+    std::unique_ptr<TestCatalogue> m_cat;
+    Frmmain *m_form = nullptr;
+    QString m_tang, m_song, m_empty, m_libai, m_dufu, m_libaiFan, m_nobody;
+    QString m_jingyesi, m_jiangjinjiu, m_chunwang, m_blank, m_favEmpty;
+};
+
+void TestFrmmain::initTestCase()
+{
+    Fonts::install();
+}
+
+void TestFrmmain::init()
+{
+    m_fake = std::make_unique<FakePlatformScope>();
+    m_cat = std::make_unique<TestCatalogue>();
+    m_tang = m_cat->addEra(QStringLiteral("唐"));
+    m_song = m_cat->addEra(QStringLiteral("宋"));
+    m_empty = m_cat->addEra(QStringLiteral("元"));
+    m_libai = m_cat->addAuthor(QStringLiteral("李白"), m_tang, QStringLiteral("字太白"));
+    m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), m_tang);
+    m_libaiFan = m_cat->addAuthor(QStringLiteral("李白粉丝"), m_song, QStringLiteral("仰慕者"));
+    m_nobody = m_cat->addAuthor(QStringLiteral("无诗人"), m_song);
+    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"), QStringLiteral("五言绝句"),
+                                QStringLiteral("0"));
+    m_jiangjinjiu = m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见"), QString(), QStringLiteral("1"));
+    m_blank = m_cat->addPoem(m_libai, QStringLiteral("无题"), QString(), QVariant(), QStringLiteral("0"));
+    m_chunwang = m_cat->addPoem(m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QStringLiteral("It's 100%"), QStringLiteral("0"));
+    m_favEmpty = m_cat->addPoem(m_libaiFan, QStringLiteral("追月"), QStringLiteral("月"), QString(), QString());
+    m_cat->addPoem(m_libaiFan, QStringLiteral("Don't 静"), QStringLiteral("x"), QString(), QStringLiteral("0"));
+    m_cat->install();
+    m_form = new Frmmain;
+    m_form->show();
+}
+
+void TestFrmmain::cleanup()
+{
+    delete m_form;
+    m_cat.reset();
+    m_fake.reset();
+}
+
+void TestFrmmain::clickNode(const QString &key)
+{
+    QTreeWidgetItem *node = nodeByKey(m_form->TreeV, key);
+    QVERIFY2(node, qPrintable(key));
+    m_form->TreeV->scrollToItem(node);
+    QTest::mouseClick(m_form->TreeV->viewport(), Qt::LeftButton, {}, m_form->TreeV->visualItemRect(node).center());
+}
+
+void TestFrmmain::search(int mode, const QString &text)
+{
+    m_form->Combo1->setCurrentIndex(mode);
+    m_form->Text1->setText(text);
+    QTest::mouseClick(m_form->XpCommand1, Qt::LeftButton);
+}
+
+void TestFrmmain::treeShowsErasWithTheirAuthors()
+{
+    QTreeWidget *tree = m_form->TreeV;
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("唐"));
+    QCOMPARE(tree->topLevelItem(0)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("Type") + m_tang);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("李白"));
+    QCOMPARE(tree->topLevelItem(0)->child(1)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("Au") + m_dufu);
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("元"));
+    QCOMPARE(tree->topLevelItem(2)->childCount(), 0);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("吟墨轩 v3.0"));
+    QCOMPARE(m_form->size(), QSize(633, 450));
+    QCOMPARE(m_form->ListView1->ListCount(), 0);
+    QVERIFY(m_form->CurrentAuthorId().isEmpty());
+    QVERIFY(m_form->CurrentPoemId().isEmpty());
+}
+
+void TestFrmmain::eraClickChangesNothing()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    m_form->Text3->setPlainText(QStringLiteral("typed"));
+    clickNode(QStringLiteral("Type") + m_song);
+    QCOMPARE(m_form->CurrentAuthorId(), m_libai);
+    QCOMPARE(m_form->ListView1->ListCount(), 3);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("typed"));
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
+}
+
+void TestFrmmain::authorClickListsPoemsAndBiography()
+{
+    m_form->Text3->setPlainText(QStringLiteral("old poem"));
+    m_form->Text4->setPlainText(QStringLiteral("old notes"));
+    clickNode(QStringLiteral("Au") + m_libai);
+    QCOMPARE(m_form->CurrentAuthorId(), m_libai);
+    QCOMPARE(titles(m_form->ListView1), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题")}));
+    QCOMPARE(m_form->ListView1->SelectedIndex(), 1);
+    QCOMPARE(m_form->ListView1->SelectedKey(), QStringLiteral("Txt") + m_jingyesi);
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
+    QCOMPARE(m_form->Text3->toPlainText(), QString());
+    QCOMPARE(m_form->Text4->toPlainText(), QString());
+    // No poem is shown by an author click.
+    QVERIFY(m_form->CurrentPoemId().isEmpty());
+}
+
+void TestFrmmain::authorWithoutPoemsOrBiography()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    clickNode(QStringLiteral("Au") + m_nobody);
+    QCOMPARE(m_form->ListView1->ListCount(), 0);
+    QCOMPARE(m_form->ListView1->SelectedIndex(), 0);
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("无作者简介"));
+}
+
+void TestFrmmain::refreshListFollowsTheLastAuthor()
+{
+    m_form->RefReshList();
+    QCOMPARE(m_form->ListView1->ListCount(), 0);
+
+    clickNode(QStringLiteral("Au") + m_dufu);
+    search(0, QStringLiteral("静"));
+    QCOMPARE(titles(m_form->ListView1), QStringList({QStringLiteral("静夜思"), QStringLiteral("Don't 静")}));
+    m_form->RefReshList();
+    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("春望")});
+    QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
+}
+
+void TestFrmmain::loadTypeListKeepsListAndView()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    QTest::mouseClick(m_form->FlatCmd8, Qt::LeftButton);
+    const QString shown = m_form->Text3->toPlainText();
+    const QString era = m_cat->addEra(QStringLiteral("明"));
+    m_cat->addAuthor(QStringLiteral("唐寅"), era);
+
+    m_form->LoadTypeList();
+    QCOMPARE(m_form->TreeV->topLevelItemCount(), 4);
+    QCOMPARE(m_form->TreeV->topLevelItem(3)->child(0)->text(0), QStringLiteral("唐寅"));
+    QCOMPARE(m_form->ListView1->ListCount(), 3);
+    QCOMPARE(m_form->ListView1->SelectedIndex(), 2);
+    QCOMPARE(m_form->Text3->toPlainText(), shown);
+    QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
+
+    // The refresh command rebuilds the tree and the author's list.
+    m_cat->addPoem(m_libai, QStringLiteral("新作"));
+    m_form->RefreshCatalogue();
+    QCOMPARE(m_form->ListView1->ListCount(), 4);
+}
+
+void TestFrmmain::strayAuthorDoesNotStopTheTree()
+{
+    m_cat->addAuthor(QStringLiteral("无朝代"), QStringLiteral("999"));
+    m_form->LoadTypeList();
+    QCOMPARE(m_form->TreeV->topLevelItemCount(), 4);
+    QCOMPARE(m_form->TreeV->topLevelItem(3)->text(0), QStringLiteral("无朝代"));
+}
+
+void TestFrmmain::getTextShowsPoemNotesAndBiography()
+{
+    m_form->GetText(m_jingyesi);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("床前明月光\n疑是地上霜"));
+    QCOMPARE(m_form->Text4->toPlainText(), QStringLiteral("五言绝句"));
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
+    QCOMPARE(m_form->CurrentPoemId(), m_jingyesi);
+    QVERIFY(m_form->FlatCmd14->isVisible());
+    QVERIFY(!m_form->FlatCmd15->isVisible());
+}
+
+void TestFrmmain::getTextFallbacks()
+{
+    // Empty text and missing notes: fixed texts, the rest as usual.
+    m_form->GetText(m_blank);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("该诗词不存在！"));
+    QCOMPARE(m_form->Text4->toPlainText(), QStringLiteral("无注释"));
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
+    QCOMPARE(m_form->CurrentPoemId(), m_blank);
+
+    m_form->GetText(m_chunwang);
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("无作者简介"));
+
+    // The first of two biographies is shown.
+    m_cat->addBiography(m_dufu, QStringLiteral("第一"));
+    m_cat->addBiography(m_dufu, QStringLiteral("第二"));
+    QCOMPARE(m_form->GetZuoZheInfo(m_dufu), QStringLiteral("第一"));
+}
+
+void TestFrmmain::missingPoemKeepsCurrentPoemAndOffer()
+{
+    m_form->GetText(m_jiangjinjiu);
+    QVERIFY(m_form->FlatCmd15->isVisible());
+    m_form->GetText(QStringLiteral("424242"));
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("该诗词不存在！"));
+    QCOMPARE(m_form->Text4->toPlainText(), QStringLiteral("无注释"));
+    QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("无作者简介"));
+    QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
+    QVERIFY(m_form->FlatCmd15->isVisible());
+    QVERIFY(!m_form->FlatCmd14->isVisible());
+    QVERIFY(m_form->favouriteOffer()->isFavourite());
+}
+
+void TestFrmmain::favouriteOfferFollowsFav_data()
+{
+    QTest::addColumn<QVariant>("fav");
+    QTest::addColumn<bool>("favourite");
+    QTest::newRow("0") << QVariant(QStringLiteral("0")) << false;
+    QTest::newRow("1") << QVariant(QStringLiteral("1")) << true;
+    QTest::newRow("empty") << QVariant(QString()) << true;
+    QTest::newRow("2") << QVariant(QStringLiteral("2")) << true;
+    QTest::newRow("missing") << QVariant() << true;
+}
+
+void TestFrmmain::favouriteOfferFollowsFav()
+{
+    QFETCH(QVariant, fav);
+    QFETCH(bool, favourite);
+    // A missing fav is written as NULL, past the column's default.
+    QString id = m_cat->addPoem(m_dufu, QStringLiteral("测"), QStringLiteral("x"), QString(), fav.isValid() ? fav : QStringLiteral("0"));
+    if (!fav.isValid()) {
+        auto rs = OpenRecordset(m_cat->db(), Queries::Poem(id));
+        rs->SetField(QStringLiteral("fav"), QVariant());
+        rs->Update();
+    }
+    // Start from the opposite state so the change shows.
+    m_form->GetText(favourite ? m_jingyesi : m_jiangjinjiu);
+    m_form->GetText(id);
+    QCOMPARE(m_form->favouriteOffer()->isFavourite(), favourite);
+    QCOMPARE(m_form->FlatCmd15->isVisible(), favourite);
+    QCOMPARE(m_form->FlatCmd14->isVisible(), !favourite);
+}
+
+void TestFrmmain::listClickAndKeyboardShowThePoem()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    PoemListView *list = m_form->ListView1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->poems()->index(1)).center());
+    QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("君不见"));
+
+    // A click on empty space shows the current item again.
+    m_form->Text3->setPlainText(QStringLiteral("typed over"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+    QCOMPARE(list->SelectedIndex(), 2);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("君不见"));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(m_form->CurrentPoemId(), m_blank);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(m_form->CurrentPoemId(), m_jingyesi);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(m_form->CurrentPoemId(), m_blank);
+}
+
+void TestFrmmain::navigation()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    // Previous on the fresh list's first item does nothing.
+    QTest::mouseClick(m_form->FlatCmd7, Qt::LeftButton);
+    QVERIFY(m_form->CurrentPoemId().isEmpty());
+    QCOMPARE(m_form->Text3->toPlainText(), QString());
+
+    QTest::mouseClick(m_form->FlatCmd8, Qt::LeftButton);
+    QCOMPARE(m_form->ListView1->SelectedIndex(), 2);
+    QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
+
+    QTest::mouseClick(m_form->FlatCmd9, Qt::LeftButton);
+    QCOMPARE(m_form->CurrentPoemId(), m_blank);
+    QTest::mouseClick(m_form->FlatCmd8, Qt::LeftButton); // next on the last: nothing
+    QCOMPARE(m_form->ListView1->SelectedIndex(), 3);
+    QCOMPARE(m_form->CurrentPoemId(), m_blank);
+
+    QTest::mouseClick(m_form->FlatCmd7, Qt::LeftButton);
+    QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
+
+    QTest::mouseClick(m_form->FlatCmd1, Qt::LeftButton);
+    QCOMPARE(m_form->CurrentPoemId(), m_jingyesi);
+    // First again re-reads the poem from the catalogue.
+    m_form->Text3->setPlainText(QStringLiteral("typed over"));
+    QTest::mouseClick(m_form->FlatCmd1, Qt::LeftButton);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("床前明月光\n疑是地上霜"));
+
+    // After a search the moves walk the hits.
+    search(1, QStringLiteral("月"));
+    QTest::mouseClick(m_form->FlatCmd9, Qt::LeftButton);
+    QCOMPARE(m_form->CurrentPoemId(), m_favEmpty);
+}
+
+void TestFrmmain::navigationOnEmptyListDoesNothing()
+{
+    for (FlatCmd *button : {m_form->FlatCmd1, m_form->FlatCmd7, m_form->FlatCmd8, m_form->FlatCmd9})
+        QTest::mouseClick(button, Qt::LeftButton);
+    m_form->ShowFirstPoem();
+    m_form->ShowLastPoem();
+    QVERIFY(m_form->CurrentPoemId().isEmpty());
+    QCOMPARE(m_form->Text3->toPlainText(), QString());
+    QCOMPARE((**m_fake).messages.size(), 0);
+}
+
+void TestFrmmain::searchModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hits");
+    QTest::newRow("title") << 0 << QStringLiteral("静") << QStringList{QStringLiteral("静夜思"), QStringLiteral("Don't 静")};
+    QTest::newRow("text") << 1 << QStringLiteral("月") << QStringList{QStringLiteral("静夜思"), QStringLiteral("追月")};
+    QTest::newRow("author, several authors in order")
+        << 2 << QStringLiteral("李白")
+        << QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题"), QStringLiteral("追月"), QStringLiteral("Don't 静")};
+    QTest::newRow("author without poems") << 2 << QStringLiteral("无诗") << QStringList();
+    QTest::newRow("notes") << 3 << QStringLiteral("绝句") << QStringList{QStringLiteral("静夜思")};
+    QTest::newRow("apostrophe") << 0 << QStringLiteral("Don't") << QStringList{QStringLiteral("Don't 静")};
+    QTest::newRow("percent is a wildcard") << 3 << QStringLiteral("It%100") << QStringList{QStringLiteral("春望")};
+    QTest::newRow("underscore is a wildcard") << 0 << QStringLiteral("静_思") << QStringList{QStringLiteral("静夜思")};
+    QTest::newRow("spaces around are searched") << 0 << QStringLiteral(" 静夜思 ") << QStringList();
+    QTest::newRow("hint text is searched as text") << 0 << Frmmain::kHintText << QStringList();
+    QTest::newRow("no hits") << 1 << QStringLiteral("不存在的句子") << QStringList();
+}
+
+void TestFrmmain::searchModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(QStringList, hits);
+    search(mode, text);
+    QCOMPARE(titles(m_form->ListView1), hits);
+    QCOMPARE(m_form->ListView1->SelectedIndex(), hits.isEmpty() ? 0 : 1);
+    QCOMPARE((**m_fake).messages.size(), 1);
+    QCOMPARE((**m_fake).messages.constFirst().text, QStringLiteral("搜索完成！"));
+    QCOMPARE((**m_fake).messages.constFirst().title, QStringLiteral("提示"));
+    QCOMPARE((**m_fake).messages.constFirst().icon, Platform::Icon::Information);
+}
+
+void TestFrmmain::searchWithOnlySpacesLeavesTheList()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    for (const QString &text : {QString(), QStringLiteral("   ")}) {
+        search(0, text);
+        QCOMPARE(m_form->ListView1->ListCount(), 3);
+    }
+    QCOMPARE((**m_fake).messages.size(), 2);
+    QCOMPARE((**m_fake).messages.constLast().text, QStringLiteral("搜索完成！"));
+}
+
+void TestFrmmain::searchKeepsStateAndStartsFromFirstHit()
+{
+    clickNode(QStringLiteral("Au") + m_dufu);
+    m_form->GetText(m_chunwang);
+    // Enter in the search box runs the search.
+    m_form->Combo1->setCurrentIndex(0);
+    m_form->Text1->setText(QStringLiteral("静"));
+    QTest::keyClick(m_form->Text1, Qt::Key_Return);
+    QCOMPARE(m_form->ListView1->ListCount(), 2);
+    QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
+    QCOMPARE(m_form->CurrentPoemId(), m_chunwang);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("国破山河在"));
+    QTest::mouseClick(m_form->FlatCmd8, Qt::LeftButton);
+    QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("x"));
+}
+
+void TestFrmmain::searchErrorKeepsHitsSoFar()
+{
+    // A poem whose title is missing fails the search after the hits before it.
+    m_cat->addPoem(m_libai, QString(), QStringLiteral("明月 stray"));
+    {
+        auto rs = OpenRecordset(m_cat->db(), Queries::TextSearch(QStringLiteral("stray")));
+        rs->SetField(QStringLiteral("Title"), QVariant());
+        rs->Update();
+    }
+    m_cat->addPoem(m_libai, QStringLiteral("之后"), QStringLiteral("明月"));
+    search(1, QStringLiteral("明月"));
+    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("静夜思")});
+    QCOMPARE((**m_fake).messages.size(), 0);
+}
+
+void TestFrmmain::hintText()
+{
+    QLineEdit *box = m_form->Text1;
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(box->text(), Frmmain::kHintText);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->text(), QString());
+    box->setText(QStringLiteral("月"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->text(), QStringLiteral("月"));
+
+    box->setText(QStringLiteral("   "));
+    box->setFocus();
+    m_form->TreeV->setFocus();
+    QCOMPARE(box->text(), Frmmain::kHintText);
+    box->setText(QStringLiteral(" 月 "));
+    box->setFocus();
+    m_form->TreeV->setFocus();
+    QCOMPARE(box->text(), QStringLiteral(" 月 "));
+}
+
+QTEST_MAIN(TestFrmmain)
+#include "tst_frmmain.moc"
