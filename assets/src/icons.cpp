@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "pixelart.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace PixelArt;
@@ -34,7 +35,7 @@ void shape(QPainter &p, const QRegion &region, const Hue &hue)
 // A sheet of paper with its top-right corner folded over. The outline is
 // drawn on r's edges; text lines stand for a poem: a short title, then even
 // lines.
-void sheet(QPainter &p, const QRect &r, bool withText = true)
+void sheet(QPainter &p, const QRect &r)
 {
     constexpr int fold = 3;
     const int left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
@@ -55,8 +56,6 @@ void sheet(QPainter &p, const QRect &r, bool withText = true)
     p.drawLine(right - fold, top, right - fold, top + fold);
     p.drawLine(right - fold, top + fold, right, top + fold);
 
-    if (!withText)
-        return;
     p.setPen(kTextLine);
     p.drawLine(left + 2, top + 3, left + 4, top + 3);
     for (int y = top + 5; y <= bottom - 2; y += 2)
@@ -95,22 +94,13 @@ QRegion triangleLeft(const QRectF &box)
     });
 }
 
-// Start-to-end and step arrows are drawn pointing left; the right-hand ones
-// are their mirror images.
-QImage pointingLeft(bool twoTriangles, bool bar)
+// The navigation arrows are drawn pointing left, lit from above; the
+// right-hand ones are their mirror images.
+QImage arrowIcon(const QRegion &region)
 {
     QImage image = canvas(kSize, kSize);
     QPainter p(&image);
-    QRegion region;
-    if (twoTriangles) {
-        region = triangleLeft(QRectF(1, 2, 7, 12)) + triangleLeft(QRectF(7, 2, 7, 12));
-    } else {
-        region = triangleLeft(QRectF(5, 2, 9, 12));
-        if (bar)
-            region += QRect(2, 3, 2, 10);
-    }
     outlined(p, region, kBlue.fill, kBlue.line);
-    // Lit from above: the upper half a shade lighter.
     fill(p, region & QRect(0, 0, kSize, 7), kBlue.fill.lighter(118));
     fill(p, region - region.translated(0, 1), kBlue.light);
     return image;
@@ -236,12 +226,12 @@ QImage heart()
 
 QImage first()
 {
-    return pointingLeft(false, true);
+    return arrowIcon(QRegion(2, 3, 2, 10) + triangleLeft(QRectF(5, 2, 9, 12)));
 }
 
 QImage previous()
 {
-    return pointingLeft(true, false);
+    return arrowIcon(triangleLeft(QRectF(1, 2, 7, 12)) + triangleLeft(QRectF(7, 2, 7, 12)));
 }
 
 QImage next()
@@ -268,16 +258,16 @@ QImage editPoem()
     QImage image = canvas(kSize, kSize);
     QPainter p(&image);
     sheet(p, QRect(1, 0, 11, 14));
-    // A pencil lying across the sheet, its point towards the lower left.
-    const QPoint point(4, 13), end(13, 4);
-    const QRegion body = diagonal(point + QPoint(3, -3), end, 3);
-    outlined(p, body, QColor(252, 196, 48), QColor(128, 80, 16));
-    fill(p, diagonal(point + QPoint(3, -3), end, 1).translated(-1, 0), QColor(255, 236, 150));
+    // A pencil lying across the sheet, its point at the lower left: the
+    // lead, bare wood, a yellow body lit along its upper edge, an eraser.
+    const QPoint lead(4, 13), end(13, 4);
+    const QRegion body = diagonal(lead + QPoint(3, -3), end, 3);
+    const QRegion wood = diagonal(lead + QPoint(1, -1), lead + QPoint(2, -2), 3) + QRegion(lead.x(), lead.y() - 1, 2, 2);
+    outlined(p, body + wood, QColor(252, 196, 48), QColor(128, 80, 16));
+    fill(p, wood - body, QColor(240, 212, 168));
+    fill(p, diagonal(lead + QPoint(2, -3), end - QPoint(1, 0), 1), QColor(255, 236, 150));
     fill(p, diagonal(end - QPoint(1, -1), end, 3) & body, QColor(236, 128, 150));
-    const QRegion wood = diagonal(point + QPoint(1, -1), point + QPoint(2, -2), 3)
-                         + QRegion(point.x(), point.y() - 1, 2, 2);
-    outlined(p, wood - body, QColor(240, 212, 168), QColor(128, 80, 16));
-    p.fillRect(QRect(point, QSize(1, 1)), QColor(60, 60, 60));
+    p.fillRect(QRect(lead, QSize(1, 1)), QColor(60, 60, 60));
     return image;
 }
 
@@ -333,7 +323,8 @@ QImage search()
     const QRegion ring = sample(box, within(5.6));
     const QRegion glass = sample(box, within(4.0));
     outlined(p, ring, kBlue.line, kBlue.line);
-    fill(p, ring - glass - ring.translated(-1, -1) , kBlue.fill);
+    // The rim is lighter where it faces the light, at the lower right.
+    fill(p, ring - glass - ring.translated(-1, -1), kBlue.fill);
     fill(p, glass, QColor(170, 212, 255));
     fill(p, glass - glass.translated(-1, -1), QColor(120, 176, 240));
     p.fillRect(QRect(4, 4, 2, 1), Qt::white);
