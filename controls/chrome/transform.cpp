@@ -1,0 +1,302 @@
+#include "transform.h"
+
+#include "controlargs.h"
+#include "platform.h"
+#include "propertybag.h"
+#include "systemcolors.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+TransForm::TransForm(QWidget *form)
+    : QObject(form)
+    , m_form(form)
+{
+    Q_ASSERT(form);
+    form->installEventFilter(this);
+}
+
+void TransForm::setMaskColor(std::uint32_t oleColor)
+{
+    m_maskColor = oleColor;
+    emit PropertyChanged(u"MaskColor"_s);
+}
+
+void TransForm::setTransparent(bool transparent)
+{
+    m_transparent = transparent;
+    rebuildShape();
+    emit PropertyChanged(u"Transparent"_s);
+}
+
+void TransForm::setAutoDrag(int mode)
+{
+    m_autoDrag = mode;
+    emit PropertyChanged(u"AutoDrag"_s);
+}
+
+void TransForm::ReadProperties(const PropertyBag &bag)
+{
+    m_autoDrag = bag.ReadProperty(u"AutoDrag"_s, int(DragWhileTransparent)).toInt();
+    m_transparent = bag.ReadProperty(u"Transparent"_s, true).toBool();
+    m_maskColor = ControlArgs::readColor(bag, u"MaskColor"_s, kDefaultMaskColor);
+    checkOnePerForm();
+    rebuildShape();
+}
+
+void TransForm::WriteProperties(PropertyBag &bag) const
+{
+    bag.WriteProperty(u"AutoDrag"_s, m_autoDrag, int(DragWhileTransparent));
+    bag.WriteProperty(u"Transparent"_s, m_transparent, true);
+    bag.WriteProperty(u"MaskColor"_s, ControlArgs::colorValue(m_maskColor),
+                      ControlArgs::colorValue(kDefaultMaskColor));
+}
+
+void TransForm::checkOnePerForm()
+{
+    if (!m_form)
+        return;
+    const QList<TransForm *> onForm = m_form->findChildren<TransForm *>(Qt::FindDirectChildrenOnly);
+    if (onForm.size() < 2)
+        return;
+    MsgBox(m_form, u"Only one TransForm control is allowed or needed on a single form.\n\n"
+                   u"All TransForm functionality will be disabled for this form."_s,
+           Platform::Icon::Exclamation, u"Multiple TransForm Controls"_s, Platform::Buttons::Ok);
+    // Controls read their properties one after another here, so the ones
+    // read earlier were not yet in company: the message holds for all.
+    for (TransForm *control : onForm) {
+        control->m_disabled = true;
+        if (control != this)
+            control->rebuildShape();
+    }
+}
+
+QRegion TransForm::maskRegion(const QImage &picture, QRgb maskColor)
+{
+    const QImage image = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb mask = maskColor & RGB_MASK;
+
+    // Runs of kept pixels row by row; rows with the same runs share one band,
+    // which is the form the region keeps internally anyway.
+    std::vector<QRect> rects;
+    std::vector<QRect> band;
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::pair<int, int>> bandRuns;
+    const auto closeBand = [&] {
+        rects.insert(rects.end(), band.begin(), band.end());
+        band.clear();
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        runs.clear();
+        for (int x = 0; x < image.width();) {
+            if ((line[x] & RGB_MASK) == mask) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && (line[x] & RGB_MASK) != mask)
+                ++x;
+            runs.emplace_back(start, x - start);
+        }
+        if (!band.empty() && runs == bandRuns) {
+            for (QRect &rect : band)
+                rect.setBottom(y);
+            continue;
+        }
+        closeBand();
+        bandRuns = runs;
+        for (const auto &[start, length] : runs)
+            band.emplace_back(start, y, length, 1);
+    }
+    closeBand();
+
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+void TransForm::rebuildShape()
+{
+    if (!m_form)
+        return;
+    if (m_disabled || !m_transparent || m_picture.isNull()) {
+        m_form->clearMask();
+        return;
+    }
+    const QRegion region = maskRegion(m_picture, SystemColors::resolve(m_maskColor).rgb());
+    if (region.isEmpty()) {
+        m_form->clearMask();
+        return;
+    }
+    // The picture is the window: its client area takes the picture's size.
+    m_form->resize(m_picture.size());
+    m_form->setMask(region);
+}
+
+bool TransForm::dragAllowed() const
+{
+    return !m_disabled && (m_autoDrag == AlwaysDrag || (m_autoDrag == DragWhileTransparent && m_transparent));
+}
+
+bool TransForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_form || m_sendingRelease)
+        return false;
+
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        rebuildShape();
+        break;
+    case QEvent::MouseButtonPress: {
+        auto *press = static_cast<QMouseEvent *>(event);
+        // A move the window manager ran may have ended without a release
+        // reaching us.
+        if (m_move == MoveSession::System)
+            endMove();
+        // Only the form's own surface moves the window: a control inside it
+        // that ignores the press hands it on to the form.
+        if (press->button() == Qt::LeftButton && dragAllowed() && !m_form->childAt(press->position().toPoint()))
+            beginMove(*press);
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_move == MoveSession::Following) {
+            followPointer(static_cast<QMouseEvent *>(event)->globalPosition());
+            return true;
+        }
+        if (m_move == MoveSession::System && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            endMove();
+        break;
+    case QEvent::Enter:
+        if (m_move == MoveSession::System)
+            endMove();
+        break;
+    case QEvent::MouseButtonRelease:
+        // The real release lands wherever the pointer ended; the form hears
+        // of it at the point where the press began instead.
+        if (m_move != MoveSession::None && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            endMove();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TransForm::beginMove(const QMouseEvent &press)
+{
+    QWidget *window = m_form->window();
+    m_pressPoint = press.position().toPoint();
+    m_pressGlobal = press.globalPosition();
+    m_windowStart = window->pos();
+    QWindow *handle = window->windowHandle();
+    // Without a window manager to take over, the window follows the
+    // pointer until the button comes up.
+    m_move = handle && handle->startSystemMove() ? MoveSession::System : MoveSession::Following;
+}
+
+void TransForm::followPointer(const QPointF &globalPosition)
+{
+    m_form->window()->move(m_windowStart + (globalPosition - m_pressGlobal).toPoint());
+}
+
+void TransForm::endMove()
+{
+    m_move = MoveSession::None;
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pressPoint, m_form->mapToGlobal(m_pressPoint),
+                        Qt::LeftButton, Qt::NoButton, QGuiApplication::keyboardModifiers());
+    m_sendingRelease = true;
+    QApplication::sendEvent(m_form, &release);
+    m_sendingRelease = false;
+}
+
+void TransForm::PopupSysMenu(int eFlags, std::optional<double> x, std::optional<double> y)
+{
+    if (m_disabled || !m_form)
+        return;
+    QPoint at = QCursor::pos();
+    if (x || y)
+        at = m_form->mapToGlobal(QPoint(qRound(x.value_or(0)), qRound(y.value_or(0))));
+
+    QWidget *window = m_form->window();
+    const Qt::WindowStates state = window->windowState();
+    const bool minimised = state.testFlag(Qt::WindowMinimized);
+    const bool maximised = state.testFlag(Qt::WindowMaximized);
+    const bool resizable = window->minimumSize() != window->maximumSize();
+
+    QMenu menu(m_form);
+    menu.setObjectName(u"SysMenu"_s);
+    const auto add = [&menu](const QString &text, SystemCommand command, bool enabled) {
+        QAction *action = menu.addAction(text);
+        action->setData(int(command));
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(u"还原(&R)"_s, Restore, minimised || maximised);
+    add(u"移动(&M)"_s, Move, !maximised && !minimised);
+    add(u"大小(&S)"_s, Size, resizable && !maximised && !minimised);
+    add(u"最小化(&N)"_s, Minimize, !minimised);
+    add(u"最大化(&X)"_s, Maximize, resizable && !maximised);
+    menu.addSeparator();
+    add(u"关闭(&C)\tAlt+F4"_s, Close, true);
+
+    const QSize size = menu.sizeHint();
+    if (eFlags & RightAlign)
+        at.rx() -= size.width();
+    else if (eFlags & CenterAlign)
+        at.rx() -= size.width() / 2;
+    if (eFlags & BottomAlign)
+        at.ry() -= size.height();
+    else if (eFlags & VCenterAlign)
+        at.ry() -= size.height() / 2;
+
+    const QAction *chosen = menu.exec(at);
+    if (!chosen)
+        return;
+    // Carried out once the menu is gone, as a posted command would be.
+    const auto command = SystemCommand(chosen->data().toInt());
+    QMetaObject::invokeMethod(this, [this, command] { runSystemCommand(command); }, Qt::QueuedConnection);
+}
+
+void TransForm::runSystemCommand(SystemCommand command)
+{
+    if (!m_form)
+        return;
+    QWidget *window = m_form->window();
+    QWindow *handle = window->windowHandle();
+    switch (command) {
+    case Restore:
+        window->showNormal();
+        break;
+    case Move:
+        if (handle)
+            handle->startSystemMove();
+        break;
+    case Size:
+        if (handle)
+            handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        break;
+    case Minimize:
+        window->showMinimized();
+        break;
+    case Maximize:
+        window->showMaximized();
+        break;
+    case Close:
+        window->close();
+        break;
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QRegion>
+
+#include <cstdint>
+#include <optional>
+
+class PropertyBag;
+class QMouseEvent;
+class QWidget;
+
+// Placed once on a borderless form: cuts the form's window to the pixels of
+// the form's picture that are not the mask colour, moves the window when the
+// user drags the form's own surface with the left button, and pops up a menu
+// of the window's commands. The host hands over the picture it paints
+// (setFormPicture) and asks for a new shape after changing it (Refresh, or
+// writing Transparent); activating the form rebuilds it as well.
+class TransForm : public QObject
+{
+    Q_OBJECT
+
+public:
+    // When a left press on the form moves the window.
+    enum DragMode { NoDrag = 0, AlwaysDrag = 1, DragWhileTransparent = 2 };
+    // The window commands the menu offers, by their desktop command numbers.
+    enum SystemCommand {
+        Size = 0xF000,
+        Move = 0xF010,
+        Minimize = 0xF020,
+        Maximize = 0xF030,
+        Close = 0xF060,
+        Restore = 0xF120,
+    };
+    Q_ENUM(SystemCommand)
+    // Pop-up alignment flags that PopupSysMenu honours.
+    enum PopupFlag { CenterAlign = 0x4, RightAlign = 0x8, VCenterAlign = 0x10, BottomAlign = 0x20 };
+
+    static constexpr std::uint32_t kDefaultMaskColor = 0xC0C0C0;
+
+    explicit TransForm(QWidget *form);
+
+    std::uint32_t MaskColor() const { return m_maskColor; }
+    // Takes effect at the next rebuild.
+    void setMaskColor(std::uint32_t oleColor);
+    bool Transparent() const { return m_transparent; }
+    // Rebuilds the shape at once: False gives the plain rectangle back.
+    void setTransparent(bool transparent);
+    int AutoDrag() const { return m_autoDrag; }
+    void setAutoDrag(int mode);
+
+    void Refresh() { rebuildShape(); }
+    // x and y in the form's pixels; with neither, the menu opens at the cursor.
+    void PopupSysMenu(int eFlags = 0, std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt);
+    // Carries out one of the menu's commands on the form's window.
+    void runSystemCommand(SystemCommand command);
+
+    void setFormPicture(const QImage &picture) { m_picture = picture; }
+    const QImage &formPicture() const { return m_picture; }
+    QWidget *form() const { return m_form; }
+    // Set when the form holds more than one of these; for the form's lifetime.
+    bool isDisabled() const { return m_disabled; }
+
+    // Stored keys "AutoDrag" (2), "Transparent" (True), "MaskColor" (&HC0C0C0).
+    // Reading also checks that the form holds only one TransForm and then
+    // rebuilds the shape.
+    void ReadProperties(const PropertyBag &bag);
+    void WriteProperties(PropertyBag &bag) const;
+
+    // The pixels of the picture whose colour is not the mask colour, in the
+    // picture's own coordinates.
+    static QRegion maskRegion(const QImage &picture, QRgb maskColor);
+
+signals:
+    void PropertyChanged(const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class MoveSession { None, System, Following };
+
+    void rebuildShape();
+    void checkOnePerForm();
+    bool dragAllowed() const;
+    void beginMove(const QMouseEvent &press);
+    void followPointer(const QPointF &globalPosition);
+    void endMove();
+
+    QPointer<QWidget> m_form;
+    QImage m_picture;
+    std::uint32_t m_maskColor = kDefaultMaskColor;
+    bool m_transparent = true;
+    int m_autoDrag = DragWhileTransparent;
+    bool m_disabled = false;
+
+    MoveSession m_move = MoveSession::None;
+    QPoint m_pressPoint;       // form coordinates
+    QPointF m_pressGlobal;
+    QPoint m_windowStart;
+    bool m_sendingRelease = false;
+};
