@@ -10,10 +10,9 @@
 
 int main(int argc, char *argv[])
 {
-    // Drawing needs no screen; this also keeps the fonts the same whatever
-    // display the tool is started from.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Drawing needs no screen, and without one the banner's text comes out
+    // the same whatever display the tool is started from.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     const QStringList args = QCoreApplication::arguments();

@@ -61,6 +61,8 @@ private slots:
     void iconsHaveTransparentCorners_data();
     void iconsHaveTransparentCorners();
 
+    void handHotSpotIsTheFingertip();
+
     void skinIsOpaque();
     void skinMaskOnlyAtTheCutCorners();
     void skinRulesUnderTheMenuBar_data();
@@ -134,6 +136,16 @@ void TestAssets::iconsHaveTransparentCorners()
         for (int x = 0; x <= r; ++x)
             opaque += qAlpha(image.pixel(x, y)) == 255;
     QVERIFY2(opaque >= image.width() * image.height() / 5, qPrintable(QString::number(opaque)));
+}
+
+void TestAssets::handHotSpotIsTheFingertip()
+{
+    const QImage hand = QImage(u":/cursors/hand.png"_s).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(hand.pixelColor(kHandHotSpot), QColor(Qt::black));
+    // Nothing of the hand lies above the tip.
+    for (int y = 0; y < kHandHotSpot.y(); ++y)
+        for (int x = 0; x < hand.width(); ++x)
+            QCOMPARE(qAlpha(hand.pixel(x, y)), 0);
 }
 
 void TestAssets::skinIsOpaque()
