@@ -637,7 +637,8 @@ void CommandButton::keyPressEvent(QKeyEvent *event)
                 return;
         }
     }
-    m_keyLatch = true;
+    // A button disabled by its Click handler never sees this key go up.
+    m_keyLatch = isEnabled();
     emit KeyDown(code, shift);
     if (!alive)
         return;
