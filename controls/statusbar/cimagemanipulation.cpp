@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-void cImageManipulation::PaintTransparentDC(QPainter &dest, int xDest, int yDest, int width, int height,
-                                            const QImage &source, int xSource, int ySource, const QColor &maskColor)
+void cImageManipulation::PaintTransparentDC(QPainter &dest, int xDest, int yDest, int width, int height, const QImage &source,
+    int xSource, int ySource, const QColor &maskColor)
 {
     if (width <= 0 || height <= 0 || source.isNull())
         return;
@@ -27,9 +27,8 @@ void cImageManipulation::PaintTransparentDC(QPainter &dest, int xDest, int yDest
     dest.drawImage(xDest, yDest, area);
 }
 
-void cImageManipulation::PaintTransparentPicture(QPainter &dest, const QPixmap &source, int xDest, int yDest,
-                                                 int width, int height, int xSource, int ySource,
-                                                 const QColor &maskColor)
+void cImageManipulation::PaintTransparentPicture(QPainter &dest, const QPixmap &source, int xDest, int yDest, int width,
+    int height, int xSource, int ySource, const QColor &maskColor)
 {
     if (source.isNull())
         return;

@@ -74,8 +74,7 @@ std::optional<int> toInt(const QVariant &value)
 std::optional<std::uint32_t> toColor(const QVariant &value)
 {
     const auto number = toInteger(value);
-    if (!number || *number < std::numeric_limits<std::int32_t>::min()
-        || *number > std::numeric_limits<std::uint32_t>::max())
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     return std::uint32_t(*number);
 }
@@ -130,7 +129,7 @@ std::optional<QPixmap> toPicture(const QVariant &value)
     return std::nullopt;
 }
 
-template <typename Convert>
+template<typename Convert>
 auto read(const PropertyBag &bag, const QString &key, Convert convert, const QVariant &fallback = QVariant())
     -> decltype(convert(QVariant()))
 {
@@ -141,8 +140,7 @@ auto read(const PropertyBag &bag, const QString &key, Convert convert, const QVa
 }
 
 // Applies a value that could be read; reports whether loading goes on.
-template <typename T, typename Apply>
-bool load(const std::optional<T> &value, Apply apply)
+template<typename T, typename Apply> bool load(const std::optional<T> &value, Apply apply)
 {
     if (!value)
         return false;
@@ -302,8 +300,8 @@ QRect xpDovanStatusBar::GripperRect() const
     return m_gripperRect;
 }
 
-int xpDovanStatusBar::AddPanel(int iPanelWidth, const QString &sPanelText, const QString &sToolTip, bool bEnabled,
-                               const QPixmap &pPanelPicture)
+int xpDovanStatusBar::AddPanel(
+    int iPanelWidth, const QString &sPanelText, const QString &sToolTip, bool bEnabled, const QPixmap &pPanelPicture)
 {
     cPanels panel;
     panel.ClientWidth = iPanelWidth;
@@ -361,12 +359,10 @@ void xpDovanStatusBar::layoutPanels()
         panel.ClientLeft = x;
         panel.ClientTop = kPanelTop;
         panel.ClientHeight = H - kPanelBottomMargin;
-        m_hitRects[i] = QRect(QPoint(x + kHitInset, kPanelTop),
-                              QPoint(x + w - kHitInset - 1, H - kPanelBottomMargin - 1));
+        m_hitRects[i] = QRect(QPoint(x + kHitInset, kPanelTop), QPoint(x + w - kHitInset - 1, H - kPanelBottomMargin - 1));
         x = clampCoordinate(qint64(x) + w);
     }
-    m_gripperRect = m_showGripper ? QRect(width() - kGripperSize, H - kGripperSize, kGripperSize, kGripperSize)
-                                  : QRect();
+    m_gripperRect = m_showGripper ? QRect(width() - kGripperSize, H - kGripperSize, kGripperSize, kGripperSize) : QRect();
 }
 
 int xpDovanStatusBar::panelUnder(const QPoint &point) const
@@ -460,8 +456,7 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
     if (!hitRect.isEmpty())
         painter.fillRect(hitRect, SystemColors::resolve(m_backColor));
 
-    const QSize picture = panel.PanelPicture.isNull() ? QSize(0, 0)
-                                                       : panel.PanelPicture.deviceIndependentSize().toSize();
+    const QSize picture = panel.PanelPicture.isNull() ? QSize(0, 0) : panel.PanelPicture.deviceIndependentSize().toSize();
 
     if (!panel.PanelText.isEmpty()) {
         // Solid glyphs in exactly the text colour, as the bar's other lines.
@@ -469,12 +464,12 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
         ink.setStyleStrategy(QFont::StyleStrategy(ink.styleStrategy() | QFont::NoAntialias));
         const QFontMetrics metrics(ink, this);
         // Measured wrapped across the whole bar, drawn on one line per line break.
-        const int textHeight =
-            metrics.boundingRect(QRect(0, 0, std::max(width(), 1), std::numeric_limits<int>::max() / 2),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, panel.PanelText)
-                .height();
+        const int textHeight = metrics
+                                   .boundingRect(QRect(0, 0, std::max(width(), 1), std::numeric_limits<int>::max() / 2),
+                                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, panel.PanelText)
+                                   .height();
         const QRect box(QPoint(x + picture.width() + kTextIndent, qRound((H - textHeight) / 2.0)),
-                        QPoint(x + w - 1, qRound((H - textHeight) / 2.0) + textHeight - 1));
+            QPoint(x + w - 1, qRound((H - textHeight) / 2.0) + textHeight - 1));
         if (!box.isEmpty()) {
             painter.save();
             painter.setClipRect(box);
@@ -485,7 +480,7 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
             for (const QString &line : panel.PanelText.split(lineBreak)) {
                 const QRect lineBox(box.left(), top, box.width(), metrics.height());
                 painter.drawText(lineBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                                 mXPDovan::WordEllipsis(metrics, line, box.width()));
+                    mXPDovan::WordEllipsis(metrics, line, box.width()));
                 top += metrics.lineSpacing();
             }
             painter.restore();
@@ -493,8 +488,7 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
     }
 
     cImageManipulation::PaintTransparentPicture(painter, panel.PanelPicture, x + kPictureIndent,
-                                                qRound((H - picture.height()) / 2.0), picture.width(),
-                                                picture.height(), 0, 0, SystemColors::resolve(m_maskColor));
+        qRound((H - picture.height()) / 2.0), picture.width(), picture.height(), 0, 0, SystemColors::resolve(m_maskColor));
 }
 
 void xpDovanStatusBar::paintGripper(QPainter &painter) const
@@ -531,8 +525,7 @@ bool xpDovanStatusBar::event(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), toolTip(), this,
-                               panel ? m_hitRects[std::size_t(panel - 1)] : QRect());
+            QToolTip::showText(help->globalPos(), toolTip(), this, panel ? m_hitRects[std::size_t(panel - 1)] : QRect());
         }
         return true;
     }
@@ -626,25 +619,24 @@ void xpDovanStatusBar::startGripperResize(const QPoint &globalPointer)
     // pointer ourselves until the button comes up.
     if (QWindow *handle = form->windowHandle(); handle && handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
         return;
-    m_gripperDrag = GripperDrag{form, globalPointer, form->size()};
+    m_gripperDrag = GripperDrag {form, globalPointer, form->size()};
 }
 
 // --- Stored properties ---
 
 void xpDovanStatusBar::ReadProperties(const PropertyBag &bag)
 {
-    const bool settingsRead =
-        load(read(bag, u"BackColor"_s, toColor, kDefaultBackColor), [this](auto v) { setBackColor(v); })
+    const bool settingsRead = load(read(bag, u"BackColor"_s, toColor, kDefaultBackColor), [this](auto v) { setBackColor(v); })
         && load(read(bag, u"ForeColor"_s, toColor, kDefaultForeColor), [this](auto v) { setForeColor(v); })
-        && load(read(bag, u"ForeColorDissabled"_s, toColor, kDefaultForeColorDisabled),
-                [this](auto v) { setForeColorDissabled(v); })
+        && load(
+            read(bag, u"ForeColorDissabled"_s, toColor, kDefaultForeColorDisabled), [this](auto v) { setForeColorDissabled(v); })
         // A missing font leaves the host's, which an empty font inherits.
         && load(read(bag, u"Font"_s, toFont, QFont()), [this](const QFont &v) { setFont(v); })
         && load(read(bag, u"NumberOfPanels"_s, toPanelCount, 0),
-                [this](std::size_t count) {
-                    m_panels.assign(count, cPanels());
-                    DrawStatusBar(true);
-                })
+            [this](std::size_t count) {
+                m_panels.assign(count, cPanels());
+                DrawStatusBar(true);
+            })
         && load(read(bag, u"MaskColor"_s, toColor, kDefaultMaskColor), [this](auto v) { setMaskColor(v); })
         && load(read(bag, u"ShowGripper"_s, toBool, true), [this](bool v) { setShowGripper(v); });
     if (!settingsRead)
@@ -653,13 +645,11 @@ void xpDovanStatusBar::ReadProperties(const PropertyBag &bag)
     bool panelRead = true;
     for (int n = 1; panelRead && n <= NumberOfPanels(); ++n) {
         cPanels &panel = panelAt(n);
-        panelRead =
-            load(read(bag, panelKey(u"PWidth", n), toInt), [&](int v) { panel.ClientWidth = v; })
+        panelRead = load(read(bag, panelKey(u"PWidth", n), toInt), [&](int v) { panel.ClientWidth = v; })
             && load(read(bag, panelKey(u"pTTText", n), toText), [&](const QString &v) { panel.ToolTipTxt = v; })
             && load(read(bag, panelKey(u"pText", n), toText), [&](const QString &v) { panel.PanelText = v; })
             && load(read(bag, panelKey(u"pEnabled", n), toBool), [&](bool v) { panel.pEnabled = v; })
-            && load(read(bag, panelKey(u"PanelPicture", n), toPicture),
-                    [&](const QPixmap &v) { panel.PanelPicture = v; });
+            && load(read(bag, panelKey(u"PanelPicture", n), toPicture), [&](const QPixmap &v) { panel.PanelPicture = v; });
     }
     DrawStatusBar(true);
 }

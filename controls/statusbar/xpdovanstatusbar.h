@@ -64,7 +64,7 @@ public:
 
     // Appends a panel and returns the new number of panels.
     int AddPanel(int iPanelWidth, const QString &sPanelText = QString(), const QString &sToolTip = QString(),
-                 bool bEnabled = true, const QPixmap &pPanelPicture = QPixmap());
+        bool bEnabled = true, const QPixmap &pPanelPicture = QPixmap());
     // Removes the last panel; the bar always keeps at least one.
     void DeletePanel();
 

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <algorithm>
-
 #include <cstdint>
 
 // Helpers shared by the status bar tests.
@@ -37,8 +36,7 @@ inline QRgb shaded(int red, int green, int blue, int offset)
 }
 
 // A mouse event as Qt delivers it, with the buttons held after it.
-inline void sendMouse(QWidget *receiver, QEvent::Type type, QPoint position, Qt::MouseButton button,
-                      Qt::MouseButtons held)
+inline void sendMouse(QWidget *receiver, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent event(type, position, receiver->mapToGlobal(position), button, held, Qt::NoModifier);
     QApplication::sendEvent(receiver, &event);

@@ -43,9 +43,8 @@ public:
         m_sta->setShowGripper(false);
         m_sta->AddPanel(100, u"吟墨轩 v3.0   "_s, QString(), true);
         m_sta->AddPanel(700,
-                        u"由于吟墨轩数据库庞大,软件提供的只是简版，更多的诗词请在网址搜索:"_s + HomePageAddress()
-                            + QString(32, u' '),
-                        QString(), true);
+            u"由于吟墨轩数据库庞大,软件提供的只是简版，更多的诗词请在网址搜索:"_s + HomePageAddress() + QString(32, u' '),
+            QString(), true);
 
         m_spare->setObjectName(u"spare"_s);
         m_spare->AddPanel(140, u"带图片的面板"_s, u"picture and text"_s, true, bookPicture());
@@ -53,12 +52,10 @@ public:
         m_spare->AddPanel(160, u"a text too long for its panel, cut at a word"_s, u"third"_s, true);
 
         for (xpDovanStatusBar *bar : {m_sta, m_spare}) {
-            connect(bar, &xpDovanStatusBar::Click, this, [this, bar](int panel) {
-                m_events->setText(u"%1: Click(%2)"_s.arg(bar->objectName()).arg(panel));
-            });
-            connect(bar, &xpDovanStatusBar::DblClick, this, [this, bar](int panel) {
-                m_events->setText(u"%1: DblClick(%2)"_s.arg(bar->objectName()).arg(panel));
-            });
+            connect(bar, &xpDovanStatusBar::Click, this,
+                [this, bar](int panel) { m_events->setText(u"%1: Click(%2)"_s.arg(bar->objectName()).arg(panel)); });
+            connect(bar, &xpDovanStatusBar::DblClick, this,
+                [this, bar](int panel) { m_events->setText(u"%1: DblClick(%2)"_s.arg(bar->objectName()).arg(panel)); });
         }
         m_events->move(10, 10);
         m_events->resize(400, 20);

@@ -172,8 +172,8 @@ void TestStatusBarDrawing::bandHasShadedTopAndDoubleBottomLine()
         const QRgb expected = bandRow(y, size.height(), back.red(), back.green(), back.blue());
         for (int x = 0; x < size.width(); ++x) {
             if (image.pixel(x, y) != expected)
-                QFAIL(qPrintable(u"pixel %1,%2 is %3, expected %4"_s.arg(x).arg(y).arg(image.pixel(x, y), 0, 16).arg(
-                    expected, 0, 16)));
+                QFAIL(qPrintable(
+                    u"pixel %1,%2 is %3, expected %4"_s.arg(x).arg(y).arg(image.pixel(x, y), 0, 16).arg(expected, 0, 16)));
         }
     }
 }
@@ -184,13 +184,11 @@ void TestStatusBarDrawing::separatorsAreEtched_data()
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<QList<int>>("darkColumns");
     QTest::addColumn<QList<int>>("lightColumns");
-    QTest::newRow("no panels") << 120 << QList<int>{} << QList<int>{} << QList<int>{};
-    QTest::newRow("one panel") << 120 << QList<int>{50} << QList<int>{48} << QList<int>{49};
-    QTest::newRow("three panels") << 200 << QList<int>{50, 60, 40} << QList<int>{49, 109, 148}
-                                  << QList<int>{50, 110, 149};
-    QTest::newRow("last cut off at the edge")
-        << 100 << QList<int>{30, 300} << QList<int>{29} << QList<int>{30};
-    QTest::newRow("main window panels") << 622 << QList<int>{100, 700} << QList<int>{99} << QList<int>{100};
+    QTest::newRow("no panels") << 120 << QList<int> {} << QList<int> {} << QList<int> {};
+    QTest::newRow("one panel") << 120 << QList<int> {50} << QList<int> {48} << QList<int> {49};
+    QTest::newRow("three panels") << 200 << QList<int> {50, 60, 40} << QList<int> {49, 109, 148} << QList<int> {50, 110, 149};
+    QTest::newRow("last cut off at the edge") << 100 << QList<int> {30, 300} << QList<int> {29} << QList<int> {30};
+    QTest::newRow("main window panels") << 622 << QList<int> {100, 700} << QList<int> {99} << QList<int> {100};
 }
 
 void TestStatusBarDrawing::separatorsAreEtched()
@@ -294,16 +292,11 @@ void TestStatusBarDrawing::wordEllipsis_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("expected");
     QTest::newRow("fits") << u"alpha beta"_s << width(u"alpha beta"_s) << u"alpha beta"_s;
-    QTest::newRow("cut after a word")
-        << u"alpha beta gamma"_s << width(u"alpha beta..."_s) << u"alpha beta..."_s;
-    QTest::newRow("one pixel short goes back a word")
-        << u"alpha beta gamma"_s << width(u"alpha beta..."_s) - 1 << u"alpha..."_s;
-    QTest::newRow("spaces before the cut are dropped")
-        << u"alpha     beta gamma"_s << width(u"alpha   ..."_s) << u"alpha..."_s;
-    QTest::newRow("a first word too long is cut inside")
-        << u"abcdefghijkl mno"_s << width(u"abcd..."_s) << u"abcd..."_s;
-    QTest::newRow("chinese breaks between characters")
-        << u"吟墨轩数据库庞大"_s << width(u"吟墨轩..."_s) << u"吟墨轩..."_s;
+    QTest::newRow("cut after a word") << u"alpha beta gamma"_s << width(u"alpha beta..."_s) << u"alpha beta..."_s;
+    QTest::newRow("one pixel short goes back a word") << u"alpha beta gamma"_s << width(u"alpha beta..."_s) - 1 << u"alpha..."_s;
+    QTest::newRow("spaces before the cut are dropped") << u"alpha     beta gamma"_s << width(u"alpha   ..."_s) << u"alpha..."_s;
+    QTest::newRow("a first word too long is cut inside") << u"abcdefghijkl mno"_s << width(u"abcd..."_s) << u"abcd..."_s;
+    QTest::newRow("chinese breaks between characters") << u"吟墨轩数据库庞大"_s << width(u"吟墨轩..."_s) << u"吟墨轩..."_s;
     QTest::newRow("no room but for the dots") << u"alpha"_s << 1 << u"..."_s;
 }
 
@@ -397,8 +390,8 @@ void TestStatusBarDrawing::pictureLeavesMaskColourTransparent_data()
     QTest::addColumn<QRgb>("rightHalf");
     QTest::newRow("magenta masked") << quint32(kMagenta) << qRgb(255, 0, 0) << shade(0);
     QTest::newRow("red masked") << quint32(kRed) << shade(0) << qRgb(255, 0, 255);
-    QTest::newRow("system colour as mask") << quint32(SystemColors::oleSystemColor(SystemColors::Highlight))
-                                           << qRgb(255, 0, 0) << shade(0);
+    QTest::newRow("system colour as mask") << quint32(SystemColors::oleSystemColor(SystemColors::Highlight)) << qRgb(255, 0, 0)
+                                           << shade(0);
 }
 
 void TestStatusBarDrawing::pictureLeavesMaskColourTransparent()

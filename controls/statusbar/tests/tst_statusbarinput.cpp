@@ -123,7 +123,7 @@ void TestStatusBarInput::clickHitsPanelInsideItsHitRectangle()
     Spies spies(bar);
     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, point);
 
-    const QList<int> expected = panel ? QList<int>{panel} : QList<int>{};
+    const QList<int> expected = panel ? QList<int> {panel} : QList<int> {};
     QCOMPARE(Spies::numbers(spies.down), expected);
     QCOMPARE(Spies::numbers(spies.click), expected);
     QCOMPARE(spies.doubleClick.count(), 0);
@@ -153,13 +153,13 @@ void TestStatusBarInput::clickReportsThePressedPanel()
     // Pressed on the first, released on the second: the press decides.
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(50, 12));
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(150, 12));
-    QCOMPARE(Spies::numbers(spies.down), QList<int>{1});
-    QCOMPARE(Spies::numbers(spies.click), QList<int>{1});
+    QCOMPARE(Spies::numbers(spies.down), QList<int> {1});
+    QCOMPARE(Spies::numbers(spies.click), QList<int> {1});
 
     // A press in the strip between panels clears the pressed panel.
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(99, 12));
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(50, 12));
-    QCOMPARE(Spies::numbers(spies.click), QList<int>{1});
+    QCOMPARE(Spies::numbers(spies.click), QList<int> {1});
 }
 
 void TestStatusBarInput::releaseOutsideTheBarIsNoClick()
@@ -169,7 +169,7 @@ void TestStatusBarInput::releaseOutsideTheBarIsNoClick()
     Spies spies(bar);
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(50, 12));
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
-    QCOMPARE(Spies::numbers(spies.down), QList<int>{1});
+    QCOMPARE(Spies::numbers(spies.down), QList<int> {1});
     QCOMPARE(spies.click.count(), 0);
 }
 
@@ -192,7 +192,7 @@ void TestStatusBarInput::panelDisabledBeforeReleaseIsNoClick()
     QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(150, 12));
     bar.setPanelEnabled(2, false);
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(150, 12));
-    QCOMPARE(Spies::numbers(spies.down), QList<int>{2});
+    QCOMPARE(Spies::numbers(spies.down), QList<int> {2});
     QCOMPARE(spies.click.count(), 0);
 }
 
@@ -215,11 +215,11 @@ void TestStatusBarInput::doubleClickRaisesDblClickOnce()
     Spies spies(bar);
     doubleClickAt(&bar, point);
 
-    const QList<int> once = panel ? QList<int>{panel} : QList<int>{};
+    const QList<int> once = panel ? QList<int> {panel} : QList<int> {};
     // The release that ends the double click is not a second click.
     QCOMPARE(Spies::numbers(spies.click), once);
     QCOMPARE(Spies::numbers(spies.doubleClick), once);
-    const QList<int> twice = panel ? QList<int>{panel, panel} : QList<int>{};
+    const QList<int> twice = panel ? QList<int> {panel, panel} : QList<int> {};
     QCOMPARE(Spies::numbers(spies.down), twice);
 
     // The next plain click is a click again.

@@ -42,8 +42,8 @@ QList<PanelState> panelsOf(const xpDovanStatusBar &bar)
 {
     QList<PanelState> result;
     for (int n = 1; n <= bar.NumberOfPanels(); ++n) {
-        result << PanelState{bar.PanelWidth(n), bar.PanelCaption(n), bar.ToolTipText(n), bar.PanelEnabled(n),
-                             bar.PanelPicture(n).toImage()};
+        result << PanelState {
+            bar.PanelWidth(n), bar.PanelCaption(n), bar.ToolTipText(n), bar.PanelEnabled(n), bar.PanelPicture(n).toImage()};
     }
     return result;
 }
@@ -205,9 +205,23 @@ void TestStatusBarProperties::writeStoresEveryKeyInOrder()
     bar.WriteProperties(bag);
 
     const QStringList expected = {
-        u"BackColor"_s, u"ForeColor"_s, u"ForeColorDissabled"_s, u"Font"_s, u"NumberOfPanels"_s,
-        u"MaskColor"_s, u"ShowGripper"_s, u"PWidth1"_s, u"pText1"_s, u"pTTText1"_s, u"pEnabled1"_s,
-        u"PanelPicture1"_s, u"PWidth2"_s, u"pText2"_s, u"pTTText2"_s, u"pEnabled2"_s, u"PanelPicture2"_s,
+        u"BackColor"_s,
+        u"ForeColor"_s,
+        u"ForeColorDissabled"_s,
+        u"Font"_s,
+        u"NumberOfPanels"_s,
+        u"MaskColor"_s,
+        u"ShowGripper"_s,
+        u"PWidth1"_s,
+        u"pText1"_s,
+        u"pTTText1"_s,
+        u"pEnabled1"_s,
+        u"PanelPicture1"_s,
+        u"PWidth2"_s,
+        u"pText2"_s,
+        u"pTTText2"_s,
+        u"pEnabled2"_s,
+        u"PanelPicture2"_s,
     };
     QCOMPARE(bag.keys(), expected);
     // Defaults are written too.
@@ -251,7 +265,7 @@ void TestStatusBarProperties::keysAreReadWithoutRegardToCase()
     bar.ReadProperties(bag);
     QCOMPARE(bar.BackColor(), kMainBack);
     QCOMPARE(bar.ShowGripper(), false);
-    QVERIFY(panelsOf(bar) == (QList<PanelState>{{42, u"text"_s, u"tip"_s, true, QImage()}}));
+    QVERIFY(panelsOf(bar) == (QList<PanelState> {{42, u"text"_s, u"tip"_s, true, QImage()}}));
 }
 
 void TestStatusBarProperties::readingStopsAtTheFirstBadKey_data()
@@ -262,24 +276,21 @@ void TestStatusBarProperties::readingStopsAtTheFirstBadKey_data()
     QTest::addColumn<bool>("gripper");
     QTest::addColumn<QList<PanelState>>("expected");
 
-    const PanelState first{100, u"text 1"_s, u"tip 1"_s, true, QImage()};
-    const PanelState empty{0, QString(), QString(), false, QImage()};
+    const PanelState first {100, u"text 1"_s, u"tip 1"_s, true, QImage()};
+    const PanelState empty {0, QString(), QString(), false, QImage()};
 
     QTest::newRow("complete") << QString() << QVariant() << 2 << false
-                              << QList<PanelState>{first, {200, u"text 2"_s, u"tip 2"_s, false, QImage()}};
-    QTest::newRow("second text missing")
-        << u"pText2"_s << QVariant() << 2 << false
-        << QList<PanelState>{first, {200, QString(), u"tip 2"_s, false, QImage()}};
-    QTest::newRow("first width missing")
-        << u"PWidth1"_s << QVariant() << 2 << false << QList<PanelState>{empty, empty};
-    QTest::newRow("second picture unreadable")
-        << u"PanelPicture2"_s << QVariant(u"not a picture"_s) << 2 << false
-        << QList<PanelState>{first, {200, u"text 2"_s, u"tip 2"_s, false, QImage()}};
+                              << QList<PanelState> {first, {200, u"text 2"_s, u"tip 2"_s, false, QImage()}};
+    QTest::newRow("second text missing") << u"pText2"_s << QVariant() << 2 << false
+                                         << QList<PanelState> {first, {200, QString(), u"tip 2"_s, false, QImage()}};
+    QTest::newRow("first width missing") << u"PWidth1"_s << QVariant() << 2 << false << QList<PanelState> {empty, empty};
+    QTest::newRow("second picture unreadable") << u"PanelPicture2"_s << QVariant(u"not a picture"_s) << 2 << false
+                                               << QList<PanelState> {first, {200, u"text 2"_s, u"tip 2"_s, false, QImage()}};
     QTest::newRow("colour unreadable before the count")
-        << u"ForeColorDissabled"_s << QVariant(u"grey"_s) << 0 << true << QList<PanelState>{};
-    QTest::newRow("negative count") << u"NumberOfPanels"_s << QVariant(-1) << 0 << true << QList<PanelState>{};
+        << u"ForeColorDissabled"_s << QVariant(u"grey"_s) << 0 << true << QList<PanelState> {};
+    QTest::newRow("negative count") << u"NumberOfPanels"_s << QVariant(-1) << 0 << true << QList<PanelState> {};
     QTest::newRow("gripper unreadable after the count")
-        << u"ShowGripper"_s << QVariant(u"perhaps"_s) << 2 << true << QList<PanelState>{empty, empty};
+        << u"ShowGripper"_s << QVariant(u"perhaps"_s) << 2 << true << QList<PanelState> {empty, empty};
 }
 
 void TestStatusBarProperties::readingStopsAtTheFirstBadKey()
