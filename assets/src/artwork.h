@@ -32,7 +32,8 @@ QImage handCursor();
 QImage skin();
 QImage banner();
 
-struct Entry {
+struct Entry
+{
     const char16_t *path; // relative to the resource root, e.g. u"icons/search.png"
     QImage (*draw)();
 };

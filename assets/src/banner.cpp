@@ -5,8 +5,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 

@@ -13,13 +13,14 @@ namespace {
 
 constexpr int kSize = 16;
 
-struct Hue {
+struct Hue
+{
     QColor fill, line, light;
 };
 
-const Hue kBlue{QColor(58, 126, 226), QColor(22, 56, 138), QColor(150, 198, 255)};
-const Hue kGreen{QColor(70, 178, 52), QColor(24, 104, 22), QColor(168, 228, 146)};
-const Hue kRed{QColor(222, 38, 46), QColor(132, 8, 22), QColor(255, 156, 156)};
+const Hue kBlue {QColor(58, 126, 226), QColor(22, 56, 138), QColor(150, 198, 255)};
+const Hue kGreen {QColor(70, 178, 52), QColor(24, 104, 22), QColor(168, 228, 146)};
+const Hue kRed {QColor(222, 38, 46), QColor(132, 8, 22), QColor(255, 156, 156)};
 
 const QColor kPaper(255, 255, 255);
 const QColor kPaperEdge(104, 118, 148);
@@ -156,7 +157,7 @@ QImage author()
     QPainter p(&image);
     const QColor skin(250, 212, 168), skinLine(150, 96, 56);
     const QColor hair(52, 44, 40);
-    const Hue robe{QColor(70, 118, 196), QColor(26, 52, 120), QColor(140, 182, 240)};
+    const Hue robe {QColor(70, 118, 196), QColor(26, 52, 120), QColor(140, 182, 240)};
 
     const QRegion shoulders = sample(QRect(1, 8, 14, 7), [](double x, double y) {
         const double u = (x - 8) / 6.6, v = (y - 15.2) / 6.6;
@@ -316,9 +317,8 @@ QImage search()
     highlight(p, handle, QColor(255, 200, 120));
 
     const QPointF centre(6.5, 6.5);
-    const auto within = [&](double radius) {
-        return [=](double x, double y) { return std::hypot(x - centre.x(), y - centre.y()) <= radius; };
-    };
+    const auto within
+        = [&](double radius) { return [=](double x, double y) { return std::hypot(x - centre.x(), y - centre.y()) <= radius; }; };
     const QRect box(0, 0, 13, 13);
     const QRegion ring = sample(box, within(5.6));
     const QRegion glass = sample(box, within(4.0));

@@ -60,8 +60,7 @@ QRegion diagonal(QPoint from, QPoint to, int width)
 
 QRegion grow(const QRegion &region)
 {
-    return region + region.translated(1, 0) + region.translated(-1, 0) + region.translated(0, 1)
-           + region.translated(0, -1);
+    return region + region.translated(1, 0) + region.translated(-1, 0) + region.translated(0, 1) + region.translated(0, -1);
 }
 
 void fill(QPainter &p, const QRegion &region, const QColor &colour)

@@ -38,8 +38,7 @@ const std::array<QColor, kBandRows> kBandShades = [] {
 const QColor kBandEdge(30, 96, 12);
 
 // The blue frame round the body, from the outermost pixel inwards.
-const std::array<QColor, 4> kFrame = {QColor(10, 38, 116), QColor(52, 116, 224), QColor(34, 94, 206),
-                                      QColor(18, 62, 168)};
+const std::array<QColor, 4> kFrame = {QColor(10, 38, 116), QColor(52, 116, 224), QColor(34, 94, 206), QColor(18, 62, 168)};
 
 // The raised tab stands in the fixed right-hand part, clear of the title-bar
 // buttons, which take the columns 228..288 whatever the window's width.

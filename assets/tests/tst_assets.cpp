@@ -13,11 +13,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kIcons = {
-    u":/icons/tree/1.png"_s,          u":/icons/tree/2.png"_s,          u":/icons/tree/3.png"_s,
-    u":/icons/tree/4.png"_s,          u":/icons/tree/5.png"_s,          u":/icons/toolbar/first.png"_s,
-    u":/icons/toolbar/previous.png"_s, u":/icons/toolbar/next.png"_s,     u":/icons/toolbar/last.png"_s,
-    u":/icons/toolbar/new.png"_s,      u":/icons/toolbar/edit.png"_s,     u":/icons/toolbar/delete.png"_s,
-    u":/icons/toolbar/copy.png"_s,     u":/icons/toolbar/addfav.png"_s,   u":/icons/toolbar/removefav.png"_s,
+    u":/icons/tree/1.png"_s,
+    u":/icons/tree/2.png"_s,
+    u":/icons/tree/3.png"_s,
+    u":/icons/tree/4.png"_s,
+    u":/icons/tree/5.png"_s,
+    u":/icons/toolbar/first.png"_s,
+    u":/icons/toolbar/previous.png"_s,
+    u":/icons/toolbar/next.png"_s,
+    u":/icons/toolbar/last.png"_s,
+    u":/icons/toolbar/new.png"_s,
+    u":/icons/toolbar/edit.png"_s,
+    u":/icons/toolbar/delete.png"_s,
+    u":/icons/toolbar/copy.png"_s,
+    u":/icons/toolbar/addfav.png"_s,
+    u":/icons/toolbar/removefav.png"_s,
     u":/icons/search.png"_s,
 };
 
@@ -50,7 +60,8 @@ QString at(QPoint p)
 
 } // namespace
 
-class TestAssets : public QObject {
+class TestAssets : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -161,8 +172,7 @@ void TestAssets::skinMaskOnlyAtTheCutCorners()
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y) == kMagenta)
                 masked << QPoint(x, y);
-    const QList<QPoint> expected = {QPoint(0, 0), QPoint(1, 0), QPoint(293, 0),
-                                    QPoint(294, 0), QPoint(0, 1), QPoint(294, 1)};
+    const QList<QPoint> expected = {QPoint(0, 0), QPoint(1, 0), QPoint(293, 0), QPoint(294, 0), QPoint(0, 1), QPoint(294, 1)};
     QCOMPARE(masked, expected);
 }
 
