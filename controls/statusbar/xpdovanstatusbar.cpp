@@ -36,6 +36,8 @@ constexpr int kHitInset = 2;
 constexpr int kTextIndent = 6;
 constexpr int kPictureIndent = 3;
 constexpr int kGripperSize = 15;
+// The height the main window gives its bar.
+constexpr int kDesignedHeight = 25;
 constexpr int kLightOffset = 50;
 constexpr int kDarkOffset = -50;
 
@@ -323,16 +325,11 @@ void xpDovanStatusBar::DeletePanel()
 
 void xpDovanStatusBar::DrawStatusBar(bool FullRedraw)
 {
+    // The whole bar is repainted from its state either way: the band costs
+    // little, and a panel's picture may reach past its panel.
+    Q_UNUSED(FullRedraw);
     layoutPanels();
-    if (FullRedraw) {
-        update();
-        return;
-    }
-    // Only the panels' contents change: the strip they cover, and the
-    // gripper painted over them.
-    const int right = m_panels.empty() ? 0 : m_panels.back().ClientLeft + m_panels.back().ClientWidth;
-    update(QRect(0, 0, std::clamp(right, 0, width()), height()));
-    DrawGripper();
+    update();
 }
 
 void xpDovanStatusBar::DrawGripper()
@@ -398,7 +395,7 @@ QSize xpDovanStatusBar::sizeHint() const
     qint64 total = 0;
     for (const cPanels &panel : m_panels)
         total += std::max(panel.ClientWidth, 0);
-    return QSize(std::max(clampCoordinate(total), kGripperSize), 25);
+    return QSize(std::max(clampCoordinate(total), kGripperSize), kDesignedHeight);
 }
 
 // --- Drawing ---

@@ -68,8 +68,8 @@ public:
     // Removes the last panel; the bar always keeps at least one.
     void DeletePanel();
 
-    // Lays the panels out afresh and repaints; without FullRedraw only the
-    // panels' contents are repainted.
+    // Lays the panels out afresh and repaints. Property writes that leave the
+    // band alone pass FullRedraw false; the bar repaints whole all the same.
     void DrawStatusBar(bool FullRedraw);
     // Repaints the gripper corner.
     void DrawGripper();
