@@ -2,19 +2,75 @@
 
 #include "importerror.h"
 
-#include <opencc/SimpleConverter.hpp>
+#include <opencc/Conversion.hpp>
+#include <opencc/ConversionChain.hpp>
+#include <opencc/Converter.hpp>
+#include <opencc/DartsDict.hpp>
+#include <opencc/DictGroup.hpp>
+#include <opencc/Lexicon.hpp>
+#include <opencc/MarisaDict.hpp>
+#include <opencc/MaxMatchSegmentation.hpp>
 
+#include <QFile>
+
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+constexpr char kDataFolder[] = YMX_OPENCC_DATA "/";
+
+// OpenCC ships its dictionaries as marisa tries, which are small but slow to
+// search. Rebuilt as double-array tries they convert several times faster,
+// which is most of a whole-corpus import; the entries, and so the result,
+// stay the same. The double array needs its keys in order.
+opencc::DictPtr loadDictionary(const char *name)
+{
+    const QByteArray path = QByteArray(kDataFolder) + name;
+    std::FILE *file = std::fopen(path.constData(), "rb");
+    if (!file)
+        throw ImportError(QStringLiteral("%1: cannot read OpenCC's dictionary").arg(QFile::decodeName(path)));
+    opencc::MarisaDictPtr marisa;
+    try {
+        marisa = opencc::MarisaDict::NewFromFile(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    marisa->GetLexicon()->Sort();
+    return opencc::DartsDict::NewFromDict(*marisa);
+}
+
+} // namespace
+
+// The chain of OpenCC's t2s configuration: maximum-match segmentation on the
+// phrase table, then phrases before single characters.
+struct ScriptConverter::Tables
+{
+    opencc::Converter converter;
+
+    static opencc::Converter build()
+    {
+        const opencc::DictPtr phrases = loadDictionary("TSPhrases.ocd2");
+        const opencc::DictPtr characters = loadDictionary("TSCharacters.ocd2");
+        const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr>{phrases, characters});
+        const auto chain = std::make_shared<opencc::ConversionChain>(
+            std::list<opencc::ConversionPtr>{std::make_shared<opencc::Conversion>(group)});
+        return opencc::Converter("t2s", std::make_shared<opencc::MaxMatchSegmentation>(phrases), chain);
+    }
+};
 
 ScriptConverter::ScriptConverter(Script script)
 {
     if (script == Script::Original)
         return;
     try {
-        // OpenCC finds its own configuration in its data folder.
-        m_opencc = std::make_unique<opencc::SimpleConverter>("t2s.json");
+        m_tables = std::make_unique<Tables>(Tables{Tables::build()});
+    } catch (const ImportError &) {
+        throw;
     } catch (const std::exception &error) {
-        throw ImportError(QStringLiteral("cannot load OpenCC's traditional-to-simplified tables (t2s.json): %1")
+        throw ImportError(QStringLiteral("cannot load OpenCC's traditional-to-simplified tables: %1")
                               .arg(QString::fromLocal8Bit(error.what())));
     }
 }
@@ -23,9 +79,8 @@ ScriptConverter::~ScriptConverter() = default;
 
 QString ScriptConverter::convert(const QString &text) const
 {
-    if (!m_opencc || text.isEmpty())
+    if (!m_tables || text.isEmpty())
         return text;
-    const QByteArray utf8 = text.toUtf8();
-    const std::string converted = m_opencc->Convert(utf8.constData(), size_t(utf8.size()));
-    return QString::fromUtf8(converted.data(), qsizetype(converted.size()));
+    const std::string converted = m_tables->converter.Convert(text.toStdString());
+    return QString::fromStdString(converted);
 }

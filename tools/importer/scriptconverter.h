@@ -4,13 +4,9 @@
 
 #include <memory>
 
-namespace opencc {
-class SimpleConverter;
-}
-
-// Turns traditional characters into simplified ones through OpenCC, or
-// passes text through untouched when the original script is kept. The
-// converter loads its dictionaries once, so make one per import.
+// Turns traditional characters into simplified ones with OpenCC's t2s
+// tables, or passes text through untouched when the original script is
+// kept. The tables load once: make one converter per import.
 class ScriptConverter
 {
 public:
@@ -26,5 +22,6 @@ public:
     QString convert(const QString &text) const;
 
 private:
-    std::unique_ptr<opencc::SimpleConverter> m_opencc;
+    struct Tables;
+    std::unique_ptr<Tables> m_tables;
 };

@@ -1,0 +1,55 @@
+#include "scriptconverter.h"
+
+#include <QTest>
+
+#include <opencc/SimpleConverter.hpp>
+
+// The importer converts with OpenCC's t2s tables rebuilt for speed; what it
+// writes must be what OpenCC's own t2s converter gives.
+class TestScriptConverter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void simplified_data();
+    void simplified();
+    void originalScriptIsUntouched();
+};
+
+void TestScriptConverter::simplified_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("characters") << u"靜夜思"_qs << u"静夜思"_qs;
+    QTest::newRow("already simplified") << u"床前明月光，疑是地上霜。"_qs << u"床前明月光，疑是地上霜。"_qs;
+    // 乾 stays in 乾坤 but is 干 in 乾燥: only the phrase table tells.
+    QTest::newRow("phrase keeps a character") << u"乾坤"_qs << u"乾坤"_qs;
+    QTest::newRow("phrase changes a character") << u"乾燥"_qs << u"干燥"_qs;
+    QTest::newRow("phrase inside a line") << u"天氣乾燥，頭髮亂。"_qs << u"天气干燥，头发乱。"_qs;
+    QTest::newRow("line breaks kept") << u"國破山河在，\r\n城春草木深。"_qs << u"国破山河在，\r\n城春草木深。"_qs;
+    QTest::newRow("latin and digits") << u"Tang 618-907 年"_qs << u"Tang 618-907 年"_qs;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("outside the BMP") << u"𠀀後來"_qs << u"𠀀后来"_qs;
+}
+
+void TestScriptConverter::simplified()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    const ScriptConverter converter(ScriptConverter::Script::Simplified);
+    QCOMPARE(converter.convert(text), expected);
+
+    const opencc::SimpleConverter reference("t2s.json");
+    QCOMPARE(converter.convert(text), QString::fromStdString(reference.Convert(text.toStdString())));
+}
+
+void TestScriptConverter::originalScriptIsUntouched()
+{
+    const ScriptConverter converter(ScriptConverter::Script::Original);
+    QCOMPARE(converter.convert(u"天氣乾燥，頭髮亂。"_qs), u"天氣乾燥，頭髮亂。"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestScriptConverter)
+#include "tst_scriptconverter.moc"
