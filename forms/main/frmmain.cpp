@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "assets.h"
 #include "box.h"
 #include "catalogue.h"
 #include "databaseerror.h"
@@ -67,6 +68,7 @@ Frmmain::Frmmain(QWidget *parent)
     : QWidget(parent)
 {
     g_instance = this;
+    initAssets();
     setObjectName(QStringLiteral("Frmmain"));
     setWindowTitle(QStringLiteral("吟墨轩 v3.0"));
     setFont(Fonts::songTi(9));
