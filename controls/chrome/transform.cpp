@@ -161,8 +161,8 @@ bool TransForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         auto *press = static_cast<QMouseEvent *>(event);
         // A move the window manager ran may have ended without a release
-        // reaching us.
-        if (m_move == MoveSession::System)
+        // reaching us, or we lost the pointer while following it.
+        if (m_move != MoveSession::None)
             endMove();
         // Only the form's own surface moves the window: a control inside it
         // that ignores the press hands it on to the form.

@@ -6,13 +6,13 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRegion>
+#include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
 class PropertyBag;
 class QMouseEvent;
-class QWidget;
 
 // Placed once on a borderless form: cuts the form's window to the pixels of
 // the form's picture that are not the mask colour, moves the window when the
