@@ -71,10 +71,16 @@ int main(int argc, char *argv[])
 
     CorpusImporter importer(options);
     // On a terminal the progress line is rewritten in place; in a log it is
-    // one line for each collection.
+    // a line a second and the last one.
     const bool terminal = isatty(fileno(stderr)) != 0;
+    QElapsedTimer sinceLine;
+    sinceLine.start();
     if (!parser.isSet(quiet)) {
-        importer.setProgressHandler([terminal, last = QString()](const ImportProgress &p) mutable {
+        importer.setProgressHandler([terminal, &sinceLine](const ImportProgress &p) {
+            const bool last = p.filesDone == p.files;
+            if (!terminal && !last && sinceLine.elapsed() < 1000)
+                return;
+            sinceLine.restart();
             const QString line = QStringLiteral("[%1/%2] %3  %4 poems  %5")
                                      .arg(p.filesDone, 3)
                                      .arg(p.files)
@@ -82,10 +88,9 @@ int main(int argc, char *argv[])
                                      .arg(p.poems)
                                      .arg(QFileInfo(p.file).fileName());
             if (terminal)
-                printErr(QStringLiteral("\r\x1b[K") + line + (p.filesDone == p.files ? QStringLiteral("\n") : QString()));
-            else if (p.collection != last || p.filesDone == p.files)
+                printErr(QStringLiteral("\r\x1b[K") + line + (last ? QStringLiteral("\n") : QString()));
+            else
                 printErr(line + QLatin1Char('\n'));
-            last = p.collection;
         });
     }
 

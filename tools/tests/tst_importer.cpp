@@ -591,8 +591,8 @@ void TestImporter::commandLine()
     QVERIFY2(err.contains(stderrHas), qPrintable(err));
     QCOMPARE(tool.exitCode(), exitCode);
     QCOMPARE(QFileInfo::exists(output), written);
-    if (exitCode != 0)
-        QVERIFY2(err.contains(u"Nothing was written"_qs) || exitCode == 2, qPrintable(err));
+    // A failed import says so; a usage error stops before any work.
+    QCOMPARE(err.contains(u"Nothing was written"_qs), exitCode == 1);
 }
 
 QTEST_GUILESS_MAIN(TestImporter)
