@@ -16,7 +16,6 @@
 #include <QSet>
 
 #include <filesystem>
-#include <optional>
 
 namespace {
 

@@ -42,8 +42,8 @@ public:
 
     bool has(const QString &key) const { return m_object.contains(key); }
 
-    // A text or a list of texts, as lines; empty lines are kept when asked,
-    // since a poem's blank line separates its stanzas.
+    // A text or a list of texts, as lines. Empty lines are kept: a poem's
+    // blank line separates its stanzas.
     QStringList lines(const QString &key, bool required) const
     {
         const QJsonValue value = m_object.value(key);
@@ -128,18 +128,28 @@ CorpusPoem readPoem(const Entry &entry, const PoemLayout &layout)
     return poem;
 }
 
+[[noreturn]] void malformedFile(const QString &path, const QString &pointer, const QString &what)
+{
+    throw ImportError(QStringLiteral("%1: malformed file at %2: %3").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer, what));
+}
+
 QJsonArray arrayAt(const QString &path, const QString &pointer, const QJsonValue &value)
 {
     if (!value.isArray())
-        throw ImportError(QStringLiteral("%1: malformed file at %2: expected a list").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer));
+        malformedFile(path, pointer, QStringLiteral("expected a list"));
     return value.toArray();
 }
 
 QJsonValue member(const QString &path, const QString &pointer, const QJsonValue &value, const QString &key)
 {
     if (!value.isObject())
-        throw ImportError(QStringLiteral("%1: malformed file at %2: expected an object").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer));
+        malformedFile(path, pointer, QStringLiteral("expected an object"));
     return value.toObject().value(key);
+}
+
+QJsonValue rootOf(const QJsonDocument &document)
+{
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
 // Natural order: runs of digits compare by their value.
@@ -196,8 +206,7 @@ QJsonDocument readJson(const QString &path)
 
 QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout)
 {
-    const QJsonDocument document = readJson(path);
-    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue root = rootOf(readJson(path));
     QList<CorpusPoem> poems;
 
     const auto readList = [&](const QString &pointer, const QJsonValue &value) {
@@ -227,8 +236,7 @@ QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout)
 
 QList<CorpusAuthor> readAuthors(const QString &path)
 {
-    const QJsonDocument document = readJson(path);
-    const QJsonArray entries = arrayAt(path, QString(), document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    const QJsonArray entries = arrayAt(path, QString(), rootOf(readJson(path)));
     QList<CorpusAuthor> authors;
     authors.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
