@@ -2,8 +2,8 @@
 //   ymx-glyphgen assets/glyphs
 #include "glyphs.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char *argv[])

@@ -12,16 +12,15 @@ enum class Look { Normal, Pressed, Disabled };
 
 struct Palette
 {
-    QColor top;    // body colour at the top row
+    QColor top; // body colour at the top row
     QColor bottom; // body colour at the bottom row
     QColor rim;
 };
 
 Palette paletteFor(Kind kind, Look look)
 {
-    Palette palette = kind == Kind::Close
-        ? Palette{QColor(240, 116, 90), QColor(196, 46, 24), QColor(138, 28, 12)}
-        : Palette{QColor(110, 160, 244), QColor(40, 92, 196), QColor(22, 52, 128)};
+    Palette palette = kind == Kind::Close ? Palette {QColor(240, 116, 90), QColor(196, 46, 24), QColor(138, 28, 12)}
+                                          : Palette {QColor(110, 160, 244), QColor(40, 92, 196), QColor(22, 52, 128)};
     if (look == Look::Pressed) {
         for (QColor *color : {&palette.top, &palette.bottom, &palette.rim})
             *color = color->darker(140);
@@ -31,9 +30,8 @@ Palette paletteFor(Kind kind, Look look)
 
 QColor mix(const QColor &a, const QColor &b, double t)
 {
-    return QColor(int(std::lround(a.red() + (b.red() - a.red()) * t)),
-                  int(std::lround(a.green() + (b.green() - a.green()) * t)),
-                  int(std::lround(a.blue() + (b.blue() - a.blue()) * t)));
+    return QColor(int(std::lround(a.red() + (b.red() - a.red()) * t)), int(std::lround(a.green() + (b.green() - a.green()) * t)),
+        int(std::lround(a.blue() + (b.blue() - a.blue()) * t)));
 }
 
 // The disc pixel by pixel, so its outline does not depend on how a painter
@@ -46,8 +44,8 @@ void drawDisc(QImage &image, const Palette &palette)
             const double distance = std::hypot(x - centre, y - centre);
             if (distance > centre + 0.3)
                 continue;
-            const QColor color = distance > centre - 0.9 ? palette.rim
-                                                        : mix(palette.top, palette.bottom, double(y) / (kSide - 1));
+            const QColor color
+                = distance > centre - 0.9 ? palette.rim : mix(palette.top, palette.bottom, double(y) / (kSide - 1));
             image.setPixel(x, y, color.rgb());
         }
     }
@@ -76,7 +74,7 @@ void drawWindowOutline(QPainter &painter)
     painter.setPen(Qt::white);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(5, 5, 8, 8)); // covers 5..13 in both directions
-    painter.drawLine(5, 6, 13, 6);       // the title bar, two pixels thick
+    painter.drawLine(5, 6, 13, 6); // the title bar, two pixels thick
 }
 
 } // namespace

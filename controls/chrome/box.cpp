@@ -56,8 +56,7 @@ void Box::ReadProperties(const PropertyBag &bag)
 void Box::WriteProperties(PropertyBag &bag) const
 {
     bag.WriteProperty(u"Enabled"_s, isEnabled(), true);
-    bag.WriteProperty(u"BackColor"_s, ControlArgs::colorValue(m_backColor),
-                      ControlArgs::colorValue(kDefaultBackColor));
+    bag.WriteProperty(u"BackColor"_s, ControlArgs::colorValue(m_backColor), ControlArgs::colorValue(kDefaultBackColor));
     // One key for four lines: the last write, the top line, is what stays.
     for (const std::uint32_t color : m_lineColors)
         bag.WriteProperty(u"AllLineColor"_s, ControlArgs::colorValue(color));
@@ -79,8 +78,7 @@ void Box::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), SystemColors::resolve(m_backColor));
 
     // Placed in stored order, so at the corners the later line lies on top.
-    const std::array<QRect, 4> lines{QRect(0, 0, 1, h), QRect(0, h - 1, w, 1), QRect(w - 1, 0, 1, h),
-                                     QRect(0, 0, w, 1)};
+    const std::array<QRect, 4> lines {QRect(0, 0, 1, h), QRect(0, h - 1, w, 1), QRect(w - 1, 0, 1, h), QRect(0, 0, w, 1)};
     for (int side = Left; side <= Top; ++side)
         painter.fillRect(lines.at(std::size_t(side)), SystemColors::resolve(m_lineColors.at(std::size_t(side))));
 }
@@ -94,6 +92,6 @@ void Box::mouseMoveEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    emit MouseMove(ControlArgs::mouseButtons(event->buttons()), ControlArgs::shiftState(event->modifiers()),
-                   float(position.x()), float(position.y()));
+    emit MouseMove(ControlArgs::mouseButtons(event->buttons()), ControlArgs::shiftState(event->modifiers()), float(position.x()),
+        float(position.y()));
 }

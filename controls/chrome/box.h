@@ -53,5 +53,5 @@ private:
     std::uint32_t ambientBackColor() const;
 
     std::uint32_t m_backColor = kDefaultBackColor;
-    std::array<std::uint32_t, 4> m_lineColors{kDesignLineColor, kDesignLineColor, kDesignLineColor, kDesignLineColor};
+    std::array<std::uint32_t, 4> m_lineColors {kDesignLineColor, kDesignLineColor, kDesignLineColor, kDesignLineColor};
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QVariant>
 #include <Qt>
+#include <QVariant>
 
 #include <cstdint>
 

@@ -108,8 +108,8 @@ void TopBt::mouseReleaseEvent(QMouseEvent *event)
 {
     showLook(Normal);
     const QPointF at = event->position();
-    emit MouseUp(ControlArgs::mouseButton(event->button()), ControlArgs::shiftState(event->modifiers()),
-                 float(at.x()), float(at.y()));
+    emit MouseUp(
+        ControlArgs::mouseButton(event->button()), ControlArgs::shiftState(event->modifiers()), float(at.x()), float(at.y()));
     // A click is a release over the button; only the left button's counts.
     if (rect().contains(at.toPoint()) && m_lastButton == ControlArgs::mouseButton(Qt::LeftButton)) {
         // The close button's handler may take the button away with its form.

@@ -56,8 +56,7 @@ void TransForm::WriteProperties(PropertyBag &bag) const
 {
     bag.WriteProperty(u"AutoDrag"_s, m_autoDrag, int(DragWhileTransparent));
     bag.WriteProperty(u"Transparent"_s, m_transparent, true);
-    bag.WriteProperty(u"MaskColor"_s, ControlArgs::colorValue(m_maskColor),
-                      ControlArgs::colorValue(kDefaultMaskColor));
+    bag.WriteProperty(u"MaskColor"_s, ControlArgs::colorValue(m_maskColor), ControlArgs::colorValue(kDefaultMaskColor));
 }
 
 void TransForm::checkOnePerForm()
@@ -67,9 +66,10 @@ void TransForm::checkOnePerForm()
     const QList<TransForm *> onForm = m_form->findChildren<TransForm *>(Qt::FindDirectChildrenOnly);
     if (onForm.size() < 2)
         return;
-    MsgBox(m_form, u"Only one TransForm control is allowed or needed on a single form.\n\n"
-                   u"All TransForm functionality will be disabled for this form."_s,
-           Platform::Icon::Exclamation, u"Multiple TransForm Controls"_s, Platform::Buttons::Ok);
+    MsgBox(m_form,
+        u"Only one TransForm control is allowed or needed on a single form.\n\n"
+        u"All TransForm functionality will be disabled for this form."_s,
+        Platform::Icon::Exclamation, u"Multiple TransForm Controls"_s, Platform::Buttons::Ok);
     // Controls read their properties one after another here, so the ones
     // read earlier were not yet in company: the message holds for all.
     for (TransForm *control : onForm) {
@@ -216,8 +216,8 @@ void TransForm::followPointer(const QPointF &globalPosition)
 void TransForm::endMove()
 {
     m_move = MoveSession::None;
-    QMouseEvent release(QEvent::MouseButtonRelease, m_pressPoint, m_form->mapToGlobal(m_pressPoint),
-                        Qt::LeftButton, Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pressPoint, m_form->mapToGlobal(m_pressPoint), Qt::LeftButton, Qt::NoButton,
+        QGuiApplication::keyboardModifiers());
     m_sendingRelease = true;
     QApplication::sendEvent(m_form, &release);
     m_sendingRelease = false;
@@ -268,7 +268,8 @@ void TransForm::PopupSysMenu(int eFlags, std::optional<double> x, std::optional<
         return;
     // Carried out once the menu is gone, as a posted command would be.
     const auto command = SystemCommand(chosen->data().toInt());
-    QMetaObject::invokeMethod(this, [this, command] { runSystemCommand(command); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, command] { runSystemCommand(command); }, Qt::QueuedConnection);
 }
 
 void TransForm::runSystemCommand(SystemCommand command)

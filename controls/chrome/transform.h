@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
-#include <QPointF>
 #include <QPointer>
+#include <QPointF>
 #include <QRegion>
 #include <QWidget>
 
@@ -99,7 +99,7 @@ private:
     bool m_disabled = false;
 
     MoveSession m_move = MoveSession::None;
-    QPoint m_pressPoint;       // form coordinates
+    QPoint m_pressPoint; // form coordinates
     QPointF m_pressGlobal;
     QPoint m_windowStart;
     bool m_sendingRelease = false;

@@ -24,8 +24,8 @@ public:
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(qRgb(236, 233, 216));
         const int right = size.width() - 1;
-        for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(right - 1, 0), QPoint(right, 0),
-                               QPoint(right, 1)})
+        for (const QPoint p :
+            {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(right - 1, 0), QPoint(right, 0), QPoint(right, 1)})
             picture.setPixel(p, kMagenta);
         return picture;
     }
@@ -34,8 +34,8 @@ public:
     {
         const int right = size.width() - 1;
         QRegion shape(QRect(QPoint(0, 0), size));
-        for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(right - 1, 0), QPoint(right, 0),
-                               QPoint(right, 1)})
+        for (const QPoint p :
+            {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(right - 1, 0), QPoint(right, 0), QPoint(right, 1)})
             shape -= QRect(p, QSize(1, 1));
         return shape;
     }

@@ -29,8 +29,7 @@ QImage render(Box &box)
 void sendMove(QWidget *receiver, QPoint position)
 {
     // A button is held: moves that only track the mouse never leave the control under it.
-    QMouseEvent move(QEvent::MouseMove, position, receiver->mapToGlobal(position), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, position, receiver->mapToGlobal(position), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(receiver, &move);
 }
 
@@ -132,9 +131,9 @@ void TestBox::lineWritesMarkTheirProperty_data()
 {
     QTest::addColumn<QString>("property");
     QTest::addColumn<QList<int>>("changedSides");
-    QTest::newRow("all") << u"AllLineColor"_s << QList<int>{Box::Left, Box::Bottom, Box::Right, Box::Top};
-    QTest::newRow("up and down") << u"udlinecolor"_s << QList<int>{Box::Bottom, Box::Top};
-    QTest::newRow("left and right") << u"LRlinecolor"_s << QList<int>{Box::Left, Box::Right};
+    QTest::newRow("all") << u"AllLineColor"_s << QList<int> {Box::Left, Box::Bottom, Box::Right, Box::Top};
+    QTest::newRow("up and down") << u"udlinecolor"_s << QList<int> {Box::Bottom, Box::Top};
+    QTest::newRow("left and right") << u"LRlinecolor"_s << QList<int> {Box::Left, Box::Right};
 }
 
 void TestBox::lineWritesMarkTheirProperty()
@@ -220,7 +219,7 @@ void TestBox::saveOmitsDefaultsButAlwaysWritesTheLines()
     auto *box = new Box(&container);
     PropertyBag bag;
     box->WriteProperties(bag);
-    QCOMPARE(bag.keys(), QStringList{u"AllLineColor"_s});
+    QCOMPARE(bag.keys(), QStringList {u"AllLineColor"_s});
     QCOMPARE(bag.ReadProperty(u"AllLineColor"_s).toLongLong(), qlonglong(kAccent));
 
     box->setEnabled(false);
@@ -235,8 +234,8 @@ void TestBox::mouseMoveOverOwnSurfaceIsReported()
     Box box;
     box.resize(100, 60);
     QSignalSpy moved(&box, &Box::MouseMove);
-    QMouseEvent move(QEvent::MouseMove, QPointF(30, 20), box.mapToGlobal(QPointF(30, 20)), Qt::NoButton,
-                     Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 20), box.mapToGlobal(QPointF(30, 20)), Qt::NoButton, Qt::LeftButton,
+        Qt::ShiftModifier | Qt::ControlModifier);
     QApplication::sendEvent(&box, &move);
 
     QCOMPARE(moved.count(), 1);

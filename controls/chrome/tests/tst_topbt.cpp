@@ -172,9 +172,9 @@ void TestTopBt::mouseButtonsFollowTheirRules_data()
     QTest::addColumn<Qt::MouseButton>("mouseButton");
     QTest::addColumn<int>("pressedPicture");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("left") << Qt::LeftButton << 2 << QStringList{u"MouseDown(1)"_s, u"MouseUp(1)"_s, u"Click"_s};
-    QTest::newRow("right") << Qt::RightButton << 1 << QStringList{u"MouseUp(2)"_s};
-    QTest::newRow("middle") << Qt::MiddleButton << 2 << QStringList{u"MouseDown(4)"_s, u"MouseUp(4)"_s};
+    QTest::newRow("left") << Qt::LeftButton << 2 << QStringList {u"MouseDown(1)"_s, u"MouseUp(1)"_s, u"Click"_s};
+    QTest::newRow("right") << Qt::RightButton << 1 << QStringList {u"MouseUp(2)"_s};
+    QTest::newRow("middle") << Qt::MiddleButton << 2 << QStringList {u"MouseDown(4)"_s, u"MouseUp(4)"_s};
 }
 
 void TestTopBt::mouseButtonsFollowTheirRules()
@@ -203,7 +203,7 @@ void TestTopBt::releaseOffTheButtonDoesNotClick()
     EventLog log(button);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(9, 9));
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(30, 9));
-    QCOMPARE(log.events, (QStringList{u"MouseDown(1)"_s, u"MouseUp(1)"_s}));
+    QCOMPARE(log.events, (QStringList {u"MouseDown(1)"_s, u"MouseUp(1)"_s}));
     QCOMPARE(button.shownPicture(), 1);
 }
 
@@ -215,9 +215,9 @@ void TestTopBt::mouseArgumentsArePassedOn()
     QTest::mousePress(&button, Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier, QPoint(3, 14));
     QTest::mouseRelease(&button, Qt::LeftButton, Qt::ControlModifier, QPoint(4, 15));
     QCOMPARE(down.count(), 1);
-    QCOMPARE(down.at(0), (QList<QVariant>{1, 5, 3.0f, 14.0f}));
+    QCOMPARE(down.at(0), (QList<QVariant> {1, 5, 3.0f, 14.0f}));
     QCOMPARE(up.count(), 1);
-    QCOMPARE(up.at(0), (QList<QVariant>{1, 2, 4.0f, 15.0f}));
+    QCOMPARE(up.at(0), (QList<QVariant> {1, 2, 4.0f, 15.0f}));
 }
 
 void TestTopBt::keysAreReportedButNeverClick()
@@ -232,12 +232,12 @@ void TestTopBt::keysAreReportedButNeverClick()
     }
     QCOMPARE(keyDown.count(), 3);
     QCOMPARE(keyUp.count(), 3);
-    QCOMPARE(keyDown.at(1), (QList<QVariant>{int(Qt::Key_Return), 0}));
-    QCOMPARE(keyUp.at(2), (QList<QVariant>{int(Qt::Key_A), 0}));
+    QCOMPARE(keyDown.at(1), (QList<QVariant> {int(Qt::Key_Return), 0}));
+    QCOMPARE(keyUp.at(2), (QList<QVariant> {int(Qt::Key_A), 0}));
 
     // The test presses the Shift key itself first.
     QTest::keyClick(&button, Qt::Key_Space, Qt::ShiftModifier);
-    QCOMPARE(keyDown.last(), (QList<QVariant>{int(Qt::Key_Space), 1}));
+    QCOMPARE(keyDown.last(), (QList<QVariant> {int(Qt::Key_Space), 1}));
     QCOMPARE(clicked.count(), 0);
 }
 
@@ -251,7 +251,7 @@ void TestTopBt::aDisabledButtonIgnoresTheMouse()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     EventLog log(*button);
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
-    QCOMPARE(log.events, QStringList{});
+    QCOMPARE(log.events, QStringList {});
     QCOMPARE(button->shownPicture(), 9);
 }
 

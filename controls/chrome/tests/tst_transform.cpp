@@ -98,8 +98,7 @@ void TestTransForm::maskRegionHoldsExactlyTheKeptPixels_data()
 
     QImage indexed = holes.convertToFormat(QImage::Format_Indexed8);
     QTest::newRow("indexed picture") << indexed
-                                     << QRegion(0, 0, 7, 5) - QRegion(3, 2, 1, 1) - QRegion(0, 4, 1, 1)
-            - QRegion(6, 4, 1, 1);
+                                     << QRegion(0, 0, 7, 5) - QRegion(3, 2, 1, 1) - QRegion(0, 4, 1, 1) - QRegion(6, 4, 1, 1);
 }
 
 void TestTransForm::maskRegionHoldsExactlyTheKeptPixels()
@@ -234,7 +233,7 @@ void TestTransForm::propertiesSaveWithoutDefaults()
     skin->setTransparent(false);
     skin->setMaskColor(kMagentaOle);
     skin->WriteProperties(bag);
-    QCOMPARE(bag.keys(), (QStringList{u"AutoDrag"_s, u"Transparent"_s, u"MaskColor"_s}));
+    QCOMPARE(bag.keys(), (QStringList {u"AutoDrag"_s, u"Transparent"_s, u"MaskColor"_s}));
     QCOMPARE(bag.ReadProperty(u"MaskColor"_s).toLongLong(), qlonglong(kMagentaOle));
 }
 
@@ -273,8 +272,9 @@ void TestTransForm::secondControlOnAFormDisablesAll()
     QCOMPARE(fake->messages.size(), 1);
     const Platform::Message &message = fake->messages.first();
     QCOMPARE(message.title, u"Multiple TransForm Controls"_s);
-    QCOMPARE(message.text, u"Only one TransForm control is allowed or needed on a single form.\n\n"
-                           u"All TransForm functionality will be disabled for this form."_s);
+    QCOMPARE(message.text,
+        u"Only one TransForm control is allowed or needed on a single form.\n\n"
+        u"All TransForm functionality will be disabled for this form."_s);
     QCOMPARE(message.icon, Platform::Icon::Exclamation);
     QCOMPARE(message.buttons, Platform::Buttons::Ok);
 
@@ -349,7 +349,7 @@ void TestTransForm::pressOnAControlDoesNotMove()
     // A label does not take the press, so it reaches the form all the same.
     const QPoint start = form.pos();
     QTest::mousePress(caption, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(form.presses, QList<QPoint>{QPoint(45, 13)});
+    QCOMPARE(form.presses, QList<QPoint> {QPoint(45, 13)});
     QTest::mouseMove(&form, QPoint(100, 100));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(form.pos(), start);
@@ -367,8 +367,8 @@ void TestTransForm::moveEndsWithOneReleaseAtThePressPoint()
 
     dragForm(form, Qt::LeftButton, QPoint(300, 200), QPoint(-25, 60));
     QCOMPARE(form.pos(), QPoint(25, 100));
-    QCOMPARE(form.presses, QList<QPoint>{QPoint(300, 200)});
-    QCOMPARE(form.releases, QList<QPoint>{QPoint(300, 200)});
+    QCOMPARE(form.presses, QList<QPoint> {QPoint(300, 200)});
+    QCOMPARE(form.releases, QList<QPoint> {QPoint(300, 200)});
 }
 
 void TestTransForm::sysMenuOpensAtTheGivenPoint_data()
@@ -403,7 +403,7 @@ void TestTransForm::sysMenuOpensAtTheGivenPoint()
         menu->close();
     });
     skin->PopupSysMenu(0, x.isNull() ? std::nullopt : std::optional<double>(x.toDouble()),
-                       y.isNull() ? std::nullopt : std::optional<double>(y.toDouble()));
+        y.isNull() ? std::nullopt : std::optional<double>(y.toDouble()));
     QCOMPARE(shownAt, expected);
 }
 
@@ -459,9 +459,8 @@ void TestTransForm::sysMenuOffersWhatTheWindowAllows()
         menu->close();
     });
     skin->PopupSysMenu();
-    const QMap<int, bool> expected{{TransForm::Restore, false}, {TransForm::Move, true},
-                                   {TransForm::Size, false},    {TransForm::Minimize, true},
-                                   {TransForm::Maximize, false}, {TransForm::Close, true}};
+    const QMap<int, bool> expected {{TransForm::Restore, false}, {TransForm::Move, true}, {TransForm::Size, false},
+        {TransForm::Minimize, true}, {TransForm::Maximize, false}, {TransForm::Close, true}};
     QCOMPARE(offered, expected);
 }
 

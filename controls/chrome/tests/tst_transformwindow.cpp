@@ -100,8 +100,8 @@ void TestTransFormWindow::pressOnTheSurfaceMovesTheWindow()
     QTest::mouseRelease(window, Qt::LeftButton, {}, m_form->mapFromGlobal(target));
 
     QCOMPARE(m_form->mapToGlobal(QPoint(0, 0)), origin + QPoint(45, 35));
-    QCOMPARE(m_form->presses, QList<QPoint>{press});
-    QCOMPARE(m_form->releases, QList<QPoint>{press});
+    QCOMPARE(m_form->presses, QList<QPoint> {press});
+    QCOMPARE(m_form->releases, QList<QPoint> {press});
 }
 
 void TestTransFormWindow::pressOnAControlDoesNotMove_data()
