@@ -32,6 +32,7 @@ private slots:
     void init();
     void cleanup();
 
+    void skinTakesItsOutlineOnScreen_data();
     void skinTakesItsOutlineOnScreen();
     void pressOnTheSurfaceMovesTheWindow();
     void pressOnAControlDoesNotMove_data();
@@ -66,10 +67,21 @@ void TestTransFormWindow::showForm()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
+void TestTransFormWindow::skinTakesItsOutlineOnScreen_data()
+{
+    QTest::addColumn<bool>("shapedBeforeShowing");
+    QTest::newRow("shaped at load, then shown") << true;
+    QTest::newRow("shaped while on screen") << false;
+}
+
 void TestTransFormWindow::skinTakesItsOutlineOnScreen()
 {
+    QFETCH(bool, shapedBeforeShowing);
+    if (shapedBeforeShowing)
+        m_skin->setTransparent(true);
     showForm();
-    m_skin->setTransparent(true);
+    if (!shapedBeforeShowing)
+        m_skin->setTransparent(true);
     QCOMPARE(m_form->size(), QSize(633, 450));
     QCOMPARE(m_form->mask(), SkinForm::skinShape());
     // The cut corners show what lies under the window, the rest the skin.
