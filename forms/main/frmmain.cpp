@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "addresses.h"
 #include "assets.h"
 #include "box.h"
 #include "catalogue.h"
@@ -7,9 +8,14 @@
 #include "flatcmd.h"
 #include "fonts.h"
 #include "formregistry.h"
+#include "moddata.h"
 #include "platform.h"
 #include "poemlistview.h"
+#include "skinpainter.h"
 #include "systemcolors.h"
+#include "topbt.h"
+#include "transform.h"
+#include "xpdovanstatusbar.h"
 #include "xpcommand.h"
 
 #include <QApplication>
@@ -18,9 +24,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTreeWidget>
 
+const QString Frmmain::kCaption = QStringLiteral("吟墨轩 v3.0");
 const QString Frmmain::kHintText = QStringLiteral("在这里输入要搜索的诗词名");
 const QString Frmmain::kNoPoemText = QStringLiteral("该诗词不存在！");
 const QString Frmmain::kNoNotesText = QStringLiteral("无注释");
@@ -34,7 +43,39 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr std::uint32_t kPanelBack = 0xFFFFFF;
 constexpr std::uint32_t kPanelLines = 0xB99D7F; // RGB(127, 157, 185)
 
+constexpr QSize kDesignSize(633, 450);
+constexpr QSize kMinimumSize(570, 450);
+constexpr std::uint32_t kSkinMaskColor = 0xFF00FF; // magenta
+const QColor kCaptionActive(255, 255, 255);
+const QColor kCaptionInactive(128, 128, 128);
+
 enum TreeIcon { EraIcon = 1, AuthorIcon = 2, PoemIcon = 4 };
+
+QCursor handCursor()
+{
+    return QCursor(QPixmap(QStringLiteral(":/cursors/hand.png")), kHandHotSpot.x(), kHandHotSpot.y());
+}
+
+// Labels on the skin take the press themselves, so a press on one neither
+// moves the window nor reaches the form.
+class SwallowPresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    }
+};
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
 
 QIcon imageListIcon(int index)
 {
@@ -70,20 +111,29 @@ Frmmain::Frmmain(QWidget *parent)
     g_instance = this;
     initAssets();
     setObjectName(QStringLiteral("Frmmain"));
-    setWindowTitle(QStringLiteral("吟墨轩 v3.0"));
+    setWindowTitle(kCaption);
+    // No system frame: the window draws its own from the skin. The minimise
+    // hint keeps its taskbar entry minimisable.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint);
     setFont(Fonts::songTi(9));
-    setMinimumSize(570, 450);
-    resize(633, 450);
     FormRegistry::instance().load(this);
 
+    createFrame();
+    createMenuButtons();
     createSearchRow();
     createPanels();
     createPoemView();
     createToolbars();
     connect(&m_favouriteOffer, &FavouriteOffer::changed, this, &Frmmain::followFavouriteOffer);
     followFavouriteOffer(m_favouriteOffer.isFavourite());
-    layoutPanels();
 
+    // The load: the size, the shaping by the magenta of the skin, the skin
+    // itself, then the tree.
+    setMinimumSize(kMinimumSize);
+    resize(kDesignSize);
+    Skin->setMaskColor(kSkinMaskColor);
+    Skin->setTransparent(true);
+    PaintSkin();
     LoadTypeList();
 }
 
@@ -96,6 +146,90 @@ Frmmain::~Frmmain()
 Frmmain *Frmmain::instance()
 {
     return g_instance;
+}
+
+void Frmmain::createFrame()
+{
+    m_picSkin = QImage(QStringLiteral(":/skin/skin.png")).convertToFormat(QImage::Format_RGB32);
+    Skin = new TransForm(this);
+    Skin->setObjectName(QStringLiteral("Skin"));
+
+    auto *swallow = new SwallowPresses(this);
+
+    LabCaption = new QLabel(kCaption, this);
+    LabCaption->setObjectName(QStringLiteral("LabCaption"));
+    LabCaption->move(40, 8);
+    LabCaption->adjustSize();
+    LabCaption->installEventFilter(swallow);
+    setTextColor(LabCaption, kCaptionInactive);
+
+    const auto makeGlyph = [this](const char *name, int kind, const QPoint &place, const char *tip) {
+        auto *button = new TopBt(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setValue(kind);
+        button->move(place);
+        if (*tip)
+            button->setToolTip(QString::fromUtf8(tip));
+        return button;
+    };
+    TopBt3 = makeGlyph("TopBt3", TopBt::Minimise, {496, 3}, "最小化");
+    TopBt2 = makeGlyph("TopBt2", TopBt::Maximise, {520, 3}, "");
+    TopBt1 = makeGlyph("TopBt1", TopBt::Close, {544, 3}, "退出软件");
+    TopBt2->setEnabled(false);
+    connect(TopBt1, &TopBt::Click, this, [] { UnloadAllForms(); });
+    connect(TopBt3, &TopBt::Click, this, &QWidget::showMinimized);
+
+    Label1 = new QLabel(QStringLiteral("查看更多诗词..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(360, 32);
+    Label1->adjustSize();
+    Label1->setCursor(handCursor());
+    setTextColor(Label1, QColor(0, 0, 255));
+    Label1->installEventFilter(this);
+    Label1->installEventFilter(swallow);
+
+    Sta = new xpDovanStatusBar(this);
+    Sta->setObjectName(QStringLiteral("Sta"));
+    Sta->setFont(Fonts::songTi(9));
+    Sta->setBackColor(SystemColors::oleRgb(236, 233, 216));
+    Sta->setForeColor(SystemColors::oleSystemColor(SystemColors::ButtonText));
+    Sta->setForeColorDissabled(SystemColors::oleSystemColor(SystemColors::GrayText));
+    Sta->setMaskColor(kSkinMaskColor);
+    Sta->setShowGripper(false);
+    Sta->AddPanel(100, kCaption + QStringLiteral("   "));
+    Sta->AddPanel(700, QStringLiteral("由于吟墨轩数据库庞大,软件提供的只是简版，更多的诗词请在网址搜索:") + HomePageAddress()
+                           + QString(32, QLatin1Char(' ')));
+    Sta->setGeometry(8, 424, 585, 25);
+    connect(Sta, &xpDovanStatusBar::Click, this, [this](int) { ShellOpen(this, HomePageAddress()); });
+}
+
+void Frmmain::createMenuButtons()
+{
+    struct MenuButton
+    {
+        FlatCmd **slot;
+        const char *name;
+        int left;
+        const char *caption;
+    };
+    const MenuButton buttons[] = {
+        {&FlatCmd2, "FlatCmd2", 8, "文件(&F)  "},
+        {&FlatCmd3, "FlatCmd3", 64, "编辑(&E)  "},
+        {&FlatCmd4, "FlatCmd4", 120, "查看(&V)  "},
+        {&FlatCmd5, "FlatCmd5", 176, "收藏(&S)  "},
+        {&FlatCmd6, "FlatCmd6", 232, "帮助(&H)  "},
+    };
+    for (const MenuButton &spec : buttons) {
+        auto *button = new FlatCmd(this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setFont(Fonts::songTi(9));
+        button->setCaption(QString::fromUtf8(spec.caption));
+        button->setTransparentBG(true);
+        button->setNoBorderEffect(true);
+        button->setCursor(handCursor());
+        button->setGeometry(spec.left, 29, 55, 17);
+        *spec.slot = button;
+    }
 }
 
 void Frmmain::createSearchRow()
@@ -201,7 +335,7 @@ void Frmmain::createToolbars()
         button->setNoBorderEffect(true);
         button->setPicture(QPixmap(QStringLiteral(":/icons/toolbar/%1.png").arg(QString::fromLatin1(spec.picture))));
         button->setToolTip(QString::fromUtf8(spec.tip));
-        button->setCursor(Qt::PointingHandCursor);
+        button->setCursor(handCursor());
         button->setGeometry(QRect(spec.place, QSize(25, 19)));
         if (spec.run)
             connect(button, &FlatCmd::Click, this, spec.run);
@@ -209,20 +343,96 @@ void Frmmain::createToolbars()
     }
 }
 
-void Frmmain::layoutPanels()
+void Frmmain::PaintSkin()
 {
+    SkinPainter::PaintSkin(m_p1, m_picSkin);
+}
+
+void Frmmain::Form_Resize()
+{
+    // Each step runs even when one before it failed.
+    const auto step = [](auto &&run) {
+        try {
+            run();
+        } catch (...) {
+        }
+    };
+    step([this] { Skin->setTransparent(false); });
+    step([this] { m_p1 = QImage(size(), QImage::Format_RGB32); });
+    step([this] { PaintSkin(); });
+    step([this] {
+        m_background = SkinPainter::CapturePicture(m_p1, 0, 0, m_p1.width(), m_p1.height());
+        Skin->setFormPicture(m_background);
+        // The menu buttons copy their background from the window's picture.
+        setProperty("Picture", m_background);
+        for (FlatCmd *button : {FlatCmd2, FlatCmd3, FlatCmd4, FlatCmd5, FlatCmd6})
+            button->Refresh();
+        update();
+    });
+    step([this] { placeControls(); });
+    if (isMinimized() || isMaximized())
+        return;
+    step([this] { Skin->setTransparent(true); });
+}
+
+void Frmmain::placeControls()
+{
+    const int w = width();
     const int h = height();
+    TopBt1->move(w - TopBt::kSide - 6, TopBt1->y());
+    TopBt2->move(TopBt1->x() - TopBt::kSide - 2, TopBt2->y());
+    TopBt3->move(TopBt2->x() - TopBt::kSide - 2, TopBt3->y());
     Box1->resize(Box1->width(), h - 123);
     Box2->resize(Box2->width(), h - 147);
     Box6->resize(Box6->width(), h - 120);
     ListView1->resize(Box2->width() - 2, Box2->height() - 2);
     TreeV->resize(Box1->width() - 2, Box1->height() - 2);
+    Label1->move(w - Label1->width() - 10, Label1->y());
+    Sta->setGeometry(5, h - Sta->height() - 5, w - 11, Sta->height());
 }
 
 void Frmmain::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutPanels();
+    Form_Resize();
+}
+
+void Frmmain::showEvent(QShowEvent *event)
+{
+    // The first showing places the window at the centre of its screen.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        if (const QScreen *screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}
+
+void Frmmain::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        setTextColor(LabCaption, isActiveWindow() ? kCaptionActive : kCaptionInactive);
+        break;
+    case QEvent::WindowStateChange:
+        // Minimising drops the shape, restoring puts it back.
+        Form_Resize();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void Frmmain::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_background, event->rect());
+}
+
+void Frmmain::Label1_Click()
+{
+    ShellOpen(this, HomePageAddress());
 }
 
 void Frmmain::followFavouriteOffer(bool favourite)
@@ -440,6 +650,11 @@ void Frmmain::Text1_LostFocus()
 
 bool Frmmain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (release->button() == Qt::LeftButton && Label1->rect().contains(release->position().toPoint()))
+            Label1_Click();
+    }
     if (watched == Text1) {
         if (event->type() == QEvent::MouseButtonPress)
             Text1_Click();

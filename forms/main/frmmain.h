@@ -2,6 +2,7 @@
 
 #include "favouriteoffer.h"
 
+#include <QImage>
 #include <QWidget>
 
 class Box;
@@ -13,7 +14,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TopBt;
+class TransForm;
 class XpCommand;
+class xpDovanStatusBar;
 struct PoemItem;
 
 // The main window: the era/author tree, the poem list, the poem view, the
@@ -47,6 +51,12 @@ public:
 
     void SearchPoems();
 
+    // Composes the skin into P1 for the window's current size.
+    void PaintSkin();
+    // Lays the frame out for the current size; every step runs even when an
+    // earlier one fails.
+    void Form_Resize();
+
     // Handlers, public so the menu form and tests reach them as the controls do.
     void TreeV_NodeClick(QTreeWidgetItem *node);
     void ListView1_Click();
@@ -58,11 +68,24 @@ public:
     // The key of the tree's current node ("Type…" or "Au…"), empty for none.
     QString SelectedNodeKey() const;
 
+    static const QString kCaption;
     static const QString kHintText;
     static const QString kNoPoemText;
     static const QString kNoNotesText;
     static const QString kNoBiographyText;
 
+    QLabel *LabCaption = nullptr;
+    QLabel *Label1 = nullptr;
+    TopBt *TopBt1 = nullptr;
+    TopBt *TopBt2 = nullptr;
+    TopBt *TopBt3 = nullptr;
+    xpDovanStatusBar *Sta = nullptr;
+    TransForm *Skin = nullptr;
+    FlatCmd *FlatCmd2 = nullptr;
+    FlatCmd *FlatCmd3 = nullptr;
+    FlatCmd *FlatCmd4 = nullptr;
+    FlatCmd *FlatCmd5 = nullptr;
+    FlatCmd *FlatCmd6 = nullptr;
     Box *Box1 = nullptr;
     Box *Box2 = nullptr;
     Box *Box3 = nullptr;
@@ -87,19 +110,29 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void createFrame();
+    void createMenuButtons();
     void createSearchRow();
     void createPanels();
     void createPoemView();
     void createToolbars();
-    void layoutPanels();
+    void placeControls();
+    void Label1_Click();
     void fillAuthorPoems(const QString &authorId);
     void showPoemAt(int index);
     void Text1_Click();
     void Text1_LostFocus();
     void followFavouriteOffer(bool favourite);
 
+    QImage m_picSkin;    // PicSkin: the skin picture
+    QImage m_p1;         // P1: the skin composed for the current size
+    QImage m_background; // the window's picture, painted behind the controls
+    bool m_placed = false;
     QString m_currentAuthorId;
     QString m_currentPoemId;
     FavouriteOffer m_favouriteOffer;
