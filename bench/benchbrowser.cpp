@@ -1,0 +1,135 @@
+// bench-browser [CORPUS] [--catalogue PATH] [--runs N]: times what the main
+// window does on a whole-corpus catalogue: building the tree, listing the
+// most prolific author, a text search with tens of thousands of hits, and
+// stepping to the last of them. Run it with QT_QPA_PLATFORM=offscreen.
+
+#include "benchsupport.h"
+
+#include "application.h"
+#include "catalogue.h"
+#include "fakeplatform.h"
+#include "frmmain.h"
+#include "moddata.h"
+#include "poemlistview.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString option(const QStringList &arguments, const QString &name, const QString &fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+void time(const QString &name, int runs, const std::function<int()> &action)
+{
+    QList<double> ms;
+    int count = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        count = action();
+        // Let the views lay out and paint what changed, as a person would see it.
+        QCoreApplication::processEvents();
+        ms << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    Bench::print(QStringLiteral("%1 %2 items  min %3 ms  median %4 ms  max %5 ms")
+                     .arg(name, -34)
+                     .arg(count, 7)
+                     .arg(ms.constFirst(), 9, 'f', 1)
+                     .arg(ms.at(ms.size() / 2), 9, 'f', 1)
+                     .arg(ms.constLast(), 9, 'f', 1));
+}
+
+QTreeWidgetItem *authorNode(QTreeWidget *tree, const QString &name)
+{
+    const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    for (QTreeWidgetItem *node : found) {
+        if (node->parent())
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString given = option(arguments, QStringLiteral("--catalogue"), QString());
+    const int runs = std::max(1, option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    for (const QString &name : {QStringLiteral("--catalogue"), QStringLiteral("--runs")}) {
+        const qsizetype at = arguments.indexOf(name);
+        if (at >= 0)
+            arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    }
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
+    if (given.isEmpty()) {
+        Bench::importWholeCorpus(Bench::corpusFolder(arguments), path);
+    } else if (!QFile::copy(given, path)) {
+        Bench::print(QStringLiteral("cannot copy %1").arg(given));
+        return 1;
+    }
+
+    // The "搜索完成！" box is answered by the fake, so nothing waits on a person.
+    FakePlatformScope fake;
+    Frmmain *form = nullptr;
+    QElapsedTimer start;
+    start.start();
+    if (StartProgram(folder.path(), [&] {
+            form = new Frmmain;
+            form->show();
+        }) != 0)
+        return 1;
+    QCoreApplication::processEvents();
+    Bench::print(QStringLiteral("start-up with the tree: %1 ms").arg(double(start.nsecsElapsed()) / 1e6, 0, 'f', 1));
+
+    time(QStringLiteral("LoadTypeList"), runs, [&] {
+        form->LoadTypeList();
+        int authors = 0;
+        for (int i = 0; i < form->TreeV->topLevelItemCount(); ++i)
+            authors += form->TreeV->topLevelItem(i)->childCount();
+        return authors;
+    });
+    QTreeWidgetItem *author = authorNode(form->TreeV, QStringLiteral("陆游"));
+    if (author) {
+        time(QStringLiteral("author click (陆游)"), runs, [&] {
+            form->TreeV_NodeClick(author);
+            return form->ListView1->ListCount();
+        });
+    }
+    form->Combo1->setCurrentIndex(1);
+    form->Text1->setText(QStringLiteral("月"));
+    time(QStringLiteral("text search \"月\""), runs, [&] {
+        form->SearchPoems();
+        return form->ListView1->ListCount();
+    });
+    time(QStringLiteral("show last, then first"), runs, [&] {
+        form->ShowLastPoem();
+        form->ShowFirstPoem();
+        return form->ListView1->ListCount();
+    });
+    form->Combo1->setCurrentIndex(2);
+    form->Text1->setText(QStringLiteral("陆"));
+    time(QStringLiteral("author search \"陆\""), runs, [&] {
+        form->SearchPoems();
+        return form->ListView1->ListCount();
+    });
+    UnloadAllForms();
+    return 0;
+}
