@@ -24,12 +24,6 @@
 
 namespace {
 
-QString option(const QStringList &arguments, const QString &name, const QString &fallback)
-{
-    const qsizetype at = arguments.indexOf(name);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
-}
-
 void time(const QString &name, int runs, const std::function<int()> &action)
 {
     QList<double> ms;
@@ -67,24 +61,16 @@ int main(int argc, char *argv[])
 {
     Application app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
-    const QString given = option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    for (const QString &name : {QStringLiteral("--catalogue"), QStringLiteral("--runs")}) {
-        const qsizetype at = arguments.indexOf(name);
-        if (at >= 0)
-            arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
-    }
+    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
+    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs")});
 
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
     const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (given.isEmpty()) {
-        Bench::importWholeCorpus(Bench::corpusFolder(arguments), path);
-    } else if (!QFile::copy(given, path)) {
-        Bench::print(QStringLiteral("cannot copy %1").arg(given));
+    if (!Bench::prepareCatalogue(given, arguments, path))
         return 1;
-    }
 
     // The "搜索完成！" box is answered by the fake, so nothing waits on a person.
     FakePlatformScope fake;

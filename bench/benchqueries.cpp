@@ -56,37 +56,23 @@ void time(const QString &name, int runs, const std::function<int()> &query)
                      .arg(ms.constLast(), 9, 'f', 2));
 }
 
-QString option(const QStringList &arguments, const QString &name, const QString &fallback)
-{
-    const qsizetype at = arguments.indexOf(name);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
-    const QString given = option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    const QString text = option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
-    for (const QString &name : {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")}) {
-        const qsizetype at = arguments.indexOf(name);
-        if (at >= 0)
-            arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
-    }
+    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
+    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const QString text = Bench::option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
+    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")});
 
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
     const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (given.isEmpty()) {
-        Bench::importWholeCorpus(Bench::corpusFolder(arguments), path);
-    } else if (!QFile::copy(given, path)) {
-        Bench::print(QStringLiteral("cannot copy %1").arg(given));
+    if (!Bench::prepareCatalogue(given, arguments, path))
         return 1;
-    }
 
     std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
 

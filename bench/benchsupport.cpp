@@ -1,5 +1,9 @@
 #include "benchsupport.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 #include "importerror.h"
 
 #include <QElapsedTimer>
@@ -51,6 +55,35 @@ void print(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
+}
+
+QString option(const QStringList &arguments, const QString &name, const QString &fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+}
+
+QStringList withoutOptions(QStringList arguments, const QStringList &names)
+{
+    for (const QString &name : names) {
+        const qsizetype at = arguments.indexOf(name);
+        if (at >= 0)
+            arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    }
+    return arguments;
+}
+
+bool prepareCatalogue(const QString &given, const QStringList &arguments, const QString &path)
+{
+    if (given.isEmpty()) {
+        importWholeCorpus(corpusFolder(arguments), path);
+        return true;
+    }
+    if (!QFile::copy(given, path)) {
+        print(QStringLiteral("cannot copy %1").arg(given));
+        return false;
+    }
+    return true;
 }
 
 } // namespace Bench

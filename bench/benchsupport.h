@@ -17,4 +17,14 @@ ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bo
 
 void print(const QString &line);
 
+// The value after the option name among the arguments, or the fallback.
+QString option(const QStringList &arguments, const QString &name, const QString &fallback);
+// Removes each named option with its value, leaving the plain arguments.
+QStringList withoutOptions(QStringList arguments, const QStringList &names);
+
+// Puts a whole-corpus catalogue at path: a copy of the given catalogue, or a
+// fresh import of the corpus when none is given. False with a message printed
+// when the copy fails.
+bool prepareCatalogue(const QString &given, const QStringList &arguments, const QString &path);
+
 } // namespace Bench
