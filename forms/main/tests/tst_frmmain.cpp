@@ -58,6 +58,7 @@ private slots:
     void favouriteOfferFollowsFav_data();
     void favouriteOfferFollowsFav();
     void listClickAndKeyboardShowThePoem();
+    void treeWalksWithTheKeyboard();
     void navigation();
     void navigationOnEmptyListDoesNothing();
     void searchModes_data();
@@ -320,6 +321,28 @@ void TestFrmmain::listClickAndKeyboardShowThePoem()
     QCOMPARE(m_form->CurrentPoemId(), m_jingyesi);
     QTest::keyClick(list, Qt::Key_End);
     QCOMPARE(m_form->CurrentPoemId(), m_blank);
+}
+
+void TestFrmmain::treeWalksWithTheKeyboard()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QTreeWidget *tree = m_form->TreeV;
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QVERIFY(m_form->CurrentAuthorId().isEmpty());
+    QTest::keyClick(tree, Qt::Key_Right); // expand 唐
+    QTest::keyClick(tree, Qt::Key_Down);  // 李白
+    QCOMPARE(m_form->CurrentAuthorId(), m_libai);
+    QCOMPARE(m_form->ListView1->ListCount(), 3);
+    QTest::keyClick(tree, Qt::Key_Down); // 杜甫
+    QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
+    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("春望")});
+    // Enter opens the current author again after the list was replaced.
+    search(0, QStringLiteral("静"));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return);
+    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("春望")});
 }
 
 void TestFrmmain::navigation()
