@@ -410,13 +410,19 @@ void Frmmain::showEvent(QShowEvent *event)
 
 void Frmmain::changeEvent(QEvent *event)
 {
+    // A window activated while minimised shows its caption as inactive, and
+    // restoring an active window shows it as active again.
+    const auto showActivation = [this] {
+        setTextColor(LabCaption, isActiveWindow() && !isMinimized() ? kCaptionActive : kCaptionInactive);
+    };
     switch (event->type()) {
     case QEvent::ActivationChange:
-        setTextColor(LabCaption, isActiveWindow() ? kCaptionActive : kCaptionInactive);
+        showActivation();
         break;
     case QEvent::WindowStateChange:
         // Minimising drops the shape, restoring puts it back.
         Form_Resize();
+        showActivation();
         break;
     default:
         break;

@@ -444,6 +444,14 @@ void TestFrmmainFrame::captionColourFollowsActivation()
 
     m_form->activateWindow();
     QTRY_VERIFY(captionShows(white));
+
+    // Active but minimised counts as inactive; restoring brings white back.
+    m_form->setWindowState(Qt::WindowMinimized);
+    m_form->activateWindow();
+    QTRY_VERIFY(m_form->isActiveWindow());
+    QTRY_VERIFY(captionShows(grey));
+    m_form->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(captionShows(white));
 }
 
 QTEST_MAIN(TestFrmmainFrame)
