@@ -412,9 +412,8 @@ void Frmmain::changeEvent(QEvent *event)
 {
     // A window activated while minimised shows its caption as inactive, and
     // restoring an active window shows it as active again.
-    const auto showActivation = [this] {
-        setTextColor(LabCaption, isActiveWindow() && !isMinimized() ? kCaptionActive : kCaptionInactive);
-    };
+    const auto showActivation
+        = [this] { setTextColor(LabCaption, isActiveWindow() && !isMinimized() ? kCaptionActive : kCaptionInactive); };
     switch (event->type()) {
     case QEvent::ActivationChange:
         showActivation();

@@ -245,8 +245,8 @@ void TestFrmmainFrame::windowPaintsTheComposedSkin()
     const QImage window = rendered(m_form);
     // The title band, the grey and white lines under the menu buttons, the
     // body between the panels and under them, the right-hand border.
-    for (const QPoint at : {QPoint(300, 20), QPoint(300, 47), QPoint(300, 48), QPoint(164, 200), QPoint(300, 415),
-             QPoint(628, 300)}) {
+    for (const QPoint at :
+        {QPoint(300, 20), QPoint(300, 47), QPoint(300, 48), QPoint(164, 200), QPoint(300, 415), QPoint(628, 300)}) {
         QCOMPARE(m_form->childAt(at), nullptr);
         QCOMPARE(window.pixel(at) & RGB_MASK, picture.pixel(at) & RGB_MASK);
     }
