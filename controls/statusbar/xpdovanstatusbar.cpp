@@ -456,9 +456,9 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
     const QSize picture = panel.PanelPicture.isNull() ? QSize(0, 0) : panel.PanelPicture.deviceIndependentSize().toSize();
 
     if (!panel.PanelText.isEmpty()) {
-        // Solid glyphs in exactly the text colour, as the bar's other lines.
-        QFont ink = font();
-        ink.setStyleStrategy(QFont::StyleStrategy(ink.styleStrategy() | QFont::NoAntialias));
+        // Smoothed glyphs: CJK faces rendered without smoothing at this size
+        // come out with some characters in bold strokes and others thin.
+        const QFont ink = font();
         const QFontMetrics metrics(ink, this);
         // Measured wrapped across the whole bar, drawn on one line per line break.
         const int textHeight = metrics

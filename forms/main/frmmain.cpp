@@ -219,16 +219,16 @@ void Frmmain::createMenuButtons()
         {&FlatCmd5, "FlatCmd5", 176, "收藏(&S)  "},
         {&FlatCmd6, "FlatCmd6", 232, "帮助(&H)  "},
     };
-    for (const MenuButton &spec : buttons) {
+    for (const MenuButton &design : buttons) {
         auto *button = new FlatCmd(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setObjectName(QString::fromLatin1(design.name));
         button->setFont(Fonts::songTi(9));
-        button->setCaption(QString::fromUtf8(spec.caption));
+        button->setCaption(QString::fromUtf8(design.caption));
         button->setTransparentBG(true);
         button->setNoBorderEffect(true);
         button->setCursor(handCursor());
-        button->setGeometry(spec.left, 29, 55, 17);
-        *spec.slot = button;
+        button->setGeometry(design.left, 29, 55, 17);
+        *design.slot = button;
     }
 }
 
@@ -327,19 +327,19 @@ void Frmmain::createToolbars()
         {&FlatCmd14, "FlatCmd14", Box4, {108, 3}, "收藏诗词", "addfav", nullptr},
         {&FlatCmd15, "FlatCmd15", Box4, {108, 3}, "取消收藏", "removefav", nullptr},
     };
-    for (const ToolButton &spec : buttons) {
-        auto *button = new FlatCmd(spec.panel);
-        button->setObjectName(QString::fromLatin1(spec.name));
+    for (const ToolButton &design : buttons) {
+        auto *button = new FlatCmd(design.panel);
+        button->setObjectName(QString::fromLatin1(design.name));
         button->setCaption(QString());
         button->setBackColor(kPanelBack);
         button->setNoBorderEffect(true);
-        button->setPicture(QPixmap(QStringLiteral(":/icons/toolbar/%1.png").arg(QString::fromLatin1(spec.picture))));
-        button->setToolTip(QString::fromUtf8(spec.tip));
+        button->setPicture(QPixmap(QStringLiteral(":/icons/toolbar/%1.png").arg(QString::fromLatin1(design.picture))));
+        button->setToolTip(QString::fromUtf8(design.tip));
         button->setCursor(handCursor());
-        button->setGeometry(QRect(spec.place, QSize(25, 19)));
-        if (spec.run)
-            connect(button, &FlatCmd::Click, this, spec.run);
-        *spec.slot = button;
+        button->setGeometry(QRect(design.place, QSize(25, 19)));
+        if (design.run)
+            connect(button, &FlatCmd::Click, this, design.run);
+        *design.slot = button;
     }
 }
 

@@ -76,6 +76,20 @@ int countColour(const QImage &image, const QRect &area, QRgb colour)
     return count;
 }
 
+// Pixels of smoothed text in the colour: within a small distance of it.
+int countInk(const QImage &image, const QRect &area, QRgb colour)
+{
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += distance(image.pixel(x, y), colour) < 96 ? 1 : 0;
+    }
+    return count;
+}
+
 // The leftmost column holding a pixel of colour in area, or -1.
 int leftmostColumn(const QImage &image, const QRect &area, QRgb colour)
 {
@@ -310,9 +324,7 @@ void TestStatusBarDrawing::wordEllipsis()
 
 void TestStatusBarDrawing::longTextEndsWithEllipsisInsideItsPanel()
 {
-    // The bar draws its texts without antialiasing.
-    QFont font = Fonts::songTi(9);
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    const QFont font = Fonts::songTi(9);
     const QFontMetrics metrics(font);
     const QString text = u"alpha beta gamma delta"_s;
     const QString shown = u"alpha beta..."_s;
@@ -343,7 +355,7 @@ void TestStatusBarDrawing::longTextEndsWithEllipsisInsideItsPanel()
     QVERIFY(image.copy(inside) != reference(u"alpha beta gamma..."_s).copy(inside));
 
     // Nothing of the text reaches the next panel.
-    QCOMPARE(countColour(image, QRect(panelWidth, 0, 60, H), rgbOf(kBlue)), 0);
+    QCOMPARE(countInk(image, QRect(panelWidth, 0, 60, H), rgbOf(kBlue)), 0);
 }
 
 void TestStatusBarDrawing::textColourFollowsEnabledFlag_data()
@@ -377,8 +389,8 @@ void TestStatusBarDrawing::textColourFollowsEnabledFlag()
 
     const QImage image = render(bar);
     const QRect panel(0, 0, 150, 25);
-    const int enabledPixels = countColour(image, panel, enabledColour);
-    const int disabledPixels = countColour(image, panel, disabledColour);
+    const int enabledPixels = countInk(image, panel, enabledColour);
+    const int disabledPixels = countInk(image, panel, disabledColour);
     QVERIFY(enabled ? enabledPixels > 20 : disabledPixels > 20);
     QCOMPARE(enabled ? disabledPixels : enabledPixels, 0);
 }
