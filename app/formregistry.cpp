@@ -20,13 +20,17 @@ void FormRegistry::unload(QWidget *form)
 {
     if (!isLoaded(form))
         return;
+    // Out of the collection first, so a form whose close handler asks for
+    // every form to be unloaded does not unload itself twice.
     const QString name = form->objectName();
+    disconnect(form, &QObject::destroyed, this, nullptr);
+    m_forms.removeIf([form](const QPointer<QWidget> &loaded) { return loaded.isNull() || loaded.data() == form; });
+    emit unloaded(name);
     form->close();
     form->hide();
-    disconnect(form, &QObject::destroyed, this, nullptr);
     form->deleteLater();
-    remove(form);
-    emit unloaded(name);
+    if (m_forms.isEmpty() && m_onEmpty)
+        m_onEmpty();
 }
 
 QList<QWidget *> FormRegistry::forms() const

@@ -429,6 +429,16 @@ void Frmmain::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void Frmmain::closeEvent(QCloseEvent *event)
+{
+    // Closed from outside (the taskbar, the window manager's keys) it ends
+    // the program as its own close button does, rather than leaving it
+    // running without a window.
+    if (FormRegistry::instance().isLoaded(this))
+        UnloadAllForms();
+    QWidget::closeEvent(event);
+}
+
 void Frmmain::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);

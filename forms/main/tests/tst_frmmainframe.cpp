@@ -143,6 +143,7 @@ private slots:
     void neverSmallerThanTheMinimum();
     void titleButtons_data();
     void titleButtons();
+    void closeButtonUnloadsEveryFormNewestFirst_data();
     void closeButtonUnloadsEveryFormNewestFirst();
     void minimiseButtonDropsTheShapeUntilRestored();
     void homePageLinks_data();
@@ -335,8 +336,17 @@ void TestFrmmainFrame::titleButtons()
     QCOMPARE(m_form->size(), QSize(633, 450));
 }
 
+void TestFrmmainFrame::closeButtonUnloadsEveryFormNewestFirst_data()
+{
+    QTest::addColumn<bool>("fromOutside");
+    QTest::newRow("close button") << false;
+    // The taskbar or the window manager closing the window ends the program the same way.
+    QTest::newRow("closed from outside") << true;
+}
+
 void TestFrmmainFrame::closeButtonUnloadsEveryFormNewestFirst()
 {
+    QFETCH(bool, fromOutside);
     FormRegistry &registry = FormRegistry::instance();
     auto *dialog = new QWidget;
     dialog->setObjectName(u"FrmDialog"_s);
@@ -350,7 +360,10 @@ void TestFrmmainFrame::closeButtonUnloadsEveryFormNewestFirst()
     int ended = 0;
     registry.setOnEmpty([&ended] { ++ended; });
 
-    QTest::mouseClick(m_form->TopBt1, Qt::LeftButton);
+    if (fromOutside)
+        m_form->close();
+    else
+        QTest::mouseClick(m_form->TopBt1, Qt::LeftButton);
 
     QCOMPARE(unloaded, (QStringList {u"FrmDialog"_s, u"Frmmain"_s}));
     QCOMPARE(ended, 1);
