@@ -563,7 +563,7 @@ void Frmmain::GetText(const QString &poemId)
 QString Frmmain::GetZuoZheInfo(const QString &authorId)
 {
     BiographyRecordset = OpenRecordset(*CatalogueConnection, Queries::Biography(authorId));
-    const QString biography = BiographyRecordset->Eof() ? kNoBiographyText : BiographyRecordset->Text(QStringLiteral("Text"));
+    QString biography = BiographyRecordset->Eof() ? kNoBiographyText : BiographyRecordset->Text(QStringLiteral("Text"));
     BiographyRecordset->Close();
     return biography;
 }
