@@ -339,7 +339,7 @@ QFont CommandButton::hostFont() const
 
 QList<CommandButton::StoredProperty> CommandButton::storedProperties()
 {
-    const auto constant = [](QVariant value) { return [value] { return value; }; };
+    const auto constant = [](const QVariant &value) { return [value] { return value; }; };
     const auto intProperty = [&](const QString &key, int missing, int *field) {
         return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
                               [field, missing](const QVariant &v) { *field = intValue(v, missing); }};
@@ -348,7 +348,7 @@ QList<CommandButton::StoredProperty> CommandButton::storedProperties()
         return StoredProperty{key, constant(QVariant::fromValue(missing)), [field] { return QVariant::fromValue(*field); },
                               [field, missing](const QVariant &v) { *field = colorValue(v, missing); }};
     };
-    const auto pictureProperty = [&](const QString &key, std::function<void(const ButtonPicture &)> load,
+    const auto pictureProperty = [&](const QString &key, const std::function<void(const ButtonPicture &)> &load,
                                      const ButtonPicture *field) {
         return StoredProperty{key, [] { return QVariant(); }, [field] { return field->toVariant(); },
                               [load](const QVariant &v) { load(ButtonPicture::fromVariant(v)); }};

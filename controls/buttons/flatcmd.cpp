@@ -13,7 +13,7 @@ QImage hostPicture(const QWidget *host)
 {
     const QVariant picture = host->property("Picture");
     if (picture.canConvert<QImage>()) {
-        const QImage image = picture.value<QImage>();
+        QImage image = picture.value<QImage>();
         if (!image.isNull())
             return image;
     }

@@ -146,7 +146,7 @@ QString distFolder(const QString &corpus)
 QString temporaryPath(const QFileInfo &output)
 {
     for (;;) {
-        const QString candidate = output.dir().filePath(
+        QString candidate = output.dir().filePath(
             QStringLiteral(".%1.import-%2").arg(output.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         if (!QFileInfo::exists(candidate))
             return candidate;
