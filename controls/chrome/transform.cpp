@@ -236,6 +236,9 @@ void TransForm::PopupSysMenu(int eFlags, std::optional<double> x, std::optional<
     const bool minimised = state.testFlag(Qt::WindowMinimized);
     const bool maximised = state.testFlag(Qt::WindowMaximized);
     const bool resizable = window->minimumSize() != window->maximumSize();
+    // As a system menu does, maximising is offered only to a window that has
+    // a maximise button; a skinned window without one keeps its size.
+    const bool maximisable = resizable && window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
 
     QMenu menu(m_form);
     menu.setObjectName(u"SysMenu"_s);
@@ -249,7 +252,7 @@ void TransForm::PopupSysMenu(int eFlags, std::optional<double> x, std::optional<
     add(u"移动(&M)"_s, Move, !maximised && !minimised);
     add(u"大小(&S)"_s, Size, resizable && !maximised && !minimised);
     add(u"最小化(&N)"_s, Minimize, !minimised);
-    add(u"最大化(&X)"_s, Maximize, resizable && !maximised);
+    add(u"最大化(&X)"_s, Maximize, maximisable && !maximised);
     menu.addSeparator();
     add(u"关闭(&C)\tAlt+F4"_s, Close, true);
 

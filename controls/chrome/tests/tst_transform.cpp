@@ -66,6 +66,7 @@ private slots:
     void sysMenuOpensAtTheGivenPoint();
     void sysMenuCommandIsCarriedOut();
     void cancelledSysMenuDoesNothing();
+    void sysMenuOffersWhatTheWindowAllows_data();
     void sysMenuOffersWhatTheWindowAllows();
 };
 
@@ -442,10 +443,31 @@ void TestTransForm::cancelledSysMenuDoesNothing()
     QCOMPARE(form.windowState(), Qt::WindowNoState);
 }
 
+void TestTransForm::sysMenuOffersWhatTheWindowAllows_data()
+{
+    QTest::addColumn<bool>("fixedSize");
+    QTest::addColumn<Qt::WindowFlags>("flags");
+    QTest::addColumn<bool>("size");
+    QTest::addColumn<bool>("maximise");
+    QTest::newRow("fixed size") << true << Qt::WindowFlags(Qt::FramelessWindowHint) << false << false;
+    QTest::newRow("sizable, no maximise button")
+        << false << Qt::WindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint) << true << false;
+    QTest::newRow("sizable with maximise button")
+        << false << Qt::WindowFlags(Qt::FramelessWindowHint | Qt::WindowMaximizeButtonHint) << true << true;
+}
+
 void TestTransForm::sysMenuOffersWhatTheWindowAllows()
 {
+    QFETCH(bool, fixedSize);
+    QFETCH(Qt::WindowFlags, flags);
+    QFETCH(bool, size);
+    QFETCH(bool, maximise);
     SkinForm form;
-    form.setFixedSize(300, 200);
+    form.setWindowFlags(Qt::Window | flags);
+    if (fixedSize)
+        form.setFixedSize(300, 200);
+    else
+        form.setMinimumSize(300, 200);
     auto *skin = new TransForm(&form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -459,8 +481,8 @@ void TestTransForm::sysMenuOffersWhatTheWindowAllows()
         menu->close();
     });
     skin->PopupSysMenu();
-    const QMap<int, bool> expected {{TransForm::Restore, false}, {TransForm::Move, true}, {TransForm::Size, false},
-        {TransForm::Minimize, true}, {TransForm::Maximize, false}, {TransForm::Close, true}};
+    const QMap<int, bool> expected {{TransForm::Restore, false}, {TransForm::Move, true}, {TransForm::Size, size},
+        {TransForm::Minimize, true}, {TransForm::Maximize, maximise}, {TransForm::Close, true}};
     QCOMPARE(offered, expected);
 }
 
