@@ -56,20 +56,6 @@ QCursor handCursor()
     return QCursor(QPixmap(QStringLiteral(":/cursors/hand.png")), kHandHotSpot.x(), kHandHotSpot.y());
 }
 
-// Labels on the skin take the press themselves, so a press on one neither
-// moves the window nor reaches the form.
-class SwallowPresses : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    }
-};
-
 void setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -154,13 +140,10 @@ void Frmmain::createFrame()
     Skin = new TransForm(this);
     Skin->setObjectName(QStringLiteral("Skin"));
 
-    auto *swallow = new SwallowPresses(this);
-
     LabCaption = new QLabel(kCaption, this);
     LabCaption->setObjectName(QStringLiteral("LabCaption"));
     LabCaption->move(40, 8);
     LabCaption->adjustSize();
-    LabCaption->installEventFilter(swallow);
     setTextColor(LabCaption, kCaptionInactive);
 
     const auto makeGlyph = [this](const char *name, int kind, const QPoint &place, const char *tip) {
@@ -186,7 +169,6 @@ void Frmmain::createFrame()
     Label1->setCursor(handCursor());
     setTextColor(Label1, QColor(0, 0, 255));
     Label1->installEventFilter(this);
-    Label1->installEventFilter(swallow);
 
     Sta = new xpDovanStatusBar(this);
     Sta->setObjectName(QStringLiteral("Sta"));
