@@ -13,10 +13,9 @@ public:
 
     // True when the shown poem is a favourite, so "remove" is offered.
     bool isFavourite() const { return m_favourite; }
+    // Signals even when the state stays, so every follower is set again.
     void setFavourite(bool favourite)
     {
-        if (favourite == m_favourite)
-            return;
         m_favourite = favourite;
         emit changed(favourite);
     }

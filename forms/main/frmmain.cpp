@@ -119,6 +119,7 @@ Frmmain::Frmmain(QWidget *parent)
     resize(kDesignSize);
     Skin->setMaskColor(kSkinMaskColor);
     Skin->setTransparent(true);
+    m_p1 = QImage(kDesignSize, QImage::Format_RGB32);
     PaintSkin();
     LoadTypeList();
 }
@@ -533,9 +534,6 @@ void Frmmain::GetText(const QString &poemId)
         const bool ordinary = !PoemRecordset->IsNull(QStringLiteral("fav"))
                               && PoemRecordset->Text(QStringLiteral("fav")) == QStringLiteral("0");
         m_favouriteOffer.setFavourite(!ordinary);
-        // setFavourite only signals a change; the controls must match even when
-        // they were put out of step elsewhere.
-        followFavouriteOffer(!ordinary);
         m_currentPoemId = PoemRecordset->Text(QStringLiteral("id"));
     }
     PoemRecordset->Close();
