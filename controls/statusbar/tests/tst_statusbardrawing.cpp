@@ -65,17 +65,6 @@ QPixmap twoColourPicture(QSize size, QColor left, QColor right)
     return QPixmap::fromImage(image);
 }
 
-// Counts the pixels of one colour in an area.
-int countColour(const QImage &image, const QRect &area, QRgb colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    }
-    return count;
-}
-
 // Pixels of smoothed text in the colour: within a small distance of it.
 int countInk(const QImage &image, const QRect &area, QRgb colour)
 {
