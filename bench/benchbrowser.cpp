@@ -3,9 +3,8 @@
 // most prolific author, a text search with tens of thousands of hits, and
 // stepping to the last of them. Run it with QT_QPA_PLATFORM=offscreen.
 
-#include "benchsupport.h"
-
 #include "application.h"
+#include "benchsupport.h"
 #include "catalogue.h"
 #include "fakeplatform.h"
 #include "frmmain.h"
@@ -23,27 +22,6 @@
 #include <functional>
 
 namespace {
-
-void time(const QString &name, int runs, const std::function<int()> &action)
-{
-    QList<double> ms;
-    int count = 0;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        count = action();
-        // Let the views lay out and paint what changed, as a person would see it.
-        QCoreApplication::processEvents();
-        ms << double(timer.nsecsElapsed()) / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    Bench::print(QStringLiteral("%1 %2 items  min %3 ms  median %4 ms  max %5 ms")
-                     .arg(name, -34)
-                     .arg(count, 7)
-                     .arg(ms.constFirst(), 9, 'f', 1)
-                     .arg(ms.at(ms.size() / 2), 9, 'f', 1)
-                     .arg(ms.constLast(), 9, 'f', 1));
-}
 
 QTreeWidgetItem *authorNode(QTreeWidget *tree, const QString &name)
 {
@@ -77,45 +55,64 @@ int main(int argc, char *argv[])
     Frmmain *form = nullptr;
     QElapsedTimer start;
     start.start();
-    if (StartProgram(folder.path(), [&] {
-            form = new Frmmain;
-            form->show();
-        }) != 0)
+    if (StartProgram(folder.path(),
+            [&] {
+                form = new Frmmain;
+                form->show();
+            })
+        != 0)
         return 1;
     QCoreApplication::processEvents();
     Bench::print(QStringLiteral("start-up with the tree: %1 ms").arg(double(start.nsecsElapsed()) / 1e6, 0, 'f', 1));
 
-    time(QStringLiteral("LoadTypeList"), runs, [&] {
-        form->LoadTypeList();
-        int authors = 0;
-        for (int i = 0; i < form->TreeV->topLevelItemCount(); ++i)
-            authors += form->TreeV->topLevelItem(i)->childCount();
-        return authors;
-    });
+    // Let the views lay out and paint what changed, as a person would see it.
+    const auto settle = [] { QCoreApplication::processEvents(); };
+    Bench::time(
+        QStringLiteral("LoadTypeList"), runs,
+        [&] {
+            form->LoadTypeList();
+            int authors = 0;
+            for (int i = 0; i < form->TreeV->topLevelItemCount(); ++i)
+                authors += form->TreeV->topLevelItem(i)->childCount();
+            return authors;
+        },
+        QStringLiteral("items"), settle);
     QTreeWidgetItem *author = authorNode(form->TreeV, QStringLiteral("陆游"));
     if (author) {
-        time(QStringLiteral("author click (陆游)"), runs, [&] {
-            form->TreeV_NodeClick(author);
-            return form->ListView1->ListCount();
-        });
+        Bench::time(
+            QStringLiteral("author click (陆游)"), runs,
+            [&] {
+                form->TreeV_NodeClick(author);
+                return form->ListView1->ListCount();
+            },
+            QStringLiteral("items"), settle);
     }
     form->Combo1->setCurrentIndex(1);
     form->Text1->setText(QStringLiteral("月"));
-    time(QStringLiteral("text search \"月\""), runs, [&] {
-        form->SearchPoems();
-        return form->ListView1->ListCount();
-    });
-    time(QStringLiteral("show last, then first"), runs, [&] {
-        form->ShowLastPoem();
-        form->ShowFirstPoem();
-        return form->ListView1->ListCount();
-    });
+    Bench::time(
+        QStringLiteral("text search \"月\""), runs,
+        [&] {
+            form->SearchPoems();
+            return form->ListView1->ListCount();
+        },
+        QStringLiteral("items"), settle);
+    Bench::time(
+        QStringLiteral("show last, then first"), runs,
+        [&] {
+            form->ShowLastPoem();
+            form->ShowFirstPoem();
+            return form->ListView1->ListCount();
+        },
+        QStringLiteral("items"), settle);
     form->Combo1->setCurrentIndex(2);
     form->Text1->setText(QStringLiteral("陆"));
-    time(QStringLiteral("author search \"陆\""), runs, [&] {
-        form->SearchPoems();
-        return form->ListView1->ListCount();
-    });
+    Bench::time(
+        QStringLiteral("author search \"陆\""), runs,
+        [&] {
+            form->SearchPoems();
+            return form->ListView1->ListCount();
+        },
+        QStringLiteral("items"), settle);
     UnloadAllForms();
     return 0;
 }

@@ -4,11 +4,9 @@
 // copied, since the favourites query needs some poems marked.
 
 #include "benchsupport.h"
-
 #include "catalogue.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,25 +35,6 @@ QString first(sqlite::Database &db, const Query &query, const QString &field)
     return rs->Eof() ? QString() : rs->TextOrEmpty(field);
 }
 
-void time(const QString &name, int runs, const std::function<int()> &query)
-{
-    QList<double> ms;
-    int rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = query();
-        ms << double(timer.nsecsElapsed()) / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    Bench::print(QStringLiteral("%1 %2 rows  min %3 ms  median %4 ms  max %5 ms")
-                     .arg(name, -28)
-                     .arg(rows, 7)
-                     .arg(ms.constFirst(), 9, 'f', 2)
-                     .arg(ms.at(ms.size() / 2), 9, 'f', 2)
-                     .arg(ms.constLast(), 9, 'f', 2));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,7 +44,8 @@ int main(int argc, char *argv[])
     const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
     const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
     const QString text = Bench::option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
-    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")});
+    arguments
+        = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")});
 
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -94,22 +74,41 @@ int main(int argc, char *argv[])
     Bench::print(QStringLiteral("queries on %1 (author id %2, poem id %3, search text \"%4\"), %5 runs each")
                      .arg(given.isEmpty() ? QStringLiteral("the whole corpus") : given, author, poem, text)
                      .arg(runs));
-    time(QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::AllEras(), QStringLiteral("niandai")); });
-    time(QStringLiteral("all authors"), runs, [&] { return walk(*db, Queries::AllAuthors(), QStringLiteral("zz")); });
-    time(QStringLiteral("an author's poems (陆游)"), runs, [&] { return walk(*db, Queries::AuthorPoems(author), title); });
-    time(QStringLiteral("one poem"), runs, [&] { return walk(*db, Queries::Poem(poem), QStringLiteral("Text")); });
-    time(QStringLiteral("a biography"), runs, [&] { return walk(*db, Queries::Biography(author), QStringLiteral("Text")); });
-    time(QStringLiteral("title search"), runs, [&] { return walk(*db, Queries::TitleSearch(text), title); });
-    time(QStringLiteral("text search"), runs, [&] { return walk(*db, Queries::TextSearch(text), title); });
-    time(QStringLiteral("notes search"), runs, [&] { return walk(*db, Queries::NotesSearch(text), title); });
-    time(QStringLiteral("author search (with poems)"), runs, [&] {
-        // Each matching author's poems, as the search walks them.
-        int rows = 0;
-        auto authors = OpenRecordset(*db, Queries::AuthorSearch(text));
-        for (; !authors->Eof(); authors->MoveNext())
-            rows += walk(*db, Queries::AuthorPoems(authors->Text(QStringLiteral("id"))), title);
-        return rows;
-    });
-    time(QStringLiteral("favourites"), runs, [&] { return walk(*db, Queries::Favourites(), title); });
+    Bench::time(
+        QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::AllEras(), QStringLiteral("niandai")); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("all authors"), runs, [&] { return walk(*db, Queries::AllAuthors(), QStringLiteral("zz")); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("an author's poems (陆游)"), runs, [&] { return walk(*db, Queries::AuthorPoems(author), title); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("one poem"), runs, [&] { return walk(*db, Queries::Poem(poem), QStringLiteral("Text")); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("a biography"), runs, [&] { return walk(*db, Queries::Biography(author), QStringLiteral("Text")); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("title search"), runs, [&] { return walk(*db, Queries::TitleSearch(text), title); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("text search"), runs, [&] { return walk(*db, Queries::TextSearch(text), title); }, QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("notes search"), runs, [&] { return walk(*db, Queries::NotesSearch(text), title); },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("author search (with poems)"), runs,
+        [&] {
+            // Each matching author's poems, as the search walks them.
+            int rows = 0;
+            auto authors = OpenRecordset(*db, Queries::AuthorSearch(text));
+            for (; !authors->Eof(); authors->MoveNext())
+                rows += walk(*db, Queries::AuthorPoems(authors->Text(QStringLiteral("id"))), title);
+            return rows;
+        },
+        QStringLiteral("rows"));
+    Bench::time(
+        QStringLiteral("favourites"), runs, [&] { return walk(*db, Queries::Favourites(), title); }, QStringLiteral("rows"));
     return 0;
 }

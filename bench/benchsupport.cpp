@@ -1,13 +1,11 @@
 #include "benchsupport.h"
 
-#include <QFile>
-
-#include <algorithm>
-
 #include "importerror.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,6 +53,29 @@ void print(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
+}
+
+void time(
+    const QString &name, int runs, const std::function<int()> &action, const QString &unit, const std::function<void()> &settle)
+{
+    QList<double> ms;
+    int count = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        count = action();
+        if (settle)
+            settle();
+        ms << double(timer.nsecsElapsed()) / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    print(QStringLiteral("%1 %2 %3  min %4 ms  median %5 ms  max %6 ms")
+              .arg(name, -34)
+              .arg(count, 7)
+              .arg(unit)
+              .arg(ms.constFirst(), 9, 'f', 2)
+              .arg(ms.at(ms.size() / 2), 9, 'f', 2)
+              .arg(ms.constLast(), 9, 'f', 2));
 }
 
 QString option(const QStringList &arguments, const QString &name, const QString &fallback)

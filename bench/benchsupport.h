@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Bench {
 
 // The corpus folder: the first argument that is not an option, else the one
@@ -16,6 +18,12 @@ QString corpusFolder(const QStringList &arguments);
 ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bool keepScript = false);
 
 void print(const QString &line);
+
+// Runs action the given number of times and prints the minimum, median and
+// maximum time with the count the last run returned ("rows", "items").
+// settle runs inside the timing after each action (e.g. to let views paint).
+void time(const QString &name, int runs, const std::function<int()> &action, const QString &unit,
+    const std::function<void()> &settle = {});
 
 // The value after the option name among the arguments, or the fallback.
 QString option(const QStringList &arguments, const QString &name, const QString &fallback);
