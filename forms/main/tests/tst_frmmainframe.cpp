@@ -3,7 +3,7 @@
 // page links and the caption's activation colour.
 #include "addresses.h"
 #include "box.h"
-#include "fakeplatform.h"
+#include "mainwindowfixture.h"
 #include "fonts.h"
 #include "formregistry.h"
 #include "frmmain.h"
@@ -97,15 +97,6 @@ std::optional<QRgb> expectedPixel(int x, int y, QSize size, int firstRight, int 
     return std::nullopt;
 }
 
-QRegion cornerCutShape(QSize size)
-{
-    const int right = size.width() - 1;
-    QRegion shape(QRect(QPoint(0, 0), size));
-    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(right - 1, 0), QPoint(right, 0), QPoint(right, 1)})
-        shape -= QRect(p, QSize(1, 1));
-    return shape;
-}
-
 QImage rendered(QWidget *widget, QRgb background = qRgb(0, 0, 0))
 {
     QImage image(widget->size(), QImage::Format_RGB32);
@@ -152,9 +143,7 @@ private slots:
     void captionColourFollowsActivation();
 
 private:
-    std::unique_ptr<FakePlatformScope> m_fake;
-    std::unique_ptr<TestCatalogue> m_cat;
-    QPointer<Frmmain> m_form;
+    MainWindowFixture m_fixture;
 };
 
 void TestFrmmainFrame::initTestCase()
@@ -164,23 +153,12 @@ void TestFrmmainFrame::initTestCase()
 
 void TestFrmmainFrame::init()
 {
-    m_fake = std::make_unique<FakePlatformScope>();
-    m_cat = std::make_unique<TestCatalogue>();
-    const QString tang = m_cat->addEra(u"唐"_s);
-    const QString libai = m_cat->addAuthor(u"李白"_s, tang, u"字太白"_s);
-    m_cat->addPoem(libai, u"静夜思"_s, u"床前明月光"_s, u"五言绝句"_s, u"0"_s);
-    m_cat->install();
-    m_form = new Frmmain;
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_fixture.setUp();
 }
 
 void TestFrmmainFrame::cleanup()
 {
-    FormRegistry::instance().setOnEmpty({});
-    delete m_form;
-    m_cat.reset();
-    m_fake.reset();
+    m_fixture.tearDown();
 }
 
 void TestFrmmainFrame::compositionCopiesTheNineParts_data()
@@ -228,7 +206,7 @@ void TestFrmmainFrame::compositionCopiesTheNineParts()
 
 void TestFrmmainFrame::realSkinCutsThreePixelsFromEachTopCorner()
 {
-    const QImage picture = m_form->Skin->formPicture();
+    const QImage picture = m_fixture.form->Skin->formPicture();
     QCOMPARE(picture.size(), QSize(633, 450));
     QList<QPoint> magenta;
     for (int y = 0; y < picture.height(); ++y)
@@ -237,18 +215,18 @@ void TestFrmmainFrame::realSkinCutsThreePixelsFromEachTopCorner()
                 magenta << QPoint(x, y);
     const QList<QPoint> corners {QPoint(0, 0), QPoint(1, 0), QPoint(631, 0), QPoint(632, 0), QPoint(0, 1), QPoint(632, 1)};
     QCOMPARE(magenta, corners);
-    QCOMPARE(m_form->mask(), cornerCutShape(QSize(633, 450)));
+    QCOMPARE(m_fixture.form->mask(), cornerCutShape(QSize(633, 450)));
 }
 
 void TestFrmmainFrame::windowPaintsTheComposedSkin()
 {
-    const QImage picture = m_form->Skin->formPicture();
-    const QImage window = rendered(m_form);
+    const QImage picture = m_fixture.form->Skin->formPicture();
+    const QImage window = rendered(m_fixture.form);
     // The title band, the grey and white lines under the menu buttons, the
     // body between the panels and under them, the right-hand border.
     for (const QPoint at :
         {QPoint(300, 20), QPoint(300, 47), QPoint(300, 48), QPoint(164, 200), QPoint(300, 415), QPoint(628, 300)}) {
-        QCOMPARE(m_form->childAt(at), nullptr);
+        QCOMPARE(m_fixture.form->childAt(at), nullptr);
         QCOMPARE(window.pixel(at) & RGB_MASK, picture.pixel(at) & RGB_MASK);
     }
     QCOMPARE(window.pixel(300, 47) & RGB_MASK, kLineGrey & RGB_MASK);
@@ -273,35 +251,35 @@ void TestFrmmainFrame::layoutFollowsTheSize()
     QFETCH(int, panelBottom);
     QFETCH(QRect, statusBar);
 
-    m_form->resize(size);
-    QTRY_COMPARE(m_form->size(), size);
-    QTRY_COMPARE(m_form->Skin->formPicture().size(), size);
+    m_fixture.form->resize(size);
+    QTRY_COMPARE(m_fixture.form->size(), size);
+    QTRY_COMPARE(m_fixture.form->Skin->formPicture().size(), size);
 
-    const QList<TopBt *> buttons {m_form->TopBt1, m_form->TopBt2, m_form->TopBt3};
+    const QList<TopBt *> buttons {m_fixture.form->TopBt1, m_fixture.form->TopBt2, m_fixture.form->TopBt3};
     for (int i = 0; i < buttons.size(); ++i)
         QCOMPARE(buttons[i]->geometry(), QRect(titleButtonLefts[i], 3, 19, 19));
-    for (const Box *panel : {m_form->Box1, m_form->Box2, m_form->Box6})
+    for (const Box *panel : {m_fixture.form->Box1, m_fixture.form->Box2, m_fixture.form->Box6})
         QCOMPARE(panel->geometry().bottom() + 1, panelBottom);
-    QCOMPARE(m_form->Box1->geometry(), QRect(16, 83, 145, panelBottom - 83));
-    QCOMPARE(m_form->Box2->geometry(), QRect(168, 107, 201, panelBottom - 107));
-    QCOMPARE(m_form->Box6->geometry(), QRect(376, 80, 241, panelBottom - 80));
-    QCOMPARE(m_form->Box3->geometry(), QRect(168, 83, 201, 25));
-    QCOMPARE(m_form->Box4->geometry(), QRect(376, 56, 241, 25));
-    QCOMPARE(m_form->TreeV->geometry(), QRect(QPoint(1, 1), m_form->Box1->size() - QSize(2, 2)));
-    QCOMPARE(m_form->ListView1->geometry(), QRect(QPoint(1, 1), m_form->Box2->size() - QSize(2, 2)));
-    QCOMPARE(m_form->Label1->geometry().right() + 1, size.width() - 10);
-    QCOMPARE(m_form->Label1->y(), 32);
-    QCOMPARE(m_form->LabCaption->pos(), QPoint(40, 8));
-    QCOMPARE(m_form->Sta->geometry(), statusBar);
-    QCOMPARE(m_form->mask(), cornerCutShape(size));
+    QCOMPARE(m_fixture.form->Box1->geometry(), QRect(16, 83, 145, panelBottom - 83));
+    QCOMPARE(m_fixture.form->Box2->geometry(), QRect(168, 107, 201, panelBottom - 107));
+    QCOMPARE(m_fixture.form->Box6->geometry(), QRect(376, 80, 241, panelBottom - 80));
+    QCOMPARE(m_fixture.form->Box3->geometry(), QRect(168, 83, 201, 25));
+    QCOMPARE(m_fixture.form->Box4->geometry(), QRect(376, 56, 241, 25));
+    QCOMPARE(m_fixture.form->TreeV->geometry(), QRect(QPoint(1, 1), m_fixture.form->Box1->size() - QSize(2, 2)));
+    QCOMPARE(m_fixture.form->ListView1->geometry(), QRect(QPoint(1, 1), m_fixture.form->Box2->size() - QSize(2, 2)));
+    QCOMPARE(m_fixture.form->Label1->geometry().right() + 1, size.width() - 10);
+    QCOMPARE(m_fixture.form->Label1->y(), 32);
+    QCOMPARE(m_fixture.form->LabCaption->pos(), QPoint(40, 8));
+    QCOMPARE(m_fixture.form->Sta->geometry(), statusBar);
+    QCOMPARE(m_fixture.form->mask(), cornerCutShape(size));
 }
 
 void TestFrmmainFrame::neverSmallerThanTheMinimum()
 {
-    QCOMPARE(m_form->minimumSize(), QSize(570, 450));
-    m_form->resize(400, 300);
+    QCOMPARE(m_fixture.form->minimumSize(), QSize(570, 450));
+    m_fixture.form->resize(400, 300);
     QCoreApplication::processEvents();
-    QCOMPARE(m_form->size(), QSize(570, 450));
+    QCOMPARE(m_fixture.form->size(), QSize(570, 450));
 }
 
 void TestFrmmainFrame::titleButtons_data()
@@ -322,7 +300,7 @@ void TestFrmmainFrame::titleButtons()
     QFETCH(QString, toolTip);
     QFETCH(bool, enabled);
 
-    auto *button = m_form->findChild<TopBt *>(name);
+    auto *button = m_fixture.form->findChild<TopBt *>(name);
     QVERIFY(button);
     QCOMPARE(button->Value(), kind);
     QCOMPARE(button->toolTip(), toolTip);
@@ -332,8 +310,8 @@ void TestFrmmainFrame::titleButtons()
         return;
     // The maximise button answers nothing: the window keeps its size.
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(m_form->windowState(), Qt::WindowNoState);
-    QCOMPARE(m_form->size(), QSize(633, 450));
+    QCOMPARE(m_fixture.form->windowState(), Qt::WindowNoState);
+    QCOMPARE(m_fixture.form->size(), QSize(633, 450));
 }
 
 void TestFrmmainFrame::closeButtonUnloadsEveryFormNewestFirst_data()
@@ -361,30 +339,30 @@ void TestFrmmainFrame::closeButtonUnloadsEveryFormNewestFirst()
     registry.setOnEmpty([&ended] { ++ended; });
 
     if (fromOutside)
-        m_form->close();
+        m_fixture.form->close();
     else
-        QTest::mouseClick(m_form->TopBt1, Qt::LeftButton);
+        QTest::mouseClick(m_fixture.form->TopBt1, Qt::LeftButton);
 
     QCOMPARE(unloaded, (QStringList {u"FrmDialog"_s, u"Frmmain"_s}));
     QCOMPARE(ended, 1);
     QCOMPARE(registry.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(m_form.isNull());
+    QVERIFY(m_fixture.form.isNull());
     QVERIFY(dialogAlive.isNull());
 }
 
 void TestFrmmainFrame::minimiseButtonDropsTheShapeUntilRestored()
 {
-    QVERIFY(m_form->Skin->Transparent());
-    QTest::mouseClick(m_form->TopBt3, Qt::LeftButton);
-    QTRY_VERIFY(m_form->isMinimized());
-    QVERIFY(!m_form->Skin->Transparent());
-    QVERIFY(m_form->mask().isEmpty());
+    QVERIFY(m_fixture.form->Skin->Transparent());
+    QTest::mouseClick(m_fixture.form->TopBt3, Qt::LeftButton);
+    QTRY_VERIFY(m_fixture.form->isMinimized());
+    QVERIFY(!m_fixture.form->Skin->Transparent());
+    QVERIFY(m_fixture.form->mask().isEmpty());
 
-    m_form->showNormal();
-    QTRY_VERIFY(!m_form->isMinimized());
-    QVERIFY(m_form->Skin->Transparent());
-    QCOMPARE(m_form->mask(), cornerCutShape(QSize(633, 450)));
+    m_fixture.form->showNormal();
+    QTRY_VERIFY(!m_fixture.form->isMinimized());
+    QVERIFY(m_fixture.form->Skin->Transparent());
+    QCOMPARE(m_fixture.form->mask(), cornerCutShape(QSize(633, 450)));
 }
 
 void TestFrmmainFrame::homePageLinks_data()
@@ -406,20 +384,20 @@ void TestFrmmainFrame::homePageLinks()
     QFETCH(bool, releaseOver);
     QFETCH(int, opened);
 
-    auto *target = m_form->findChild<QWidget *>(control);
+    auto *target = m_fixture.form->findChild<QWidget *>(control);
     QVERIFY(target);
-    const QPoint at = panel ? m_form->Sta->HitRect(panel).center() : target->rect().center();
+    const QPoint at = panel ? m_fixture.form->Sta->HitRect(panel).center() : target->rect().center();
     QVERIFY(target->rect().contains(at));
     QTest::mousePress(target, Qt::LeftButton, {}, at);
     QTest::mouseRelease(target, Qt::LeftButton, {}, releaseOver ? at : QPoint(-20, at.y()));
 
-    QCOMPARE((*m_fake)->openedUrls, QStringList(opened, HomePageAddress()));
-    QVERIFY((*m_fake)->messages.isEmpty());
+    QCOMPARE((*m_fixture.fake)->openedUrls, QStringList(opened, HomePageAddress()));
+    QVERIFY((*m_fixture.fake)->messages.isEmpty());
 }
 
 void TestFrmmainFrame::statusBarPanels()
 {
-    const xpDovanStatusBar *bar = m_form->Sta;
+    const xpDovanStatusBar *bar = m_fixture.form->Sta;
     QCOMPARE(bar->NumberOfPanels(), 2);
     QCOMPARE(bar->PanelWidth(1), 100);
     QCOMPARE(bar->PanelWidth(2), 700);
@@ -437,14 +415,14 @@ void TestFrmmainFrame::statusBarPanels()
 void TestFrmmainFrame::captionColourFollowsActivation()
 {
     const auto captionShows = [this](QRgb colour) {
-        const QImage caption = rendered(m_form->LabCaption);
-        return m_form->LabCaption->palette().color(QPalette::WindowText).rgb() == colour && countPixels(caption, colour) > 0;
+        const QImage caption = rendered(m_fixture.form->LabCaption);
+        return m_fixture.form->LabCaption->palette().color(QPalette::WindowText).rgb() == colour && countPixels(caption, colour) > 0;
     };
     const QRgb white = qRgb(255, 255, 255);
     const QRgb grey = qRgb(128, 128, 128);
 
-    m_form->activateWindow();
-    QTRY_VERIFY(m_form->isActiveWindow());
+    m_fixture.form->activateWindow();
+    QTRY_VERIFY(m_fixture.form->isActiveWindow());
     QTRY_VERIFY(captionShows(white));
 
     QWidget other;
@@ -453,17 +431,17 @@ void TestFrmmainFrame::captionColourFollowsActivation()
     other.activateWindow();
     QTRY_VERIFY(other.isActiveWindow());
     QTRY_VERIFY(captionShows(grey));
-    QCOMPARE(countPixels(rendered(m_form->LabCaption), white), 0);
+    QCOMPARE(countPixels(rendered(m_fixture.form->LabCaption), white), 0);
 
-    m_form->activateWindow();
+    m_fixture.form->activateWindow();
     QTRY_VERIFY(captionShows(white));
 
     // Active but minimised counts as inactive; restoring brings white back.
-    m_form->setWindowState(Qt::WindowMinimized);
-    m_form->activateWindow();
-    QTRY_VERIFY(m_form->isActiveWindow());
+    m_fixture.form->setWindowState(Qt::WindowMinimized);
+    m_fixture.form->activateWindow();
+    QTRY_VERIFY(m_fixture.form->isActiveWindow());
     QTRY_VERIFY(captionShows(grey));
-    m_form->setWindowState(Qt::WindowNoState);
+    m_fixture.form->setWindowState(Qt::WindowNoState);
     QTRY_VERIFY(captionShows(white));
 }
 

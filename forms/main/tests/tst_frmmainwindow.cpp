@@ -1,7 +1,7 @@
 // The main window as a real window on an X server without a window manager:
 // its outline on screen, dropping the outline while minimised, and moving it
 // by its skin.
-#include "fakeplatform.h"
+#include "mainwindowfixture.h"
 #include "fonts.h"
 #include "frmmain.h"
 #include "testcatalogue.h"
@@ -19,15 +19,6 @@ namespace {
 
 constexpr QSize kDesignSize(633, 450);
 constexpr QRgb kMagenta = qRgb(255, 0, 255);
-
-QRegion cornerCutShape(QSize size)
-{
-    const int right = size.width() - 1;
-    QRegion shape(QRect(QPoint(0, 0), size));
-    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(right - 1, 0), QPoint(right, 0), QPoint(right, 1)})
-        shape -= QRect(p, QSize(1, 1));
-    return shape;
-}
 
 // What the screen shows at a point of the window.
 QRgb screenPixel(const QWidget &form, QPoint at)
@@ -58,11 +49,9 @@ private slots:
 private:
     // Presses at at, moves the pointer by offset and releases there.
     void drag(QPoint at, QPoint offset);
-    QPoint origin() const { return m_form->mapToGlobal(QPoint(0, 0)); }
+    QPoint origin() const { return m_fixture.form->mapToGlobal(QPoint(0, 0)); }
 
-    std::unique_ptr<FakePlatformScope> m_fake;
-    std::unique_ptr<TestCatalogue> m_cat;
-    QPointer<Frmmain> m_form;
+    MainWindowFixture m_fixture;
 };
 
 void TestFrmmainWindow::initTestCase()
@@ -72,38 +61,28 @@ void TestFrmmainWindow::initTestCase()
 
 void TestFrmmainWindow::init()
 {
-    m_fake = std::make_unique<FakePlatformScope>();
-    m_cat = std::make_unique<TestCatalogue>();
-    const QString tang = m_cat->addEra(u"唐"_s);
-    const QString libai = m_cat->addAuthor(u"李白"_s, tang);
-    m_cat->addPoem(libai, u"静夜思"_s, u"床前明月光"_s, u"五言绝句"_s, u"0"_s);
-    m_cat->install();
-    m_form = new Frmmain;
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_fixture.setUp();
 }
 
 void TestFrmmainWindow::cleanup()
 {
-    delete m_form;
-    m_cat.reset();
-    m_fake.reset();
+    m_fixture.tearDown();
 }
 
 void TestFrmmainWindow::outlineOnScreen()
 {
-    QCOMPARE(m_form->size(), kDesignSize);
-    QVERIFY(m_form->Skin->Transparent());
-    QCOMPARE(m_form->mask(), cornerCutShape(kDesignSize));
+    QCOMPARE(m_fixture.form->size(), kDesignSize);
+    QVERIFY(m_fixture.form->Skin->Transparent());
+    QCOMPARE(m_fixture.form->mask(), cornerCutShape(kDesignSize));
     // The first showing centres the window on the screen.
-    QCOMPARE(m_form->geometry().center(), m_form->screen()->availableGeometry().center());
+    QCOMPARE(m_fixture.form->geometry().center(), m_fixture.form->screen()->availableGeometry().center());
 
     // The cut corners show what lies under the window, the rest the skin.
-    const QImage picture = m_form->Skin->formPicture();
+    const QImage picture = m_fixture.form->Skin->formPicture();
     for (const QPoint cut : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(631, 0), QPoint(632, 0), QPoint(632, 1)})
-        QTRY_VERIFY(screenPixel(*m_form, cut) != (kMagenta & RGB_MASK));
+        QTRY_VERIFY(screenPixel(*m_fixture.form, cut) != (kMagenta & RGB_MASK));
     for (const QPoint kept : {QPoint(2, 0), QPoint(1, 1), QPoint(630, 0), QPoint(631, 1), QPoint(0, 449), QPoint(632, 449)})
-        QTRY_COMPARE(screenPixel(*m_form, kept), picture.pixel(kept) & RGB_MASK);
+        QTRY_COMPARE(screenPixel(*m_fixture.form, kept), picture.pixel(kept) & RGB_MASK);
 }
 
 void TestFrmmainWindow::minimisedWindowIsAPlainRectangle_data()
@@ -119,34 +98,34 @@ void TestFrmmainWindow::minimisedWindowIsAPlainRectangle()
     // No window manager runs here to iconify the window: what can be seen is
     // the state change reaching the layout, not the window leaving the screen.
     if (byButton)
-        QTest::mouseClick(m_form->TopBt3, Qt::LeftButton);
+        QTest::mouseClick(m_fixture.form->TopBt3, Qt::LeftButton);
     else
-        m_form->setWindowState(Qt::WindowMinimized);
-    QTRY_VERIFY(m_form->isMinimized());
-    QVERIFY(!m_form->Skin->Transparent());
-    QVERIFY(m_form->mask().isEmpty());
+        m_fixture.form->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(m_fixture.form->isMinimized());
+    QVERIFY(!m_fixture.form->Skin->Transparent());
+    QVERIFY(m_fixture.form->mask().isEmpty());
     // Without the shape, a press on the skin no longer moves the window.
     const QPoint before = origin();
     drag(QPoint(300, 20), QPoint(40, 30));
     QCOMPARE(origin(), before);
 
-    m_form->setWindowState(Qt::WindowNoState);
-    QTRY_VERIFY(!m_form->isMinimized());
-    QVERIFY(m_form->Skin->Transparent());
-    QCOMPARE(m_form->mask(), cornerCutShape(kDesignSize));
-    QCOMPARE(m_form->size(), kDesignSize);
+    m_fixture.form->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(!m_fixture.form->isMinimized());
+    QVERIFY(m_fixture.form->Skin->Transparent());
+    QCOMPARE(m_fixture.form->mask(), cornerCutShape(kDesignSize));
+    QCOMPARE(m_fixture.form->size(), kDesignSize);
 }
 
 void TestFrmmainWindow::drag(QPoint at, QPoint offset)
 {
-    QWindow *window = m_form->windowHandle();
+    QWindow *window = m_fixture.form->windowHandle();
     const QPoint target = origin() + at + offset;
     QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QTest::mouseMove(window, m_form->mapFromGlobal(target));
+    QTest::mouseMove(window, m_fixture.form->mapFromGlobal(target));
     QCoreApplication::processEvents();
-    if (!m_form)
+    if (!m_fixture.form)
         return;
-    QTest::mouseRelease(window, Qt::LeftButton, {}, m_form->mapFromGlobal(target));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, m_fixture.form->mapFromGlobal(target));
     QCoreApplication::processEvents();
 }
 
@@ -162,13 +141,13 @@ void TestFrmmainWindow::dragOnTheSkinMovesTheWindow_data()
 void TestFrmmainWindow::dragOnTheSkinMovesTheWindow()
 {
     QFETCH(QPoint, at);
-    QCOMPARE(m_form->childAt(at), nullptr);
+    QCOMPARE(m_fixture.form->childAt(at), nullptr);
     const QPoint offset(45, 35);
     const QPoint before = origin();
     drag(at, offset);
     QTRY_COMPARE(origin(), before + offset);
     // Still shaped after the move.
-    QCOMPARE(m_form->mask(), cornerCutShape(kDesignSize));
+    QCOMPARE(m_fixture.form->mask(), cornerCutShape(kDesignSize));
 }
 
 void TestFrmmainWindow::pressOnAControlDoesNotMove_data()
@@ -191,19 +170,19 @@ void TestFrmmainWindow::pressOnAControlDoesNotMove()
 {
     QFETCH(QString, control);
     QFETCH(QPoint, at);
-    const auto *target = m_form->findChild<QWidget *>(control);
+    const auto *target = m_fixture.form->findChild<QWidget *>(control);
     QVERIFY(target);
     if (at == QPoint(-1, -1))
         at = target->rect().center();
-    const QPoint inForm = target->mapTo(m_form.data(), at);
-    const QWidget *hit = m_form->childAt(inForm);
+    const QPoint inForm = target->mapTo(m_fixture.form.data(), at);
+    const QWidget *hit = m_fixture.form->childAt(inForm);
     QVERIFY(hit == target || target->isAncestorOf(hit));
 
     const QPoint before = origin();
     drag(inForm, QPoint(40, 30));
-    QVERIFY(m_form);
+    QVERIFY(m_fixture.form);
     QCOMPARE(origin(), before);
-    QVERIFY(!m_form->isMinimized());
+    QVERIFY(!m_fixture.form->isMinimized());
 }
 
 QTEST_MAIN(TestFrmmainWindow)
