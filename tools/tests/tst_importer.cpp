@@ -174,6 +174,17 @@ ImportOptions::Selection selectionNamed(const QString &name)
     return name == QLatin1String("all") ? ImportOptions::Selection::WholeCorpus : ImportOptions::Selection::Starter;
 }
 
+// The message of the error the import ends with; empty when it succeeds.
+QString importFailure(const ImportOptions &options)
+{
+    try {
+        CorpusImporter(options).run();
+    } catch (const ImportError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestImporter : public QObject
@@ -452,14 +463,11 @@ void TestImporter::malformedFileWritesNothing()
     options.corpus = corpus.path();
     options.output = out.filePath(u"Update.DLL"_qs);
     options.selection = ImportOptions::Selection::WholeCorpus;
-    try {
-        CorpusImporter(options).run();
-        QFAIL("a malformed file was imported");
-    } catch (const ImportError &error) {
-        QVERIFY2(error.message().contains(position), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(corpus.filePath(u"dist/"_qs + file)), qPrintable(error.message()));
-        QCOMPARE(error.message().contains(u"malformed JSON at byte "_qs), syntax);
-    }
+    const QString failure = importFailure(options);
+    QVERIFY2(!failure.isEmpty(), "a malformed file was imported");
+    QVERIFY2(failure.contains(position), qPrintable(failure));
+    QVERIFY2(failure.contains(corpus.filePath(u"dist/"_qs + file)), qPrintable(failure));
+    QCOMPARE(failure.contains(u"malformed JSON at byte "_qs), syntax);
     // Neither the catalogue nor the temporary file it was built in is left.
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
@@ -491,12 +499,8 @@ void TestImporter::missingCorpusWritesNothing()
     options.corpus = root;
     options.output = out.filePath(u"Update.DLL"_qs);
     options.selection = ImportOptions::Selection::WholeCorpus;
-    QVERIFY_THROWS_EXCEPTION(ImportError, CorpusImporter(options).run());
-    try {
-        CorpusImporter(options).run();
-    } catch (const ImportError &error) {
-        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
-    }
+    const QString failure = importFailure(options);
+    QVERIFY2(failure.contains(message), qPrintable(failure));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -509,12 +513,8 @@ void TestImporter::existingOutputIsKept()
     ImportOptions options;
     options.corpus = m_corpus;
     options.output = path;
-    try {
-        CorpusImporter(options).run();
-        QFAIL("an existing catalogue was overwritten");
-    } catch (const ImportError &error) {
-        QVERIFY2(error.message().contains(u"exists already"_qs), qPrintable(error.message()));
-    }
+    const QString failure = importFailure(options);
+    QVERIFY2(failure.contains(u"exists already"_qs), "an existing catalogue was overwritten");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the user's own catalogue"));
