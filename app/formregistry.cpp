@@ -24,13 +24,12 @@ void FormRegistry::unload(QWidget *form)
     // every form to be unloaded does not unload itself twice.
     const QString name = form->objectName();
     disconnect(form, &QObject::destroyed, this, nullptr);
-    m_forms.removeIf([form](const QPointer<QWidget> &loaded) { return loaded.isNull() || loaded.data() == form; });
+    take(form);
     emit unloaded(name);
     form->close();
     form->hide();
     form->deleteLater();
-    if (m_forms.isEmpty() && m_onEmpty)
-        m_onEmpty();
+    endIfEmpty();
 }
 
 QList<QWidget *> FormRegistry::forms() const
@@ -54,8 +53,18 @@ bool FormRegistry::isLoaded(const QWidget *form) const
 
 void FormRegistry::remove(QObject *form)
 {
-    const auto before = m_forms.size();
-    m_forms.removeIf([form](const QPointer<QWidget> &loaded) { return loaded.isNull() || loaded.data() == form; });
-    if (before > 0 && m_forms.isEmpty() && m_onEmpty)
+    if (take(form))
+        endIfEmpty();
+}
+
+bool FormRegistry::take(QObject *form)
+{
+    // A form already destroyed shows as a null entry; it goes too.
+    return m_forms.removeIf([form](const QPointer<QWidget> &loaded) { return loaded.isNull() || loaded.data() == form; }) > 0;
+}
+
+void FormRegistry::endIfEmpty()
+{
+    if (m_forms.isEmpty() && m_onEmpty)
         m_onEmpty();
 }

@@ -37,6 +37,9 @@ signals:
 
 private:
     void remove(QObject *form);
+    // Takes the form out of the collection; false when it was not in it.
+    bool take(QObject *form);
+    void endIfEmpty();
 
     QList<QPointer<QWidget>> m_forms;
     std::function<void()> m_onEmpty;
