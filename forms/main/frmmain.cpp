@@ -79,6 +79,13 @@ QString forDisplay(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// Walks a result set of poems, adding an item for each row.
+void readPoemItems(Recordset &rs, QList<PoemItem> &items)
+{
+    for (; !rs.Eof(); rs.MoveNext())
+        items.append({rs.Text(QStringLiteral("id")), rs.Text(QStringLiteral("Title"))});
+}
+
 Box *makePanel(QWidget *parent, const char *name, const QRect &place)
 {
     auto *box = new Box(parent);
@@ -503,8 +510,7 @@ void Frmmain::fillAuthorPoems(const QString &authorId)
     ListView1->Clear();
     QList<PoemItem> items;
     SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::AuthorPoems(authorId));
-    for (; !SharedRecordset->Eof(); SharedRecordset->MoveNext())
-        items.append({SharedRecordset->Text(QStringLiteral("id")), SharedRecordset->Text(QStringLiteral("Title"))});
+    readPoemItems(*SharedRecordset, items);
     SharedRecordset->Close();
     ListView1->AddItems(items);
 
@@ -590,43 +596,31 @@ void Frmmain::SearchPoems()
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
         ListView1->Clear();
         QList<PoemItem> items;
-        const auto addPoems = [&items](Recordset &rs) {
-            for (; !rs.Eof(); rs.MoveNext())
-                items.append({rs.Text(QStringLiteral("id")), rs.Text(QStringLiteral("Title"))});
-        };
+        bool finished = true;
         try {
-            switch (Combo1->currentIndex()) {
-            case 2:
+            if (Combo1->currentIndex() == 2) {
                 PoemRecordset = OpenRecordset(*CatalogueConnection, Queries::AuthorSearch(text));
                 for (; !PoemRecordset->Eof(); PoemRecordset->MoveNext()) {
                     SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::AuthorPoems(PoemRecordset->Text(QStringLiteral("id"))));
-                    addPoems(*SharedRecordset);
+                    readPoemItems(*SharedRecordset, items);
                     SharedRecordset->Close();
                 }
                 PoemRecordset->Close();
-                break;
-            case 1:
-                SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::TextSearch(text));
-                addPoems(*SharedRecordset);
+            } else {
+                const Query query = Combo1->currentIndex() == 1   ? Queries::TextSearch(text)
+                                    : Combo1->currentIndex() == 3 ? Queries::NotesSearch(text)
+                                                                  : Queries::TitleSearch(text);
+                SharedRecordset = OpenRecordset(*CatalogueConnection, query);
+                readPoemItems(*SharedRecordset, items);
                 SharedRecordset->Close();
-                break;
-            case 3:
-                SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::NotesSearch(text));
-                addPoems(*SharedRecordset);
-                SharedRecordset->Close();
-                break;
-            default:
-                SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::TitleSearch(text));
-                addPoems(*SharedRecordset);
-                SharedRecordset->Close();
-                break;
             }
         } catch (const DatabaseError &) {
             // The search ends quietly; the hits found so far stay listed.
-            ListView1->AddItems(items);
-            return;
+            finished = false;
         }
         ListView1->AddItems(items);
+        if (!finished)
+            return;
     }
     MsgBox(this, QStringLiteral("搜索完成！"), Platform::Icon::Information, QStringLiteral("提示"));
 }
