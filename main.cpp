@@ -1,7 +1,7 @@
-#include "application.h"
-#include "formregistry.h"
-#include "frmmain.h"
-#include "moddata.h"
+#include "app/application.h"
+#include "platform/formregistry.h"
+#include "main/frmmain.h"
+#include "app/moddata.h"
 
 int main(int argc, char *argv[])
 {

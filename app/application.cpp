@@ -1,9 +1,9 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "databaseerror.h"
-#include "fonts.h"
-#include "moddata.h"
-#include "platform.h"
+#include "store/databaseerror.h"
+#include "platform/fonts.h"
+#include "app/moddata.h"
+#include "platform/platform.h"
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)

@@ -1,9 +1,9 @@
-#include "moddata.h"
+#include "app/moddata.h"
 
-#include "catalogue.h"
-#include "databaseerror.h"
-#include "formregistry.h"
-#include "platform.h"
+#include "store/catalogue.h"
+#include "store/databaseerror.h"
+#include "platform/formregistry.h"
+#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,24 +46,6 @@ void ReportError()
                          + QStringLiteral("\r\n\r\nDescription: ") + err.description;
     MsgBox(nullptr, text, Platform::Icon::Critical, QStringLiteral("VB 运行时错误"));
     err = RuntimeError();
-}
-
-void UnloadAllForms()
-{
-    FormRegistry &registry = FormRegistry::instance();
-    const QList<QWidget *> forms = registry.forms();
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        try {
-            registry.unload(*it);
-        } catch (...) {
-            // One form failing to unload must not keep the others loaded.
-        }
-    }
-}
-
-void ShellOpen(QWidget *owner, const QString &address)
-{
-    platform().openUrl(owner, address);
 }
 
 QString AppFolder()

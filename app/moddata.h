@@ -31,13 +31,6 @@ int StartProgram(const QString &folder, const std::function<void()> &showMainWin
 // Shows the pending run-time error, if any, and clears it.
 void ReportError();
 
-// Unloads every loaded form, the newest first and the main window last,
-// ignoring any error on the way.
-void UnloadAllForms();
-
-// Hands an address or a document to the desktop; the result is not looked at.
-void ShellOpen(QWidget *owner, const QString &address);
-
 // The program's folder, always ending in exactly one "/".
 QString AppFolder();
 QString AppFolderOf(const QString &folder);

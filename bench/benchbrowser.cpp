@@ -3,13 +3,14 @@
 // most prolific author, a text search with tens of thousands of hits, and
 // stepping to the last of them. Run it with QT_QPA_PLATFORM=offscreen.
 
-#include "application.h"
+#include "app/application.h"
 #include "benchsupport.h"
-#include "catalogue.h"
-#include "fakeplatform.h"
-#include "frmmain.h"
-#include "moddata.h"
-#include "poemlistview.h"
+#include "store/catalogue.h"
+#include "support/fakeplatform.h"
+#include "main/frmmain.h"
+#include "app/moddata.h"
+#include "platform/formregistry.h"
+#include "main/poemlistview.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

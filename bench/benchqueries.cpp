@@ -4,7 +4,7 @@
 // copied, since the favourites query needs some poems marked.
 
 #include "benchsupport.h"
-#include "catalogue.h"
+#include "store/catalogue.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "benchsupport.h"
 
-#include "importerror.h"
+#include "importer/importerror.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "corpusimporter.h"
+#include "importer/corpusimporter.h"
 
 #include <QString>
 #include <QStringList>

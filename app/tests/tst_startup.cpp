@@ -1,10 +1,10 @@
-#include "application.h"
-#include "catalogue.h"
-#include "databaseerror.h"
-#include "fakeplatform.h"
-#include "formregistry.h"
-#include "moddata.h"
-#include "testcatalogue.h"
+#include "app/application.h"
+#include "store/catalogue.h"
+#include "store/databaseerror.h"
+#include "support/fakeplatform.h"
+#include "platform/formregistry.h"
+#include "app/moddata.h"
+#include "support/testcatalogue.h"
 
 #include <QDir>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // Writes the title-bar button's glyph pictures into a folder:
 //   ymx-glyphgen assets/glyphs
-#include "glyphs.h"
+#include "glyphs/glyphs.h"
 
 #include <QCoreApplication>
 #include <QDir>

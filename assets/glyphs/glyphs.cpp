@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include "glyphs/glyphs.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "buttondrawing.h"
+#include "buttons/buttondrawing.h"
 
-#include "codepage.h"
-#include "systemcolors.h"
+#include "platform/codepage.h"
+#include "platform/systemcolors.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "buttonpicture.h"
+#include "buttons/buttonpicture.h"
 
 #include <QColor>
 #include <QRect>

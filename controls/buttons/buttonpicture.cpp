@@ -1,6 +1,6 @@
-#include "buttonpicture.h"
+#include "buttons/buttonpicture.h"
 
-#include "units.h"
+#include "platform/units.h"
 
 #include <QFileInfo>
 #include <QPixmap>

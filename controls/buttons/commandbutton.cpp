@@ -1,6 +1,6 @@
-#include "commandbutton.h"
+#include "buttons/commandbutton.h"
 
-#include "propertybag.h"
+#include "platform/propertybag.h"
 
 #include <QApplication>
 #include <QCursor>

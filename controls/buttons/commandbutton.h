@@ -1,7 +1,7 @@
 #pragma once
 
-#include "buttondrawing.h"
-#include "buttonpicture.h"
+#include "buttons/buttondrawing.h"
+#include "buttons/buttonpicture.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "flatcmd.h"
+#include "buttons/flatcmd.h"
 
-#include "systemcolors.h"
+#include "platform/systemcolors.h"
 
 #include <QPainter>
 #include <QPixmap>

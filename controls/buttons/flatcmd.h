@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandbutton.h"
+#include "buttons/commandbutton.h"
 
 // The flat push button of the toolbar and the menu bar: a plain background
 // in its own colour (or the host's background picture), an optional

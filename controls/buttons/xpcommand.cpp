@@ -1,6 +1,6 @@
-#include "xpcommand.h"
+#include "buttons/xpcommand.h"
 
-#include "systemcolors.h"
+#include "platform/systemcolors.h"
 
 #include <QPainter>
 

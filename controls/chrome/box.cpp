@@ -1,8 +1,8 @@
-#include "box.h"
+#include "chrome/box.h"
 
-#include "controlargs.h"
-#include "propertybag.h"
-#include "systemcolors.h"
+#include "chrome/controlargs.h"
+#include "platform/propertybag.h"
+#include "platform/systemcolors.h"
 
 #include <QMouseEvent>
 #include <QPainter>

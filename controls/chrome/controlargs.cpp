@@ -1,6 +1,6 @@
-#include "controlargs.h"
+#include "chrome/controlargs.h"
 
-#include "propertybag.h"
+#include "platform/propertybag.h"
 
 namespace ControlArgs {
 

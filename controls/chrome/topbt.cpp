@@ -1,7 +1,7 @@
-#include "topbt.h"
+#include "chrome/topbt.h"
 
-#include "controlargs.h"
-#include "propertybag.h"
+#include "chrome/controlargs.h"
+#include "platform/propertybag.h"
 
 #include <QKeyEvent>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "transform.h"
+#include "chrome/transform.h"
 
-#include "controlargs.h"
-#include "platform.h"
-#include "propertybag.h"
-#include "systemcolors.h"
+#include "chrome/controlargs.h"
+#include "platform/platform.h"
+#include "platform/propertybag.h"
+#include "platform/systemcolors.h"
 
 #include <QApplication>
 #include <QCursor>

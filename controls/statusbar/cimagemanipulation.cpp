@@ -1,4 +1,4 @@
-#include "cimagemanipulation.h"
+#include "statusbar/cimagemanipulation.h"
 
 #include <QImage>
 #include <QPainter>

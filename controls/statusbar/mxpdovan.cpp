@@ -1,6 +1,6 @@
-#include "mxpdovan.h"
+#include "statusbar/mxpdovan.h"
 
-#include "systemcolors.h"
+#include "platform/systemcolors.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "xpdovanstatusbar.h"
+#include "statusbar/xpdovanstatusbar.h"
 
-#include "cimagemanipulation.h"
-#include "mxpdovan.h"
-#include "propertybag.h"
-#include "systemcolors.h"
+#include "statusbar/cimagemanipulation.h"
+#include "statusbar/mxpdovan.h"
+#include "platform/propertybag.h"
+#include "platform/systemcolors.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpanels.h"
+#include "statusbar/cpanels.h"
 
 #include <QPoint>
 #include <QPointer>

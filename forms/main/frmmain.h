@@ -1,6 +1,6 @@
 #pragma once
 
-#include "favouriteoffer.h"
+#include "main/favouriteoffer.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "poemlistmodel.h"
+#include "main/poemlistmodel.h"
 
 int PoemListModel::rowCount(const QModelIndex &parent) const
 {

@@ -1,4 +1,4 @@
-#include "poemlistview.h"
+#include "main/poemlistview.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "poemlistmodel.h"
+#include "main/poemlistmodel.h"
 
 #include <QTreeView>
 

@@ -1,4 +1,4 @@
-#include "skinpainter.h"
+#include "main/skinpainter.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "application.h"
-#include "catalogue.h"
-#include "fakeplatform.h"
-#include "formregistry.h"
-#include "frmmain.h"
-#include "moddata.h"
-#include "poemlistview.h"
+#include "app/application.h"
+#include "store/catalogue.h"
+#include "support/fakeplatform.h"
+#include "platform/formregistry.h"
+#include "main/frmmain.h"
+#include "app/moddata.h"
+#include "main/poemlistview.h"
 
 #include <QComboBox>
 #include <QFileInfo>

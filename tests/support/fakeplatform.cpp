@@ -1,4 +1,4 @@
-#include "fakeplatform.h"
+#include "support/fakeplatform.h"
 
 Platform::Answer FakePlatform::messageBox(QWidget *, const Message &message)
 {

@@ -1,6 +1,6 @@
-#include "testcatalogue.h"
+#include "support/testcatalogue.h"
 
-#include "catalogue.h"
+#include "store/catalogue.h"
 
 TestCatalogue::TestCatalogue()
 {

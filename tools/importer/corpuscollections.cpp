@@ -1,4 +1,4 @@
-#include "corpuscollections.h"
+#include "importer/corpuscollections.h"
 
 namespace Collections {
 

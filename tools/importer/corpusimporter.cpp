@@ -1,12 +1,12 @@
-#include "corpusimporter.h"
+#include "importer/corpusimporter.h"
 
-#include "catalogue.h"
-#include "cataloguewriter.h"
-#include "corpuscollections.h"
-#include "corpusreader.h"
-#include "databaseerror.h"
-#include "importerror.h"
-#include "scriptconverter.h"
+#include "store/catalogue.h"
+#include "store/cataloguewriter.h"
+#include "importer/corpuscollections.h"
+#include "importer/corpusreader.h"
+#include "store/databaseerror.h"
+#include "importer/importerror.h"
+#include "importer/scriptconverter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "corpusreader.h"
+#include "importer/corpusreader.h"
 
-#include "importerror.h"
+#include "importer/importerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "corpuscollections.h"
+#include "importer/corpuscollections.h"
 
 #include <QJsonDocument>
 #include <QList>

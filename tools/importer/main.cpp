@@ -1,7 +1,7 @@
 // yinmoxuan-import: writes a catalogue from the chinese-poetry corpus.
 
-#include "corpusimporter.h"
-#include "importerror.h"
+#include "importer/corpusimporter.h"
+#include "importer/importerror.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "scriptconverter.h"
+#include "importer/scriptconverter.h"
 
-#include "importerror.h"
+#include "importer/importerror.h"
 
 #include <opencc/Conversion.hpp>
 #include <opencc/ConversionChain.hpp>

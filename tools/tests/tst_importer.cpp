@@ -1,6 +1,6 @@
-#include "catalogue.h"
-#include "corpusimporter.h"
-#include "importerror.h"
+#include "store/catalogue.h"
+#include "importer/corpusimporter.h"
+#include "importer/importerror.h"
 
 #include <QDir>
 #include <QFile>

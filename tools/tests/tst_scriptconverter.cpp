@@ -1,4 +1,4 @@
-#include "scriptconverter.h"
+#include "importer/scriptconverter.h"
 
 #include <QTest>
 

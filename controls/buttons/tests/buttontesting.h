@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandbutton.h"
+#include "buttons/commandbutton.h"
 
 #include <QCoreApplication>
 #include <QImage>

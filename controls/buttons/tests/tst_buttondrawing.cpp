@@ -1,6 +1,6 @@
-#include "buttondrawing.h"
-#include "fonts.h"
-#include "systemcolors.h"
+#include "buttons/buttondrawing.h"
+#include "platform/fonts.h"
+#include "platform/systemcolors.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "buttontesting.h"
-#include "flatcmd.h"
-#include "fonts.h"
-#include "xpcommand.h"
+#include "buttons/flatcmd.h"
+#include "platform/fonts.h"
+#include "buttons/xpcommand.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "buttontesting.h"
-#include "fonts.h"
-#include "propertybag.h"
-#include "systemcolors.h"
-#include "xpcommand.h"
+#include "platform/fonts.h"
+#include "platform/propertybag.h"
+#include "platform/systemcolors.h"
+#include "buttons/xpcommand.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "box.h"
-#include "fonts.h"
-#include "propertybag.h"
-#include "systemcolors.h"
+#include "chrome/box.h"
+#include "platform/fonts.h"
+#include "platform/propertybag.h"
+#include "platform/systemcolors.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "glyphs.h"
-#include "propertybag.h"
-#include "topbt.h"
+#include "glyphs/glyphs.h"
+#include "platform/propertybag.h"
+#include "chrome/topbt.h"
 
 #include <QSignalSpy>
 #include <QTest>

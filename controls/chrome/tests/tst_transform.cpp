@@ -1,7 +1,7 @@
-#include "fakeplatform.h"
-#include "propertybag.h"
+#include "support/fakeplatform.h"
+#include "platform/propertybag.h"
 #include "skinform.h"
-#include "transform.h"
+#include "chrome/transform.h"
 
 #include <QLabel>
 #include <QMenu>

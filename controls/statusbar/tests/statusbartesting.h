@@ -1,6 +1,6 @@
 #pragma once
 
-#include "systemcolors.h"
+#include "platform/systemcolors.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "fonts.h"
-#include "mxpdovan.h"
+#include "platform/fonts.h"
+#include "statusbar/mxpdovan.h"
 #include "statusbartesting.h"
-#include "systemcolors.h"
-#include "xpdovanstatusbar.h"
+#include "platform/systemcolors.h"
+#include "statusbar/xpdovanstatusbar.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "fonts.h"
+#include "platform/fonts.h"
 #include "statusbartesting.h"
-#include "xpdovanstatusbar.h"
+#include "statusbar/xpdovanstatusbar.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>

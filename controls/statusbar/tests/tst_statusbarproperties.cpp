@@ -1,8 +1,8 @@
-#include "fonts.h"
-#include "propertybag.h"
+#include "platform/fonts.h"
+#include "platform/propertybag.h"
 #include "statusbartesting.h"
-#include "systemcolors.h"
-#include "xpdovanstatusbar.h"
+#include "platform/systemcolors.h"
+#include "statusbar/xpdovanstatusbar.h"
 
 #include <QTest>
 

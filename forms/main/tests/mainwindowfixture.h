@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fakeplatform.h"
-#include "formregistry.h"
-#include "frmmain.h"
-#include "testcatalogue.h"
+#include "support/fakeplatform.h"
+#include "platform/formregistry.h"
+#include "main/frmmain.h"
+#include "support/testcatalogue.h"
 
 #include <QPointer>
 #include <QRegion>

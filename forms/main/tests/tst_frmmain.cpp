@@ -1,9 +1,9 @@
-#include "catalogue.h"
-#include "fakeplatform.h"
-#include "fonts.h"
-#include "frmmain.h"
-#include "poemlistview.h"
-#include "testcatalogue.h"
+#include "store/catalogue.h"
+#include "support/fakeplatform.h"
+#include "platform/fonts.h"
+#include "main/frmmain.h"
+#include "main/poemlistview.h"
+#include "support/testcatalogue.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "flatcmd.h"
-#include "xpcommand.h"
+#include "buttons/flatcmd.h"
+#include "buttons/xpcommand.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The main window's self-drawn frame off screen: the nine-part skin
 // composition, the layout at several sizes, the title-bar buttons, the home
 // page links and the caption's activation colour.
-#include "addresses.h"
-#include "box.h"
+#include "platform/addresses.h"
+#include "chrome/box.h"
 #include "mainwindowfixture.h"
-#include "fonts.h"
-#include "formregistry.h"
-#include "frmmain.h"
-#include "poemlistview.h"
-#include "skinpainter.h"
-#include "testcatalogue.h"
-#include "topbt.h"
-#include "transform.h"
-#include "xpdovanstatusbar.h"
+#include "platform/fonts.h"
+#include "platform/formregistry.h"
+#include "main/frmmain.h"
+#include "main/poemlistview.h"
+#include "main/skinpainter.h"
+#include "support/testcatalogue.h"
+#include "chrome/topbt.h"
+#include "chrome/transform.h"
+#include "statusbar/xpdovanstatusbar.h"
 
 #include <QLabel>
 #include <QPointer>

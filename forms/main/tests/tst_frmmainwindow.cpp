@@ -2,11 +2,11 @@
 // its outline on screen, dropping the outline while minimised, and moving it
 // by its skin.
 #include "mainwindowfixture.h"
-#include "fonts.h"
-#include "frmmain.h"
-#include "testcatalogue.h"
-#include "topbt.h"
-#include "transform.h"
+#include "platform/fonts.h"
+#include "main/frmmain.h"
+#include "support/testcatalogue.h"
+#include "chrome/topbt.h"
+#include "chrome/transform.h"
 
 #include <QPointer>
 #include <QScreen>

@@ -2,9 +2,9 @@
 // pressed, focused and hovered samples are put in their state by the same
 // input a user would give; the live row answers to the real mouse and keys.
 
-#include "flatcmd.h"
-#include "fonts.h"
-#include "xpcommand.h"
+#include "buttons/flatcmd.h"
+#include "platform/fonts.h"
+#include "buttons/xpcommand.h"
 
 #include <QApplication>
 #include <QGridLayout>

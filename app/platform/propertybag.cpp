@@ -1,4 +1,4 @@
-#include "propertybag.h"
+#include "platform/propertybag.h"
 
 QVariant PropertyBag::ReadProperty(const QString &key, const QVariant &defaultValue) const
 {

@@ -1,4 +1,4 @@
-#include "systemcolors.h"
+#include "platform/systemcolors.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // Shows the status bar as the main window holds it, and a second bar with
 // the gripper, a picture and a disabled panel. Not a test: run it to look.
 
-#include "addresses.h"
-#include "fonts.h"
-#include "systemcolors.h"
-#include "xpdovanstatusbar.h"
+#include "platform/addresses.h"
+#include "platform/fonts.h"
+#include "platform/systemcolors.h"
+#include "statusbar/xpdovanstatusbar.h"
 
 #include <QApplication>
 #include <QLabel>

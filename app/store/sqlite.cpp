@@ -1,6 +1,6 @@
-#include "sqlite.h"
+#include "store/sqlite.h"
 
-#include "databaseerror.h"
+#include "store/databaseerror.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The platform on a real desktop: QMessageBox, QFileDialog, QDesktopServices
 // and QClipboard.

@@ -58,3 +58,6 @@ std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
 Platform::Answer MsgBox(QWidget *owner, const QString &text, Platform::Icon icon, const QString &title,
                         Platform::Buttons buttons = Platform::Buttons::Ok,
                         Platform::Answer defaultAnswer = Platform::Answer::Ok);
+
+// Hands an address or a document to the desktop; the result is not looked at.
+void ShellOpen(QWidget *owner, const QString &address);

@@ -1,4 +1,4 @@
-#include "formregistry.h"
+#include "platform/formregistry.h"
 
 #include <QWidget>
 
@@ -67,4 +67,17 @@ void FormRegistry::endIfEmpty()
 {
     if (m_forms.isEmpty() && m_onEmpty)
         m_onEmpty();
+}
+
+void UnloadAllForms()
+{
+    FormRegistry &registry = FormRegistry::instance();
+    const QList<QWidget *> forms = registry.forms();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        try {
+            registry.unload(*it);
+        } catch (...) {
+            // One form failing to unload must not keep the others loaded.
+        }
+    }
 }

@@ -1,4 +1,4 @@
-#include "qtplatform.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -134,4 +134,9 @@ QString QtPlatform::clipboardText()
 void QtPlatform::exit(int status)
 {
     QCoreApplication::exit(status);
+}
+
+void ShellOpen(QWidget *owner, const QString &address)
+{
+    platform().openUrl(owner, address);
 }

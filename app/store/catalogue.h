@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordset.h"
-#include "sqlite.h"
+#include "store/recordset.h"
+#include "store/sqlite.h"
 
 #include <QString>
 

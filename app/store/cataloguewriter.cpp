@@ -1,4 +1,4 @@
-#include "cataloguewriter.h"
+#include "store/cataloguewriter.h"
 
 CatalogueWriter::CatalogueWriter(sqlite::Database &db)
     : m_db(db)

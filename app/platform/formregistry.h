@@ -44,3 +44,7 @@ private:
     QList<QPointer<QWidget>> m_forms;
     std::function<void()> m_onEmpty;
 };
+
+// Unloads every loaded form, the newest first and the main window last,
+// ignoring any error on the way.
+void UnloadAllForms();

@@ -1,6 +1,6 @@
-#include "recordset.h"
+#include "store/recordset.h"
 
-#include "databaseerror.h"
+#include "store/databaseerror.h"
 
 namespace {
 

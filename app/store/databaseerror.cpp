@@ -1,4 +1,4 @@
-#include "databaseerror.h"
+#include "store/databaseerror.h"
 
 DatabaseError::DatabaseError(int number, const QString &description, const QString &source)
     : std::runtime_error(description.toStdString())

@@ -1,6 +1,6 @@
-#include "catalogue.h"
-#include "databaseerror.h"
-#include "testcatalogue.h"
+#include "store/catalogue.h"
+#include "store/databaseerror.h"
+#include "support/testcatalogue.h"
 
 #include <QFile>
 #include <QTest>

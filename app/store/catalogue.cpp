@@ -1,6 +1,6 @@
-#include "catalogue.h"
+#include "store/catalogue.h"
 
-#include "databaseerror.h"
+#include "store/databaseerror.h"
 
 #include <QFileInfo>
 
