@@ -3,12 +3,13 @@
 #include "platform/addresses.h"
 #include "assets/assets.h"
 #include "chrome/box.h"
-#include "store/catalogue.h"
+#include "store/cataloguestore.h"
 #include "store/databaseerror.h"
 #include "buttons/flatcmd.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
 #include "platform/platform.h"
+#include "main/itemdatarole.h"
 #include "main/poemlistview.h"
 #include "main/skinpainter.h"
 #include "platform/systemcolors.h"
@@ -38,7 +39,6 @@ namespace {
 
 Frmmain *g_instance = nullptr;
 
-constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr std::uint32_t kPanelBack = 0xFFFFFF;
 constexpr std::uint32_t kPanelLines = 0xB99D7F; // RGB(127, 157, 185)
 
@@ -78,11 +78,13 @@ QString forDisplay(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-// Walks a result set of poems, adding an item for each row.
-void readPoemItems(Recordset &rs, QList<PoemItem> &items)
+QTreeWidgetItem *makeNode(const QString &text, const QString &key, CatalogueId id, const QIcon &icon)
 {
-    for (; !rs.Eof(); rs.MoveNext())
-        items.append({rs.Text(QStringLiteral("id")), rs.Text(QStringLiteral("Title"))});
+    auto *node = new QTreeWidgetItem(QStringList{text});
+    node->setData(0, ItemDataRole::Key, key);
+    node->setData(0, ItemDataRole::Id, id);
+    node->setIcon(0, icon);
+    return node;
 }
 
 Box *makePanel(QWidget *parent, const char *name, const QRect &place)
@@ -448,33 +450,23 @@ void Frmmain::followFavouriteOffer(bool favourite)
 void Frmmain::LoadTypeList()
 {
     TreeV->clear();
-    QHash<QString, QTreeWidgetItem *> eras;
+    QHash<CatalogueId, QTreeWidgetItem *> eras;
     const QIcon eraIcon = imageListIcon(EraIcon);
     const QIcon authorIcon = imageListIcon(AuthorIcon);
 
-    SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::AllEras());
-    for (; !SharedRecordset->Eof(); SharedRecordset->MoveNext()) {
-        const QString key = QStringLiteral("Type") + SharedRecordset->Text(QStringLiteral("id"));
-        auto *node = new QTreeWidgetItem(TreeV, {SharedRecordset->Text(QStringLiteral("niandai"))});
-        node->setData(0, kKeyRole, key);
-        node->setIcon(0, eraIcon);
-        eras.insert(key, node);
+    for (const Era &era : CatalogueStore::Eras()) {
+        QTreeWidgetItem *node = makeNode(era.name, ItemKey::era(era.id), era.id, eraIcon);
+        TreeV->addTopLevelItem(node);
+        eras.insert(era.id, node);
     }
-    SharedRecordset->Close();
-
-    SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::AllAuthors());
     QList<QTreeWidgetItem *> orphans;
-    for (; !SharedRecordset->Eof(); SharedRecordset->MoveNext()) {
-        const QString eraKey = QStringLiteral("Type") + SharedRecordset->Text(QStringLiteral("niandaiid"));
-        auto *node = new QTreeWidgetItem(QStringList{SharedRecordset->Text(QStringLiteral("zz"))});
-        node->setData(0, kKeyRole, QString(QStringLiteral("Au") + SharedRecordset->Text(QStringLiteral("id"))));
-        node->setIcon(0, authorIcon);
-        if (QTreeWidgetItem *era = eras.value(eraKey))
+    for (const Author &author : CatalogueStore::Authors()) {
+        QTreeWidgetItem *node = makeNode(author.name, ItemKey::author(author.id), author.id, authorIcon);
+        if (QTreeWidgetItem *era = eras.value(author.eraId))
             era->addChild(node);
         else
             orphans.append(node);
     }
-    SharedRecordset->Close();
     // An author whose era is gone still shows, at the top level after the
     // eras, so one stray row cannot keep the catalogue from opening.
     TreeV->addTopLevelItems(orphans);
@@ -483,35 +475,31 @@ void Frmmain::LoadTypeList()
 QString Frmmain::SelectedNodeKey() const
 {
     const QTreeWidgetItem *node = TreeV->currentItem();
-    return node ? node->data(0, kKeyRole).toString() : QString();
+    return node ? node->data(0, ItemDataRole::Key).toString() : QString();
 }
 
 void Frmmain::TreeV_NodeClick(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    const QString key = node->data(0, kKeyRole).toString();
-    if (!key.startsWith(QStringLiteral("Au")))
+    if (!node->data(0, ItemDataRole::Key).toString().startsWith(ItemKey::AuthorPrefix))
         return;
-    m_currentAuthorId = QString(key).remove(QStringLiteral("Au"));
-    fillAuthorPoems(m_currentAuthorId);
+    const CatalogueId authorId = node->data(0, ItemDataRole::Id).value<CatalogueId>();
+    m_currentAuthorId = QString::number(authorId);
+    fillAuthorPoems(authorId);
 }
 
 void Frmmain::RefReshList()
 {
     if (m_currentAuthorId.isEmpty() || m_currentAuthorId == QStringLiteral("0"))
         return;
-    fillAuthorPoems(m_currentAuthorId);
+    fillAuthorPoems(CatalogueStore::idFromText(m_currentAuthorId));
 }
 
-void Frmmain::fillAuthorPoems(const QString &authorId)
+void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
     ListView1->Clear();
-    QList<PoemItem> items;
-    SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::AuthorPoems(authorId));
-    readPoemItems(*SharedRecordset, items);
-    SharedRecordset->Close();
-    ListView1->AddItems(items);
+    ListView1->AddItems(CatalogueStore::AuthorPoems(authorId));
 
     Text3->clear();
     Text4->clear();
@@ -526,31 +514,33 @@ void Frmmain::ListView1_Click()
 
 void Frmmain::GetText(const QString &poemId)
 {
-    QString authorId;
-    PoemRecordset = OpenRecordset(*CatalogueConnection, Queries::Poem(poemId));
-    if (PoemRecordset->Eof()) {
+    GetText(CatalogueStore::idFromText(poemId));
+}
+
+void Frmmain::GetText(CatalogueId poemId)
+{
+    CatalogueId authorId = 0;
+    if (const std::optional<Poem> poem = CatalogueStore::ReadPoem(poemId)) {
+        authorId = poem->authorId;
+        Text3->setPlainText(forDisplay(textOrFallback(poem->text, kNoPoemText)));
+        Text4->setPlainText(forDisplay(textOrFallback(poem->notes, kNoNotesText)));
+        m_favouriteOffer.setFavourite(poem->favourite);
+        m_currentPoemId = QString::number(poem->id);
+    } else {
         Text3->setPlainText(kNoPoemText);
         Text4->setPlainText(kNoNotesText);
-    } else {
-        authorId = PoemRecordset->Text(QStringLiteral("zzid"));
-        Text3->setPlainText(forDisplay(textOrFallback(PoemRecordset->TextOrEmpty(QStringLiteral("Text")), kNoPoemText)));
-        Text4->setPlainText(forDisplay(textOrFallback(PoemRecordset->TextOrEmpty(QStringLiteral("js")), kNoNotesText)));
-        // Only "0" is an ordinary poem; "1", empty or missing count as favourite.
-        const bool ordinary = !PoemRecordset->IsNull(QStringLiteral("fav"))
-                              && PoemRecordset->Text(QStringLiteral("fav")) == QStringLiteral("0");
-        m_favouriteOffer.setFavourite(!ordinary);
-        m_currentPoemId = PoemRecordset->Text(QStringLiteral("id"));
     }
-    PoemRecordset->Close();
     Text2->setPlainText(forDisplay(GetZuoZheInfo(authorId)));
 }
 
 QString Frmmain::GetZuoZheInfo(const QString &authorId)
 {
-    BiographyRecordset = OpenRecordset(*CatalogueConnection, Queries::Biography(authorId));
-    QString biography = BiographyRecordset->Eof() ? kNoBiographyText : BiographyRecordset->Text(QStringLiteral("Text"));
-    BiographyRecordset->Close();
-    return biography;
+    return GetZuoZheInfo(CatalogueStore::idFromText(authorId));
+}
+
+QString Frmmain::GetZuoZheInfo(CatalogueId authorId)
+{
+    return CatalogueStore::Biography(authorId).value_or(kNoBiographyText);
 }
 
 void Frmmain::showPoemAt(int index)
@@ -594,25 +584,10 @@ void Frmmain::SearchPoems()
     const QString text = Text1->text();
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
         ListView1->Clear();
-        QList<PoemItem> items;
+        QList<PoemTitle> items;
         bool finished = true;
         try {
-            if (Combo1->currentIndex() == 2) {
-                PoemRecordset = OpenRecordset(*CatalogueConnection, Queries::AuthorSearch(text));
-                for (; !PoemRecordset->Eof(); PoemRecordset->MoveNext()) {
-                    SharedRecordset = OpenRecordset(*CatalogueConnection, Queries::AuthorPoems(PoemRecordset->Text(QStringLiteral("id"))));
-                    readPoemItems(*SharedRecordset, items);
-                    SharedRecordset->Close();
-                }
-                PoemRecordset->Close();
-            } else {
-                const Query query = Combo1->currentIndex() == 1   ? Queries::TextSearch(text)
-                                    : Combo1->currentIndex() == 3 ? Queries::NotesSearch(text)
-                                                                  : Queries::TitleSearch(text);
-                SharedRecordset = OpenRecordset(*CatalogueConnection, query);
-                readPoemItems(*SharedRecordset, items);
-                SharedRecordset->Close();
-            }
+            CatalogueStore::SearchPoems(searchMode(), text, items);
         } catch (const DatabaseError &) {
             // The search ends quietly; the hits found so far stay listed.
             finished = false;
@@ -622,6 +597,12 @@ void Frmmain::SearchPoems()
             return;
     }
     MsgBox(this, QStringLiteral("搜索完成！"), Platform::Icon::Information, QStringLiteral("提示"));
+}
+
+SearchMode Frmmain::searchMode() const
+{
+    const int index = Combo1->currentIndex();
+    return index >= 0 && index <= int(SearchMode::Notes) ? SearchMode(index) : SearchMode::Title;
 }
 
 void Frmmain::Text1_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/favouriteoffer.h"
+#include "store/records.h"
 
 #include <QImage>
 #include <QWidget>
@@ -18,11 +19,15 @@ class TopBt;
 class TransForm;
 class XpCommand;
 class xpDovanStatusBar;
-struct PoemItem;
 
 // The main window: the era/author tree, the poem list, the poem view, the
 // navigation toolbar and the search row. It owns the catalogue state that the
-// commands and dialogs work on.
+// commands and dialogs work on; they attach to its controls and call its
+// public operations, and it knows nothing of them.
+//
+// Names are the design's, and so are its spellings: RefReshList,
+// GetZuoZheInfo (作者, the author) and the numbered controls stay as they are
+// so the code can be read beside the design.
 class Frmmain : public QWidget
 {
     Q_OBJECT
@@ -36,11 +41,15 @@ public:
 
     // Refills the tree: every era, and under it its authors.
     void LoadTypeList();
-    // Refills the list with the poems of CurrentAuthorId, if an author was clicked.
+    // Refills the list with the poems of CurrentAuthorId, if an author was
+    // clicked. The spelling is the design's.
     void RefReshList();
-    // Shows a poem: text, notes and biography; records it as current.
+    // Shows a poem: text, notes and biography; records it as current. The
+    // design passes ids as text; text that is no id shows no poem.
+    void GetText(CatalogueId poemId);
     void GetText(const QString &poemId);
     // The biography of an author, or "无作者简介".
+    QString GetZuoZheInfo(CatalogueId authorId);
     QString GetZuoZheInfo(const QString &authorId);
 
     void ShowFirstPoem();
@@ -74,38 +83,39 @@ public:
     static const QString kNoNotesText;
     static const QString kNoBiographyText;
 
-    QLabel *LabCaption = nullptr;
-    QLabel *Label1 = nullptr;
-    TopBt *TopBt1 = nullptr;
-    TopBt *TopBt2 = nullptr;
-    TopBt *TopBt3 = nullptr;
-    xpDovanStatusBar *Sta = nullptr;
-    TransForm *Skin = nullptr;
-    FlatCmd *FlatCmd2 = nullptr;
-    FlatCmd *FlatCmd3 = nullptr;
-    FlatCmd *FlatCmd4 = nullptr;
-    FlatCmd *FlatCmd5 = nullptr;
-    FlatCmd *FlatCmd6 = nullptr;
-    Box *Box1 = nullptr;
-    Box *Box2 = nullptr;
-    Box *Box3 = nullptr;
-    Box *Box4 = nullptr;
-    Box *Box6 = nullptr;
-    QTreeWidget *TreeV = nullptr;
-    PoemListView *ListView1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QPlainTextEdit *Text2 = nullptr;
-    QPlainTextEdit *Text3 = nullptr;
-    QPlainTextEdit *Text4 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    XpCommand *XpCommand1 = nullptr;
-    FlatCmd *FlatCmd1 = nullptr;
-    FlatCmd *FlatCmd7 = nullptr;
-    FlatCmd *FlatCmd8 = nullptr;
-    FlatCmd *FlatCmd9 = nullptr;
-    FlatCmd *FlatCmd14 = nullptr;
-    FlatCmd *FlatCmd15 = nullptr;
+    // The controls, by their design names.
+    QLabel *LabCaption = nullptr;       // the caption in the title band
+    QLabel *Label1 = nullptr;           // "查看更多诗词...", the home page link
+    TopBt *TopBt1 = nullptr;            // close: ends the program
+    TopBt *TopBt2 = nullptr;            // maximise, always disabled
+    TopBt *TopBt3 = nullptr;            // minimise
+    xpDovanStatusBar *Sta = nullptr;    // the status bar; a click opens the home page
+    TransForm *Skin = nullptr;          // shapes the window by the skin's magenta
+    FlatCmd *FlatCmd2 = nullptr;        // menu button "文件(&F)"
+    FlatCmd *FlatCmd3 = nullptr;        // menu button "编辑(&E)"
+    FlatCmd *FlatCmd4 = nullptr;        // menu button "查看(&V)"
+    FlatCmd *FlatCmd5 = nullptr;        // menu button "收藏(&S)"
+    FlatCmd *FlatCmd6 = nullptr;        // menu button "帮助(&H)"
+    Box *Box1 = nullptr;                // panel of the tree
+    Box *Box2 = nullptr;                // panel of the poem list
+    Box *Box3 = nullptr;                // navigation toolbar
+    Box *Box4 = nullptr;                // command toolbar
+    Box *Box6 = nullptr;                // panel of the poem view
+    QTreeWidget *TreeV = nullptr;       // eras and their authors
+    PoemListView *ListView1 = nullptr;  // the poem list
+    QLabel *Label2 = nullptr;           // "诗词搜索："
+    QLineEdit *Text1 = nullptr;         // the search text
+    QPlainTextEdit *Text2 = nullptr;    // the author's biography
+    QPlainTextEdit *Text3 = nullptr;    // the poem's text
+    QPlainTextEdit *Text4 = nullptr;    // the poem's notes
+    QComboBox *Combo1 = nullptr;        // the search mode, in SearchMode's order
+    XpCommand *XpCommand1 = nullptr;    // search
+    FlatCmd *FlatCmd1 = nullptr;        // first poem
+    FlatCmd *FlatCmd7 = nullptr;        // previous poem
+    FlatCmd *FlatCmd8 = nullptr;        // next poem
+    FlatCmd *FlatCmd9 = nullptr;        // last poem
+    FlatCmd *FlatCmd14 = nullptr;       // add to favourites
+    FlatCmd *FlatCmd15 = nullptr;       // remove from favourites, on FlatCmd14's spot
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,7 +134,8 @@ private:
     void createToolbars();
     void placeControls();
     void Label1_Click();
-    void fillAuthorPoems(const QString &authorId);
+    void fillAuthorPoems(CatalogueId authorId);
+    SearchMode searchMode() const;
     void showPoemAt(int index);
     void Text1_Click();
     void Text1_LostFocus();

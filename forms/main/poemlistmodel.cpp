@@ -1,5 +1,7 @@
 #include "main/poemlistmodel.h"
 
+#include "main/itemdatarole.h"
+
 int PoemListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -9,15 +11,17 @@ QVariant PoemListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
-    const PoemItem &item = m_items.at(index.row());
+    const PoemTitle &item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return item.title;
     case Qt::DecorationRole:
         return m_icon;
-    case KeyRole:
-        return item.key();
+    case ItemDataRole::Key:
+        return ItemKey::poem(item.id);
+    case ItemDataRole::Id:
+        return item.id;
     default:
         return {};
     }
@@ -39,7 +43,7 @@ void PoemListModel::clear()
     endResetModel();
 }
 
-void PoemListModel::append(const QList<PoemItem> &items)
+void PoemListModel::append(const QList<PoemTitle> &items)
 {
     if (items.isEmpty())
         return;

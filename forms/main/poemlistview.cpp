@@ -1,5 +1,7 @@
 #include "main/poemlistview.h"
 
+#include "main/itemdatarole.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -50,7 +52,7 @@ void PoemListView::SetSelectedIndex(int index)
 QString PoemListView::SelectedKey() const
 {
     const int index = SelectedIndex();
-    return index ? m_model->at(index - 1).key() : QString();
+    return index ? ItemKey::poem(m_model->at(index - 1).id) : QString();
 }
 
 QString PoemListView::SelectedText() const
@@ -59,12 +61,13 @@ QString PoemListView::SelectedText() const
     return index ? m_model->at(index - 1).title : QString();
 }
 
-QString PoemListView::SelectedPoemId() const
+CatalogueId PoemListView::SelectedPoemId() const
 {
-    return SelectedKey().remove(QStringLiteral("Txt"));
+    const int index = SelectedIndex();
+    return index ? m_model->at(index - 1).id : 0;
 }
 
-void PoemListView::AddItems(const QList<PoemItem> &items)
+void PoemListView::AddItems(const QList<PoemTitle> &items)
 {
     const bool wasEmpty = ListCount() == 0;
     m_model->append(items);

@@ -20,10 +20,10 @@ public:
     void SetSelectedIndex(int index);
     QString SelectedKey() const;
     QString SelectedText() const;
-    // The poem id of the current item: its key with every "Txt" removed.
-    QString SelectedPoemId() const;
+    // The poem id of the current item, 0 for none.
+    CatalogueId SelectedPoemId() const;
     // Items added to an empty list make the first one current.
-    void AddItems(const QList<PoemItem> &items);
+    void AddItems(const QList<PoemTitle> &items);
     void Clear();
     void RemoveSelected();
 

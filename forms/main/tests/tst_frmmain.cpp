@@ -2,6 +2,7 @@
 #include "support/fakeplatform.h"
 #include "platform/fonts.h"
 #include "main/frmmain.h"
+#include "main/itemdatarole.h"
 #include "main/poemlistview.h"
 #include "support/testcatalogue.h"
 
@@ -27,7 +28,7 @@ QStringList titles(const PoemListView *list)
 QTreeWidgetItem *nodeByKey(QTreeWidget *tree, const QString &key)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole + 1).toString() == key)
+        if ((*it)->data(0, ItemDataRole::Key).toString() == key)
             return *it;
     }
     return nullptr;
@@ -134,10 +135,10 @@ void TestFrmmain::treeShowsErasWithTheirAuthors()
     QTreeWidget *tree = m_form->TreeV;
     QCOMPARE(tree->topLevelItemCount(), 3);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("唐"));
-    QCOMPARE(tree->topLevelItem(0)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("Type") + m_tang);
+    QCOMPARE(tree->topLevelItem(0)->data(0, ItemDataRole::Key).toString(), QStringLiteral("Type") + m_tang);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
     QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("李白"));
-    QCOMPARE(tree->topLevelItem(0)->child(1)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("Au") + m_dufu);
+    QCOMPARE(tree->topLevelItem(0)->child(1)->data(0, ItemDataRole::Key).toString(), QStringLiteral("Au") + m_dufu);
     QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
     QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("元"));
     QCOMPARE(tree->topLevelItem(2)->childCount(), 0);

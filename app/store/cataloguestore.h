@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/records.h"
+
+#include <optional>
+
+// Reads and writes the catalogue in rows, on CatalogueConnection. Each call
+// runs its queries through the result-set slots as the forms' own walks do
+// and closes them before it returns; a failure is a DatabaseError.
+namespace CatalogueStore {
+
+QList<Era> Eras();
+QList<Author> Authors();
+QList<Author> EraAuthors(CatalogueId eraId);
+QList<PoemTitle> AuthorPoems(CatalogueId authorId);
+QList<PoemTitle> Favourites();
+std::optional<Poem> ReadPoem(CatalogueId poemId);
+// The author's first biography row, if any.
+std::optional<QString> Biography(CatalogueId authorId);
+
+// Appends the poems whose column contains the text ("%" and "_" typed by the
+// user keep their meaning). On an error the hits so far stay in hits and the
+// error is raised.
+void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits);
+
+bool PoemTitleExists(const QString &title);
+bool AuthorNameExists(const QString &name);
+bool EraNameExists(const QString &name);
+
+// Marks or unmarks a favourite; false when the poem does not exist.
+bool SetFavourite(CatalogueId poemId, bool favourite);
+// False when the poem does not exist.
+bool DeletePoem(CatalogueId poemId);
+// The author and all of the author's poems, all or nothing; the biography stays.
+void DeleteAuthor(CatalogueId authorId);
+
+// A new poem takes the default of fav.
+CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
+// Rewrites title, text and notes; false when the poem does not exist.
+bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes);
+// The author and a biography (also an empty one) unless one exists for the
+// new id, all or nothing. Returns the new author's id.
+CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography);
+CatalogueId AddEra(const QString &name);
+
+// An id as the design handles it, text; 0 for text that is no id.
+CatalogueId idFromText(const QString &id);
+
+} // namespace CatalogueStore

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The catalogue's rows as values. The tables and columns keep their
+// romanised names, which only the store spells:
+//
+//   niandai    年代 the eras:        id, niandai (the era's name)
+//   zuozhe     作者 the authors:     id, zz (the name), niandaiid (the era's id, as text)
+//   xiaozhuan  小传 the biographies: zzid (the author's id, as text), Text
+//   shici      诗词 the poems:       id, zzid (the author's id, as text), Title, Text,
+//                                    js (注释, the notes), fav ("1" a favourite, "0" not)
+//
+// Ids are integers here; the store writes them as text where a column holds
+// them as text.
+
+using CatalogueId = qint64;
+
+struct Era
+{
+    CatalogueId id = 0;
+    QString name;
+};
+
+struct Author
+{
+    CatalogueId id = 0;
+    QString name;
+    CatalogueId eraId = 0; // 0 when the row names no era by number
+};
+
+// One row of a poem list: what the list shows and the poem it opens.
+struct PoemTitle
+{
+    CatalogueId id = 0;
+    QString title;
+
+    bool operator==(const PoemTitle &) const = default;
+};
+
+struct Poem
+{
+    CatalogueId id = 0;
+    CatalogueId authorId = 0;
+    QString title;
+    QString text;  // empty when missing
+    QString notes; // empty when missing
+    // Only a stored "0" is an ordinary poem; "1", anything else or nothing
+    // shows as a favourite.
+    bool favourite = false;
+};
+
+// What the search compares the text with, in the order of the search row's
+// mode box.
+enum class SearchMode { Title = 0, Text = 1, Author = 2, Notes = 3 };

@@ -1,0 +1,289 @@
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/databaseerror.h"
+#include "support/testcatalogue.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList titles(const QList<PoemTitle> &rows)
+{
+    QStringList result;
+    for (const PoemTitle &row : rows)
+        result << row.title;
+    return result;
+}
+
+CatalogueId id(const QString &text)
+{
+    return text.toLongLong();
+}
+
+} // namespace
+
+class TestCatalogueStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readsTheTreeAndTheLists();
+    void readsAPoem_data();
+    void readsAPoem();
+    void searchesEachMode_data();
+    void searchesEachMode();
+    void searchKeepsTheHitsBeforeAnError();
+    void findsNamesExactlyAsTyped();
+    void setsAndClearsTheFavourite();
+    void deletesAPoem();
+    void deletesAnAuthorWithItsPoemsAndKeepsTheBiography();
+    void deletingAnAuthorIsAllOrNothing();
+    void addsAndUpdatesPoems();
+    void addsAnAuthorWithItsBiographyAllOrNothing();
+    void addsAnEra();
+    void idsFromText_data();
+    void idsFromText();
+
+private:
+    void failOn(const QString &table, const char *operation);
+
+    std::unique_ptr<TestCatalogue> m_cat;
+    QString m_tang, m_song, m_libai, m_dufu, m_sushi;
+    QString m_jingyesi, m_chunwang, m_jiangjinjiu;
+};
+
+void TestCatalogueStore::init()
+{
+    m_cat = std::make_unique<TestCatalogue>();
+    m_tang = m_cat->addEra(QStringLiteral("唐"));
+    m_song = m_cat->addEra(QStringLiteral("宋"));
+    m_libai = m_cat->addAuthor(QStringLiteral("李白"), m_tang, QStringLiteral("字太白"));
+    m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), m_tang);
+    m_sushi = m_cat->addAuthor(QStringLiteral("苏轼"), m_song, QStringLiteral("字子瞻"));
+    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"),
+                                QStringLiteral("0"));
+    m_chunwang = m_cat->addPoem(m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QString(), QStringLiteral("1"));
+    m_jiangjinjiu = m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见黄河之水天上来"), QStringLiteral("乐府"),
+                                   QStringLiteral("1"));
+    m_cat->addPoem(m_sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QStringLiteral("中秋 明月"));
+    m_cat->install();
+}
+
+void TestCatalogueStore::cleanup()
+{
+    m_cat.reset();
+}
+
+// Makes the next write of that kind to the table fail as a disk would.
+void TestCatalogueStore::failOn(const QString &table, const char *operation)
+{
+    m_cat->db().execute(QStringLiteral("CREATE TRIGGER fail BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                            .arg(QString::fromLatin1(operation), table));
+}
+
+void TestCatalogueStore::readsTheTreeAndTheLists()
+{
+    const QList<Era> eras = CatalogueStore::Eras();
+    QCOMPARE(eras.size(), 2);
+    QCOMPARE(eras.at(0).id, id(m_tang));
+    QCOMPARE(eras.at(1).name, QStringLiteral("宋"));
+
+    const QList<Author> authors = CatalogueStore::Authors();
+    QCOMPARE(authors.size(), 3);
+    QCOMPARE(authors.at(2).name, QStringLiteral("苏轼"));
+    QCOMPARE(authors.at(2).eraId, id(m_song));
+    QCOMPARE(CatalogueStore::EraAuthors(id(m_tang)).size(), 2);
+
+    const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(id(m_libai));
+    QCOMPARE(titles(poems), (QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    QCOMPARE(poems.at(1).id, id(m_jiangjinjiu));
+    QCOMPARE(titles(CatalogueStore::Favourites()), (QStringList{QStringLiteral("春望"), QStringLiteral("将进酒")}));
+
+    QCOMPARE(CatalogueStore::Biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
+    QCOMPARE(CatalogueStore::Biography(id(m_dufu)), std::nullopt);
+}
+
+void TestCatalogueStore::readsAPoem_data()
+{
+    QTest::addColumn<QVariant>("fav");
+    QTest::addColumn<QVariant>("notes");
+    QTest::addColumn<bool>("favourite");
+    QTest::addColumn<QString>("readNotes");
+
+    QTest::newRow("ordinary") << QVariant(QStringLiteral("0")) << QVariant(QStringLiteral("注")) << false << QStringLiteral("注");
+    QTest::newRow("favourite") << QVariant(QStringLiteral("1")) << QVariant(QString()) << true << QString();
+    QTest::newRow("fav missing") << QVariant() << QVariant() << true << QString();
+    QTest::newRow("fav empty") << QVariant(QString()) << QVariant(QString()) << true << QString();
+    QTest::newRow("fav other") << QVariant(QStringLiteral("2")) << QVariant(QString()) << true << QString();
+}
+
+void TestCatalogueStore::readsAPoem()
+{
+    QFETCH(QVariant, fav);
+    QFETCH(QVariant, notes);
+    QFETCH(bool, favourite);
+    QFETCH(QString, readNotes);
+
+    const QString poemId = m_cat->addPoem(m_sushi, QStringLiteral("定风波"), QVariant(), notes, fav);
+    if (!fav.isValid())
+        m_cat->db().execute(QStringLiteral("UPDATE shici SET fav = NULL WHERE id = ") + poemId);
+    const std::optional<Poem> poem = CatalogueStore::ReadPoem(id(poemId));
+    QVERIFY(poem);
+    QCOMPARE(poem->id, id(poemId));
+    QCOMPARE(poem->authorId, id(m_sushi));
+    QCOMPARE(poem->title, QStringLiteral("定风波"));
+    QCOMPARE(poem->text, QString());
+    QCOMPARE(poem->notes, readNotes);
+    QCOMPARE(poem->favourite, favourite);
+
+    QCOMPARE(CatalogueStore::ReadPoem(424242), std::nullopt);
+}
+
+void TestCatalogueStore::searchesEachMode_data()
+{
+    QTest::addColumn<SearchMode>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("title") << SearchMode::Title << QStringLiteral("夜") << QStringList{QStringLiteral("静夜思")};
+    QTest::newRow("text") << SearchMode::Text << QStringLiteral("明月") << QStringList{QStringLiteral("静夜思"), QStringLiteral("水调歌头")};
+    QTest::newRow("notes") << SearchMode::Notes << QStringLiteral("明月") << QStringList{QStringLiteral("水调歌头")};
+    QTest::newRow("author, poems of each author in turn")
+        << SearchMode::Author << QStringLiteral("_") << QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望"), QStringLiteral("水调歌头")};
+    QTest::newRow("wildcard") << SearchMode::Title << QStringLiteral("静%思") << QStringList{QStringLiteral("静夜思")};
+    QTest::newRow("no hits") << SearchMode::Text << QStringLiteral("秋风") << QStringList();
+}
+
+void TestCatalogueStore::searchesEachMode()
+{
+    QFETCH(SearchMode, mode);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+
+    QList<PoemTitle> hits{{7, QStringLiteral("earlier")}};
+    CatalogueStore::SearchPoems(mode, text, hits);
+    QCOMPARE(titles(hits), QStringList{QStringLiteral("earlier")} + found);
+}
+
+void TestCatalogueStore::searchKeepsTheHitsBeforeAnError()
+{
+    // The second author's poem list cannot be read: its title is missing.
+    m_cat->addPoem(m_dufu, QStringLiteral("x"));
+    m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE Title = 'x'"));
+    QList<PoemTitle> hits;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("_"), hits));
+    QCOMPARE(titles(hits), (QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望")}));
+}
+
+void TestCatalogueStore::findsNamesExactlyAsTyped()
+{
+    QVERIFY(CatalogueStore::PoemTitleExists(QStringLiteral("春望")));
+    QVERIFY(!CatalogueStore::PoemTitleExists(QStringLiteral("春望 ")));
+    QVERIFY(!CatalogueStore::PoemTitleExists(QStringLiteral("春%")));
+    QVERIFY(CatalogueStore::AuthorNameExists(QStringLiteral("杜甫")));
+    QVERIFY(!CatalogueStore::AuthorNameExists(QStringLiteral("杜")));
+    QVERIFY(CatalogueStore::EraNameExists(QStringLiteral("宋")));
+    QVERIFY(!CatalogueStore::EraNameExists(QStringLiteral("元")));
+}
+
+void TestCatalogueStore::setsAndClearsTheFavourite()
+{
+    QVERIFY(CatalogueStore::SetFavourite(id(m_jingyesi), true));
+    QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("fav")).toString(), QStringLiteral("1"));
+    QVERIFY(CatalogueStore::SetFavourite(id(m_jingyesi), false));
+    QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("fav")).toString(), QStringLiteral("0"));
+    QVERIFY(!CatalogueStore::SetFavourite(424242, true));
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 4);
+}
+
+void TestCatalogueStore::deletesAPoem()
+{
+    QVERIFY(CatalogueStore::DeletePoem(id(m_chunwang)));
+    QVERIFY(!CatalogueStore::DeletePoem(id(m_chunwang)));
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 3);
+    QCOMPARE(CatalogueStore::ReadPoem(id(m_chunwang)), std::nullopt);
+}
+
+void TestCatalogueStore::deletesAnAuthorWithItsPoemsAndKeepsTheBiography()
+{
+    CatalogueStore::DeleteAuthor(id(m_libai));
+    QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 2);
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 2);
+    QVERIFY(CatalogueStore::AuthorPoems(id(m_libai)).isEmpty());
+    QCOMPARE(CatalogueStore::Biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
+
+    // An author row that is gone already still takes its poems with it.
+    m_cat->db().execute(QStringLiteral("DELETE FROM zuozhe WHERE id = ") + m_dufu);
+    CatalogueStore::DeleteAuthor(id(m_dufu));
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 1);
+}
+
+void TestCatalogueStore::deletingAnAuthorIsAllOrNothing()
+{
+    failOn(QStringLiteral("shici"), "DELETE");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::DeleteAuthor(id(m_libai)));
+    QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 3);
+    QCOMPARE(CatalogueStore::AuthorPoems(id(m_libai)).size(), 2);
+}
+
+void TestCatalogueStore::addsAndUpdatesPoems()
+{
+    const CatalogueId added = CatalogueStore::AddPoem(id(m_dufu), QStringLiteral(" 登高 "), QStringLiteral("风急天高\r\n猿啸哀"), QString());
+    QCOMPARE(m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("zzid")).toString(), m_dufu);
+    QCOMPARE(m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("fav")).toString(), QStringLiteral("0"));
+    const std::optional<Poem> poem = CatalogueStore::ReadPoem(added);
+    QVERIFY(poem);
+    QCOMPARE(poem->title, QStringLiteral(" 登高 "));
+    QCOMPARE(poem->text, QStringLiteral("风急天高\r\n猿啸哀"));
+    QVERIFY(!poem->favourite);
+
+    QVERIFY(CatalogueStore::UpdatePoem(added, QStringLiteral("登高"), QStringLiteral("万里悲秋"), QStringLiteral("七律")));
+    QCOMPARE(CatalogueStore::ReadPoem(added)->notes, QStringLiteral("七律"));
+    QCOMPARE(CatalogueStore::ReadPoem(added)->authorId, id(m_dufu));
+    QVERIFY(!CatalogueStore::UpdatePoem(424242, QStringLiteral("a"), QStringLiteral("b"), QString()));
+    QCOMPARE(m_cat->count(QStringLiteral("shici")), 5);
+}
+
+void TestCatalogueStore::addsAnAuthorWithItsBiographyAllOrNothing()
+{
+    const CatalogueId added = CatalogueStore::AddAuthor(id(m_song), QStringLiteral("辛弃疾"), QString());
+    QCOMPARE(CatalogueStore::EraAuthors(id(m_song)).last().id, added);
+    // An empty biography is a row all the same.
+    QCOMPARE(CatalogueStore::Biography(added), std::optional<QString>(QString()));
+
+    failOn(QStringLiteral("xiaozhuan"), "INSERT");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::AddAuthor(id(m_song), QStringLiteral("陆游"), QStringLiteral("字务观")));
+    QVERIFY(!CatalogueStore::AuthorNameExists(QStringLiteral("陆游")));
+    QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 4);
+}
+
+void TestCatalogueStore::addsAnEra()
+{
+    const CatalogueId added = CatalogueStore::AddEra(QStringLiteral("元"));
+    QCOMPARE(CatalogueStore::Eras().last().id, added);
+    QCOMPARE(CatalogueStore::Eras().last().name, QStringLiteral("元"));
+}
+
+void TestCatalogueStore::idsFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<CatalogueId>("expected");
+    QTest::newRow("number") << QStringLiteral("42") << CatalogueId(42);
+    QTest::newRow("blanks around") << QStringLiteral(" 7 ") << CatalogueId(7);
+    QTest::newRow("empty") << QString() << CatalogueId(0);
+    QTest::newRow("text") << QStringLiteral("abc") << CatalogueId(0);
+    QTest::newRow("key prefix left on") << QStringLiteral("Txt3") << CatalogueId(0);
+}
+
+void TestCatalogueStore::idsFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(CatalogueId, expected);
+    QCOMPARE(CatalogueStore::idFromText(text), expected);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueStore)
+#include "tst_cataloguestore.moc"
