@@ -14,6 +14,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev libopencc-dev libopencc-data
     fonts-noto-cjk xvfb xauth
+    clang-format-14 clang-tidy-14
 )
 
 missing=()
