@@ -14,6 +14,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev libopencc-dev libopencc-data
     fonts-noto-cjk xvfb xauth
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
