@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #ifndef YMX_STARTER_FROM_PROGRAM
@@ -91,27 +93,33 @@ bool CatalogueLocation::copyStarter() const
     if (!QDir().mkpath(m_userFolder))
         return fail(m_userFolder, QStringLiteral("cannot create the folder"));
     // Copied under a temporary name and renamed when complete, so that no
-    // half-written catalogue is ever opened.
-    QTemporaryFile copy(QDir(m_userFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(QString::fromUtf16(kCatalogueFileName))));
-    bool done = copy.open();
-    while (done && !starter.atEnd()) {
-        const QByteArray chunk = starter.read(1 << 20);
-        done = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
-    }
-    done = done && copy.flush() && ::fsync(copy.handle()) == 0;
-    QString why = done ? QString() : (copy.error() != QFileDevice::NoError ? copy.errorString() : starter.errorString());
-    if (done) {
+    // half-written catalogue is ever opened. Empty when done, else why not.
+    const QString why = [&]() -> QString {
+        QTemporaryFile copy(QDir(m_userFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(QString::fromUtf16(kCatalogueFileName))));
+        if (!copy.open())
+            return copy.errorString();
+        while (!starter.atEnd()) {
+            const QByteArray chunk = starter.read(1 << 20);
+            if (chunk.isEmpty())
+                return starter.errorString();
+            if (copy.write(chunk) != chunk.size())
+                return copy.errorString();
+        }
+        if (!copy.flush())
+            return copy.errorString();
+        if (::fsync(copy.handle()) != 0)
+            return qt_error_string(errno);
         copy.close();
         copy.setAutoRemove(false);
-        if (!copy.rename(userCatalogue())) {
-            why = copy.errorString();
-            copy.remove();
-            // Qt's rename never overwrites: a catalogue that another start
-            // made meanwhile stays as it is and is used.
-            done = QFileInfo::exists(userCatalogue());
-        }
-    }
-    if (done)
+        if (copy.rename(userCatalogue()))
+            return QString();
+        const QString error = copy.errorString();
+        copy.remove();
+        // Qt's rename never overwrites: a catalogue that another start made
+        // meanwhile stays as it is and is used.
+        return QFileInfo::exists(userCatalogue()) ? QString() : error;
+    }();
+    if (why.isEmpty())
         return true;
     if (!folderExisted)
         QDir().rmdir(m_userFolder);

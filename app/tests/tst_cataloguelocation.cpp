@@ -1,4 +1,5 @@
 #include "cataloguelocation.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
         && file.write(content) == content.size();
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -108,17 +103,17 @@ void TestCatalogueLocation::prepareFindsOrMakesTheCatalogue()
     QCOMPARE(QFileInfo::exists(location.userCatalogue()), user);
 
     QCOMPARE(location.prepare(), expected);
-    QCOMPARE(contentOf(expected), holding);
+    QCOMPARE(fileContent(expected), holding);
     QCOMPARE(QFileInfo::exists(expected), !holding.isEmpty());
     // Nothing else is touched: the starter stays, the user's catalogue is
     // there only when it was or was made, with no temporary file beside it,
     // and no empty folder is left when nothing was made.
     if (starter)
-        QCOMPARE(contentOf(location.starterCatalogue()), "starter"_ba);
+        QCOMPARE(fileContent(location.starterCatalogue()), "starter"_ba);
     if (portable)
-        QCOMPARE(contentOf(location.portableCatalogue()), "portable"_ba);
+        QCOMPARE(fileContent(location.portableCatalogue()), "portable"_ba);
     if (user)
-        QCOMPARE(contentOf(location.userCatalogue()), "user"_ba);
+        QCOMPARE(fileContent(location.userCatalogue()), "user"_ba);
     const bool userMade = user || dangling || (opens == u"user"_s && !holding.isEmpty());
     QCOMPARE(QFileInfo::exists(userFolder), userMade);
     if (userMade)
@@ -127,11 +122,11 @@ void TestCatalogueLocation::prepareFindsOrMakesTheCatalogue()
     if (dangling)
         QCOMPARE(QFileInfo(location.userCatalogue()).symLinkTarget(), root.filePath(u"nowhere"_s));
     if (blocked)
-        QCOMPARE(contentOf(root.filePath(u"data"_s)), "a file, not a folder"_ba);
+        QCOMPARE(fileContent(root.filePath(u"data"_s)), "a file, not a folder"_ba);
 
     // The next start finds the same catalogue and copies nothing again.
     QCOMPARE(location.prepare(), expected);
-    QCOMPARE(contentOf(expected), holding);
+    QCOMPARE(fileContent(expected), holding);
 }
 
 void TestCatalogueLocation::starterIsInThePackagesDataFolder()

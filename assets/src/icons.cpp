@@ -374,17 +374,15 @@ QImage appIcon(int size)
     }
 
     // Columns of text read from the top down, broken into characters.
-    if (size >= 32) {
-        p.setPen(QPen(kTextLine, std::max(6.0, 256.0 / size), Qt::SolidLine, Qt::FlatCap));
-        for (int column = 0; column < 5; ++column) {
-            const double from = 44 + column * 16;
-            for (const bool left : {true, false}) {
-                const double x = left ? from : 256 - from;
-                // The page's top edge falls towards the spine; so do its columns.
-                const double top = 70 + column * 4;
-                for (double y = top; y + 10 <= 176 + column * 3; y += 14)
-                    p.drawLine(QPointF(x, y), QPointF(x, y + 10));
-            }
+    p.setPen(QPen(kTextLine, std::max(6.0, 256.0 / size), Qt::SolidLine, Qt::FlatCap));
+    for (int column = 0; column < 5; ++column) {
+        const double from = 44 + column * 16;
+        for (const bool left : {true, false}) {
+            const double x = left ? from : 256 - from;
+            // The page's top edge falls towards the spine; so do its columns.
+            const double top = 70 + column * 4;
+            for (double y = top; y + 10 <= 176 + column * 3; y += 14)
+                p.drawLine(QPointF(x, y), QPointF(x, y + 10));
         }
     }
     p.setPen(QPen(kPaperEdge, line));

@@ -5,6 +5,7 @@
 // files.
 #include "catalogue.h"
 #include "cataloguewriter.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -47,12 +48,6 @@ Run run(const QString &program, const QStringList &arguments, int deadlineMs = 1
     }
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return {code, QString::fromLocal8Bit(process.readAll())};
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Whether the process holds the file open, as /proc lists its descriptors.
@@ -137,10 +132,10 @@ void TestInstall::installHoldsEveryFile()
     for (const QString &program : {u"yinmoxuan"_s, u"yinmoxuan-import"_s})
         QVERIFY(QFileInfo(staged(prefixed(QStringLiteral(YMX_BINDIR) + u"/"_s + program))).isExecutable());
     // The packaged catalogue is the one the build wrote, and a catalogue.
-    QCOMPARE(contentOf(staged(starter())), contentOf(QStringLiteral(YMX_BUILD_STARTER)));
+    QCOMPARE(fileContent(staged(starter())), fileContent(QStringLiteral(YMX_BUILD_STARTER)));
     QVERIFY(hasEra(staged(starter()), u"唐"_s));
     // The corpus's licence travels with the catalogue made from it.
-    QVERIFY(contentOf(staged(prefixed(QStringLiteral(YMX_DOCDIR) + u"/copyright"_s))).contains("The MIT License"));
+    QVERIFY(fileContent(staged(prefixed(QStringLiteral(YMX_DOCDIR) + u"/copyright"_s))).contains("The MIT License"));
 }
 
 void TestInstall::iconsHaveTheirSizes_data()
@@ -162,7 +157,7 @@ void TestInstall::iconsHaveTheirSizes()
 void TestInstall::desktopEntryNamesTheProgram()
 {
     QHash<QString, QString> keys;
-    const QStringList lines = QString::fromUtf8(contentOf(staged(desktopEntry()))).split(u'\n');
+    const QStringList lines = QString::fromUtf8(fileContent(staged(desktopEntry()))).split(u'\n');
     for (const QString &line : lines) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals > 0)
@@ -180,7 +175,7 @@ void TestInstall::desktopEntryNamesTheProgram()
 
 void TestInstall::metainfoDescribesTheProgram()
 {
-    QXmlStreamReader xml(contentOf(staged(metainfo())));
+    QXmlStreamReader xml(fileContent(staged(metainfo())));
     const QStringList leaves = {u"id"_s, u"launchable"_s, u"name"_s, u"image"_s};
     QHash<QString, QString> texts; // the first of each leaf element
     QHash<QString, int> counts;
@@ -262,8 +257,8 @@ void TestInstall::programKeepsTheUsersCatalogue()
     if (QTest::currentTestFailed())
         return;
     // The first start copied the packaged catalogue, and left that as it was.
-    QCOMPARE(contentOf(user), contentOf(staged(starter())));
-    QCOMPARE(contentOf(staged(starter())), contentOf(QStringLiteral(YMX_BUILD_STARTER)));
+    QCOMPARE(fileContent(user), fileContent(staged(starter())));
+    QCOMPARE(fileContent(staged(starter())), fileContent(QStringLiteral(YMX_BUILD_STARTER)));
 
     // A change of the user's, which the next start must not undo.
     const QString era = u"测试年代"_s;
