@@ -11,7 +11,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-
 #include <unistd.h>
 
 #ifndef YMX_STARTER_FROM_PROGRAM
@@ -95,7 +94,8 @@ bool CatalogueLocation::copyStarter() const
     // Copied under a temporary name and renamed when complete, so that no
     // half-written catalogue is ever opened. Empty when done, else why not.
     const QString why = [&]() -> QString {
-        QTemporaryFile copy(QDir(m_userFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(QString::fromUtf16(kCatalogueFileName))));
+        QTemporaryFile copy(
+            QDir(m_userFolder).filePath(QStringLiteral(".%1.XXXXXX").arg(QString::fromUtf16(kCatalogueFileName))));
         if (!copy.open())
             return copy.errorString();
         while (!starter.atEnd()) {
