@@ -1,7 +1,11 @@
 #include "app/application.h"
-#include "platform/formregistry.h"
-#include "main/frmmain.h"
 #include "app/moddata.h"
+#include "assets/assets.h"
+#include "main/frmmain.h"
+#include "platform/formregistry.h"
+#include "store/cataloguelocation.h"
+
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -10,7 +14,12 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     FormRegistry::instance().setOnEmpty([] { QCoreApplication::exit(0); });
 
-    const int status = StartProgram(AppFolder(), [] { (new Frmmain)->show(); });
+    QApplication::setWindowIcon(programIcon());
+
+    // A portable copy keeps its catalogue beside it; an installed program
+    // uses the user's own, made from the packaged starter on the first start.
+    const QString catalogue = CatalogueLocation::ofThisProgram().prepare();
+    const int status = StartProgram(QFileInfo(catalogue).absolutePath(), [] { (new Frmmain)->show(); });
     if (status != 0)
         return status;
     return app.exec();

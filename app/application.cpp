@@ -9,6 +9,8 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("yinmoxuan"));
+    // Lets the desktop match the window with its menu entry and icon.
+    setDesktopFileName(QStringLiteral(YMX_APP_ID));
     Fonts::install();
 }
 

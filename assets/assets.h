@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPoint>
 #include <QtGlobal>
 
@@ -12,6 +13,8 @@
 //   :/cursors/hand.png            the hand pointer, hot spot kHandHotSpot
 //   :/skin/skin.png               the main window's skin, 295 × 209
 //   :/skin/banner.png             the about box's banner, 300 × 100
+//   :/icons/app/<n>.png           the program's icon, n × n for n = 16, 32, 48,
+//                                 64, 128, 256 and 512
 inline void initAssets()
 {
     Q_INIT_RESOURCE(assets);
@@ -19,3 +22,13 @@ inline void initAssets()
 
 // The fingertip of :/cursors/hand.png.
 inline constexpr QPoint kHandHotSpot(10, 1);
+
+// The program's window icon, in the sizes a desktop asks for.
+inline QIcon programIcon()
+{
+    initAssets();
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/app/%1.png").arg(size));
+    return icon;
+}

@@ -15,6 +15,7 @@ packages=(
     libsqlite3-dev libopencc-dev libopencc-data
     fonts-noto-cjk xvfb xauth
     clang-format-14 clang-tidy-14
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -24,6 +24,13 @@ std::span<const Entry> all()
         {u"cursors/hand.png", handCursor},
         {u"skin/skin.png", skin},
         {u"skin/banner.png", banner},
+        {u"icons/app/16.png", [] { return appIcon(16); }},
+        {u"icons/app/32.png", [] { return appIcon(32); }},
+        {u"icons/app/48.png", [] { return appIcon(48); }},
+        {u"icons/app/64.png", [] { return appIcon(64); }},
+        {u"icons/app/128.png", [] { return appIcon(128); }},
+        {u"icons/app/256.png", [] { return appIcon(256); }},
+        {u"icons/app/512.png", [] { return appIcon(512); }},
     };
     return entries;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 
 #include <span>
+
+class QPainter;
 
 // Every picture the program shows, drawn from code so that each one can be
 // regenerated and changed at its source.
@@ -28,9 +31,16 @@ QImage addFavourite();
 QImage removeFavourite();
 
 QImage search();
+// The program's icon at size × size pixels: the book of the title band
+// standing open, sealed in red from 48 pixels up.
+QImage appIcon(int size);
+
 QImage handCursor();
 QImage skin();
 QImage banner();
+
+// The red seal of the banner, 诗 over 词 cut out in white, filling square.
+void seal(QPainter &p, const QRectF &square);
 
 struct Entry
 {

@@ -33,6 +33,16 @@ QFont face(const QString &family, int pixelSize, QFont::Weight weight)
 
 namespace Artwork {
 
+void seal(QPainter &p, const QRectF &square)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(square, square.width() / 10, square.width() / 10);
+    p.fillPath(outline, kSealRed);
+    p.setFont(face(QString::fromUtf16(u"Noto Serif CJK SC"), qRound(square.width() * 0.4), QFont::Bold));
+    p.setPen(Qt::white);
+    p.drawText(square, Qt::AlignCenter, QString::fromUtf16(u"诗\n词"));
+}
+
 QImage banner()
 {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -62,14 +72,8 @@ QImage banner()
     p.fillPath(text.translated(1.2, 1.2), QColor(0, 0, 0, 40));
     p.fillPath(text, kInk);
 
-    // A square seal after the name, the characters cut out in white.
-    const QRectF seal(text.boundingRect().right() + 8, 14, 30, 30);
-    QPainterPath sealPath;
-    sealPath.addRoundedRect(seal, 3, 3);
-    p.fillPath(sealPath, kSealRed);
-    p.setFont(face(QString::fromUtf16(u"Noto Serif CJK SC"), 12, QFont::Bold));
-    p.setPen(Qt::white);
-    p.drawText(seal, Qt::AlignCenter, QString::fromUtf16(u"诗\n词"));
+    // A square seal after the name.
+    seal(p, QRectF(text.boundingRect().right() + 8, 14, 30, 30));
 
     const QString site = QString::fromUtf16(u"www.yinmoxuan.example");
     const QFont siteFont = face(QString::fromUtf16(u"DejaVu Sans"), 10, QFont::Normal);

@@ -1,8 +1,11 @@
 // The 16 × 16 icons: tree and list, toolbar, search. Drawn pixel by pixel in
 // the flat style of the era's desktop icons: a one-pixel darker outline, a
-// flat fill and a highlight on the upper-left edge.
+// flat fill and a highlight on the upper-left edge. Then the program's own
+// icon for the desktop, in the same colours at every size it is installed at.
 #include "artwork.h"
 #include "pixelart.h"
+
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -329,6 +332,64 @@ QImage search()
     fill(p, glass - glass.translated(-1, -1), QColor(120, 176, 240));
     p.fillRect(QRect(4, 4, 2, 1), Qt::white);
     p.fillRect(QRect(4, 5, 1, 1), Qt::white);
+    return image;
+}
+
+QImage appIcon(int size)
+{
+    // At the smallest size the title band's own pixel icon is the sharpest.
+    if (size <= kSize)
+        return openBook().scaled(size, size);
+
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a grid of 256 whatever the size; lines stay a pixel or wider.
+    p.scale(size / 256.0, size / 256.0);
+    const double line = std::max(4.0, 256.0 / size);
+
+    // One page of the open book, high at its outer edge and sinking towards
+    // the spine; mirrored for the right-hand page. dy pushes it down.
+    const auto page = [](bool left, double grow, double dy) {
+        const auto x = [&](double from) { return left ? from : 256 - from; };
+        QPainterPath path;
+        path.moveTo(x(128), 78 + dy);
+        path.cubicTo(x(104), 56 + dy, x(62), 44 + dy, x(22 - grow), 52 + dy - grow);
+        path.lineTo(x(22 - grow), 196 + dy + grow);
+        path.cubicTo(x(62), 188 + dy + grow, x(104), 196 + dy + grow, x(128), 214 + dy + grow);
+        path.closeSubpath();
+        return path;
+    };
+    // The blue cover shows round the pages; the page edges below the top
+    // sheet give the book its thickness.
+    p.setPen(QPen(kBlue.line, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(kBlue.fill);
+    p.drawPath(page(true, 8, 18) + page(false, 8, 18));
+    p.setPen(QPen(kPaperEdge, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const double dy : {10.0, 0.0}) {
+        p.setBrush(dy > 0 ? kPaperFold : kPaper);
+        p.drawPath(page(true, 0, dy));
+        p.drawPath(page(false, 0, dy));
+    }
+
+    // Columns of text read from the top down, broken into characters.
+    p.setPen(QPen(kTextLine, std::max(6.0, 256.0 / size), Qt::SolidLine, Qt::FlatCap));
+    for (int column = 0; column < 5; ++column) {
+        const double from = 44 + column * 16;
+        for (const bool left : {true, false}) {
+            const double x = left ? from : 256 - from;
+            // The page's top edge falls towards the spine; so do its columns.
+            const double top = 70 + column * 4;
+            for (double y = top; y + 10 <= 176 + column * 3; y += 14)
+                p.drawLine(QPointF(x, y), QPointF(x, y + 10));
+        }
+    }
+    p.setPen(QPen(kPaperEdge, line));
+    p.drawLine(QPointF(128, 80), QPointF(128, 212));
+
+    if (size >= 48)
+        seal(p, QRectF(158, 150, 90, 90));
     return image;
 }
 

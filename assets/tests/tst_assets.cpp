@@ -1,6 +1,7 @@
 #include "assets/assets.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QProcess>
@@ -30,6 +31,14 @@ const QStringList kIcons = {
     u":/icons/toolbar/removefav.png"_s,
     u":/icons/search.png"_s,
 };
+
+// The program's icon, one picture for each size the desktop may ask for.
+const QList<int> kAppIconSizes = {16, 32, 48, 64, 128, 256, 512};
+
+QString appIcon(int size)
+{
+    return u":/icons/app/%1.png"_s.arg(size);
+}
 
 const QColor kMagenta(255, 0, 255);
 const QColor kBody(236, 233, 216);
@@ -114,6 +123,8 @@ void TestAssets::sizes_data()
     QTest::newRow("hand") << u":/cursors/hand.png"_s << QSize(32, 32);
     QTest::newRow("skin") << u":/skin/skin.png"_s << QSize(295, 209);
     QTest::newRow("banner") << u":/skin/banner.png"_s << QSize(300, 100);
+    for (const int size : kAppIconSizes)
+        QTest::newRow(qPrintable(appIcon(size))) << appIcon(size) << QSize(size, size);
 }
 
 void TestAssets::sizes()
@@ -131,6 +142,8 @@ void TestAssets::iconsHaveTransparentCorners_data()
     for (const QString &icon : kIcons)
         QTest::newRow(qPrintable(icon)) << icon;
     QTest::newRow("hand") << u":/cursors/hand.png"_s;
+    for (const int size : kAppIconSizes)
+        QTest::newRow(qPrintable(appIcon(size))) << appIcon(size);
 }
 
 void TestAssets::iconsHaveTransparentCorners()
@@ -278,8 +291,11 @@ void TestAssets::generatorReproducesResources_data()
 void TestAssets::generatorReproducesResources()
 {
     QFETCH(QString, path);
-    if (path == u"skin/banner.png"_s && !QFontDatabase::families().contains(u"Noto Serif CJK SC"_s))
-        QSKIP("the banner's face is not installed here");
+    // The banner and the seal on the larger icons are lettered in this face.
+    const bool lettered
+        = path == u"skin/banner.png"_s || (path.startsWith(u"icons/app/"_s) && QFileInfo(path).baseName().toInt() >= 48);
+    if (lettered && !QFontDatabase::families().contains(u"Noto Serif CJK SC"_s))
+        QSKIP("the lettering's face is not installed here");
     const QImage committed = QImage(u":/"_s + path).convertToFormat(QImage::Format_ARGB32);
     const QImage redrawn = QImage(QDir(m_generated.path()).filePath(path)).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!redrawn.isNull());

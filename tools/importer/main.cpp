@@ -2,9 +2,11 @@
 
 #include "importer/corpusimporter.h"
 #include "importer/importerror.h"
+#include "store/cataloguelocation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -36,7 +38,9 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption corpus(QStringLiteral("corpus"), QStringLiteral("The corpus package folder (holding dist/)."),
                                     QStringLiteral("DIR"));
-    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The catalogue file to write."),
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("The catalogue file to write. By default the program's own: Update.DLL "
+                                                   "beside it when there is one, else in the user's data folder."),
                                     QStringLiteral("PATH"));
     const QCommandLineOption starter(QStringLiteral("starter"),
                                      QStringLiteral("Import the starter collections (the default): 诗经, 楚辞, 唐诗三百首, "
@@ -57,14 +61,16 @@ int main(int argc, char *argv[])
         return usage(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
     if (!parser.isSet(corpus))
         return usage(QStringLiteral("--corpus DIR is required"));
-    if (!parser.isSet(output))
-        return usage(QStringLiteral("--output PATH is required"));
     if (parser.isSet(starter) && parser.isSet(all))
         return usage(QStringLiteral("--starter and --all exclude each other"));
 
     ImportOptions options;
     options.corpus = parser.value(corpus);
-    options.output = parser.value(output);
+    // The catalogue the program would open; the user's data folder may not
+    // be there yet, and is taken away again if the import fails.
+    options.output = parser.isSet(output) ? parser.value(output) : CatalogueLocation::ofThisProgram().catalogue();
+    const QString outputFolder = QFileInfo(options.output).absolutePath();
+    const bool madeFolder = !parser.isSet(output) && !QFileInfo::exists(outputFolder) && QDir().mkpath(outputFolder);
     options.selection = parser.isSet(all) ? ImportOptions::Selection::WholeCorpus : ImportOptions::Selection::Starter;
     options.keepScript = parser.isSet(keepScript);
     options.force = parser.isSet(force);
@@ -110,6 +116,8 @@ int main(int argc, char *argv[])
         if (terminal && !parser.isSet(quiet))
             printErr(QStringLiteral("\n"));
         printErr(QStringLiteral("yinmoxuan-import: %1\nNothing was written.\n").arg(error.message()));
+        if (madeFolder)
+            QDir().rmdir(outputFolder);
         return 1;
     }
 }

@@ -216,6 +216,8 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void defaultOutputIsTheProgramsCatalogue_data();
+    void defaultOutputIsTheProgramsCatalogue();
 
 private:
     QString import(const QString &selection, bool keepScript = false);
@@ -593,6 +595,61 @@ void TestImporter::commandLine()
     QCOMPARE(QFileInfo::exists(output), written);
     // A failed import says so; a usage error stops before any work.
     QCOMPARE(err.contains(u"Nothing was written"_qs), exitCode == 1);
+}
+
+void TestImporter::defaultOutputIsTheProgramsCatalogue_data()
+{
+    // Without --output the tool writes the catalogue the program would open.
+    QTest::addColumn<bool>("portable"); // an Update.DLL beside the tool
+    QTest::addColumn<QString>("corpus");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("the user's data folder") << false << u"%C"_qs << 0 << u"data/yinmoxuan/Update.DLL: "_qs;
+    QTest::newRow("beside the tool, kept") << true << u"%C"_qs << 1 << u"bin/Update.DLL: exists already"_qs;
+    QTest::newRow("no folder left by a failure") << false << u"%C/none"_qs << 1 << u"the corpus folder does not exist"_qs;
+}
+
+void TestImporter::defaultOutputIsTheProgramsCatalogue()
+{
+    QFETCH(bool, portable);
+    QFETCH(QString, corpus);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrHas);
+
+    // A copy of the tool in a folder of its own, and a data folder of its own.
+    QTemporaryDir root;
+    const QString tool = root.filePath(u"bin/yinmoxuan-import"_qs);
+    QVERIFY(QDir().mkpath(root.filePath(u"bin"_qs)));
+    QVERIFY(QFile::copy(QStringLiteral(YMX_IMPORT_TOOL), tool));
+    const QString beside = root.filePath(u"bin/Update.DLL"_qs);
+    if (portable) {
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the portable catalogue");
+    }
+    const QString user = root.filePath(u"data/yinmoxuan/Update.DLL"_qs);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_qs, root.filePath(u"data"_qs));
+    process.setProcessEnvironment(env);
+    process.start(tool, {u"--corpus"_qs, corpus.replace(u"%C"_qs, m_corpus), u"--quiet"_qs});
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    QCOMPARE(process.exitCode(), exitCode);
+
+    QCOMPARE(QFileInfo::exists(user), exitCode == 0);
+    if (exitCode == 0)
+        QVERIFY(Catalogue::open(user));
+    else
+        QVERIFY(!QFileInfo::exists(root.filePath(u"data/yinmoxuan"_qs)));
+    if (portable) {
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "the portable catalogue");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImporter)
