@@ -68,11 +68,21 @@ void reset()
     current() = kDefaults;
 }
 
+std::optional<QColor> translate(std::uint32_t oleColor)
+{
+    if (oleColor <= 0xFFFFFFu)
+        return QColor(int(oleColor & 0xFFu), int((oleColor >> 8) & 0xFFu), int((oleColor >> 16) & 0xFFu));
+    // The flag alone in the top byte and a known index below it: the whole
+    // rest is the index, so &H80000105 is no colour rather than index 5.
+    const std::uint32_t index = oleColor & 0xFFFFFFu;
+    if ((oleColor & 0xFF000000u) != kSystemColorFlag || index >= std::uint32_t(Count))
+        return std::nullopt;
+    return color(int(index));
+}
+
 QColor resolve(std::uint32_t oleColor)
 {
-    if (oleColor & kSystemColorFlag)
-        return color(int(oleColor & 0xFFu));
-    return QColor(int(oleColor & 0xFFu), int((oleColor >> 8) & 0xFFu), int((oleColor >> 16) & 0xFFu));
+    return translate(oleColor).value_or(QColor(Qt::black));
 }
 
 std::uint32_t toOle(const QColor &color)

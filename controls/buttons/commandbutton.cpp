@@ -1,5 +1,7 @@
 #include "buttons/commandbutton.h"
 
+#include "common/controlargs.h"
+#include "common/storedvalue.h"
 #include "platform/propertybag.h"
 
 #include <QApplication>
@@ -12,37 +14,6 @@
 #include <QTimer>
 
 namespace {
-
-int buttonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return CommandButton::LeftButton;
-    case Qt::RightButton:
-        return CommandButton::RightButton;
-    case Qt::MiddleButton:
-        return CommandButton::MiddleButton;
-    default:
-        return 0;
-    }
-}
-
-int buttonsCode(Qt::MouseButtons buttons)
-{
-    int code = 0;
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (buttons & button)
-            code |= buttonCode(button);
-    }
-    return code;
-}
-
-int shiftCode(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? CommandButton::ShiftMask : 0)
-           | (modifiers & Qt::ControlModifier ? CommandButton::CtrlMask : 0)
-           | (modifiers & Qt::AltModifier ? CommandButton::AltMask : 0);
-}
 
 // The desktop's virtual-key numbering, which the key events carry.
 int keyCode(const QKeyEvent *event)
@@ -313,41 +284,40 @@ QSize CommandButton::sizeHint() const
 
 // Stored properties ---------------------------------------------------------
 
-std::uint32_t CommandButton::colorValue(const QVariant &value, std::uint32_t fallback)
-{
-    bool ok = false;
-    const qlonglong number = value.toLongLong(&ok);
-    return ok ? std::uint32_t(number) : fallback;
-}
-
-int CommandButton::intValue(const QVariant &value, int fallback)
-{
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? number : fallback;
-}
-
-bool CommandButton::boolValue(const QVariant &value, bool fallback)
-{
-    return value.canConvert<bool>() ? value.toBool() : fallback;
-}
-
 QFont CommandButton::hostFont() const
 {
     return parentWidget() ? parentWidget()->font() : QApplication::font();
 }
 
+namespace {
+
+std::function<QVariant()> constant(const QVariant &value)
+{
+    return [value] { return value; };
+}
+
+} // namespace
+
+CommandButton::StoredProperty CommandButton::intProperty(const QString &key, int missing, int *field)
+{
+    return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
+                          [field, missing](const QVariant &v) { *field = StoredValue::toInt(v).value_or(missing); }};
+}
+
+CommandButton::StoredProperty CommandButton::boolProperty(const QString &key, bool missing, bool *field)
+{
+    return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
+                          [field, missing](const QVariant &v) { *field = StoredValue::toBool(v).value_or(missing); }};
+}
+
+CommandButton::StoredProperty CommandButton::colorProperty(const QString &key, std::uint32_t missing, std::uint32_t *field)
+{
+    return StoredProperty{key, constant(StoredValue::fromColor(missing)), [field] { return StoredValue::fromColor(*field); },
+                          [field, missing](const QVariant &v) { *field = StoredValue::toColor(v).value_or(missing); }};
+}
+
 QList<CommandButton::StoredProperty> CommandButton::storedProperties()
 {
-    const auto constant = [](const QVariant &value) { return [value] { return value; }; };
-    const auto intProperty = [&](const QString &key, int missing, int *field) {
-        return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
-                              [field, missing](const QVariant &v) { *field = intValue(v, missing); }};
-    };
-    const auto colorProperty = [&](const QString &key, std::uint32_t missing, std::uint32_t *field) {
-        return StoredProperty{key, constant(QVariant::fromValue(missing)), [field] { return QVariant::fromValue(*field); },
-                              [field, missing](const QVariant &v) { *field = colorValue(v, missing); }};
-    };
     const auto pictureProperty = [&](const QString &key, const std::function<void(const ButtonPicture &)> &load,
                                      const ButtonPicture *field) {
         return StoredProperty{key, [] { return QVariant(); }, [field] { return field->toVariant(); },
@@ -364,13 +334,13 @@ QList<CommandButton::StoredProperty> CommandButton::storedProperties()
         intProperty(QStringLiteral("PictureHeight"), 16, &m_pictureHeight),
         intProperty(QStringLiteral("PictureSize"), 1, &m_pictureSize),
         StoredProperty{QStringLiteral("OriginalPicSizeW"), constant(16), [this] { return QVariant(OriginalPicSizeW()); },
-                       [this](const QVariant &v) { m_originalPicSize.setWidth(intValue(v, 16)); }},
+                       [this](const QVariant &v) { m_originalPicSize.setWidth(StoredValue::toInt(v).value_or(16)); }},
         StoredProperty{QStringLiteral("OriginalPicSizeH"), constant(16), [this] { return QVariant(OriginalPicSizeH()); },
-                       [this](const QVariant &v) { m_originalPicSize.setHeight(intValue(v, 16)); }},
+                       [this](const QVariant &v) { m_originalPicSize.setHeight(StoredValue::toInt(v).value_or(16)); }},
         pictureProperty(QStringLiteral("PictureHover"), [this](const ButtonPicture &p) { m_pictureHover = p; },
                         &m_pictureHover),
         {QStringLiteral("Enabled"), constant(true), [this] { return QVariant(Enabled()); },
-         [this](const QVariant &v) { setEnabled(boolValue(v, true)); }},
+         [this](const QVariant &v) { setEnabled(StoredValue::toBool(v).value_or(true)); }},
         {QStringLiteral("Font"), [this] { return QVariant(hostFont()); }, [this] { return QVariant(font()); },
          [this](const QVariant &v) {
              // The host's own font is inherited rather than copied, so the
@@ -385,8 +355,7 @@ QList<CommandButton::StoredProperty> CommandButton::storedProperties()
         colorProperty(QStringLiteral("BackColor"), 0x8000000Fu, &m_backColor),
         colorProperty(QStringLiteral("ForeColor"), m_new.foreColor, &m_foreColor),
         colorProperty(QStringLiteral("MaskColor"), 0, &m_maskColor),
-        {QStringLiteral("TransparentBG"), constant(false), [this] { return QVariant(m_transparentBG); },
-         [this](const QVariant &v) { m_transparentBG = boolValue(v, false); }},
+        boolProperty(QStringLiteral("TransparentBG"), false, &m_transparentBG),
     };
 }
 
@@ -542,13 +511,13 @@ void CommandButton::press(const Press &press)
 
 void CommandButton::mousePressEvent(QMouseEvent *event)
 {
-    const int button = buttonCode(event->button());
+    const int button = ControlArgs::mouseButton(event->button());
     if (!button) {
         event->ignore();
         return;
     }
     const QPointF at = event->position();
-    m_lastPress = Press{button, shiftCode(event->modifiers()), float(at.x()), float(at.y())};
+    m_lastPress = Press{button, ControlArgs::shiftState(event->modifiers()), float(at.x()), float(at.y())};
     press(m_lastPress);
 }
 
@@ -556,7 +525,7 @@ void CommandButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click comes as this event alone; replaying
     // the first press lets the release that follows click again.
-    if (!buttonCode(event->button())) {
+    if (!ControlArgs::mouseButton(event->button())) {
         event->ignore();
         return;
     }
@@ -565,13 +534,13 @@ void CommandButton::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CommandButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const int button = buttonCode(event->button());
+    const int button = ControlArgs::mouseButton(event->button());
     if (!button) {
         event->ignore();
         return;
     }
     const QPointF at = event->position();
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ControlArgs::shiftState(event->modifiers());
     m_isPressed = false;
     if (button != RightButton) {
         Refresh();
@@ -588,7 +557,7 @@ void CommandButton::mouseReleaseEvent(QMouseEvent *event)
 void CommandButton::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ControlArgs::shiftState(event->modifiers());
     if (inside(at) && !m_isHovering) {
         m_overTimer->start();
         m_isHovering = true;
@@ -602,7 +571,7 @@ void CommandButton::mouseMoveEvent(QMouseEvent *event)
         Refresh();
         repaint();
     }
-    emit MouseMove(buttonsCode(event->buttons()), shift, float(at.x()), float(at.y()));
+    emit MouseMove(ControlArgs::mouseButtons(event->buttons()), shift, float(at.x()), float(at.y()));
 }
 
 void CommandButton::checkPointer()
@@ -624,7 +593,7 @@ void CommandButton::checkPointer()
 void CommandButton::keyPressEvent(QKeyEvent *event)
 {
     const int code = keyCode(event);
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ControlArgs::shiftState(event->modifiers());
     const QPointer<CommandButton> alive(this);
     if (!m_keyLatch) {
         if (code == KeySpace) {
@@ -664,7 +633,7 @@ void CommandButton::keyReleaseEvent(QKeyEvent *event)
         Refresh();
     }
     m_keyLatch = false;
-    emit KeyUp(code, shiftCode(event->modifiers()));
+    emit KeyUp(code, ControlArgs::shiftState(event->modifiers()));
     if (code != KeySpace)
         event->ignore();
 }

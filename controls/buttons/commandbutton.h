@@ -2,6 +2,7 @@
 
 #include "buttons/buttondrawing.h"
 #include "buttons/buttonpicture.h"
+#include "common/controlargs.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -26,8 +27,10 @@ class CommandButton : public QWidget
     Q_OBJECT
 
 public:
-    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
-    enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+    using MouseButton = ControlArgs::MouseButton;
+    using enum ControlArgs::MouseButton;
+    using ShiftState = ControlArgs::ShiftState;
+    using enum ControlArgs::ShiftState;
     enum : int { KeyReturn = 13, KeyEscape = 27, KeySpace = 32 };
     enum : int { MousePointerCustom = 99 };
 
@@ -165,9 +168,11 @@ protected:
     bool looksPressed() const { return m_isPressed && !m_showReleasedLook; }
     ButtonDrawing::ButtonFace face() const;
 
-    static std::uint32_t colorValue(const QVariant &value, std::uint32_t fallback);
-    static int intValue(const QVariant &value, int fallback);
-    static bool boolValue(const QVariant &value, bool fallback);
+    // A key with a fixed default whose value is the field; a stored value
+    // that cannot be read loads the default.
+    static StoredProperty intProperty(const QString &key, int missing, int *field);
+    static StoredProperty boolProperty(const QString &key, bool missing, bool *field);
+    static StoredProperty colorProperty(const QString &key, std::uint32_t missing, std::uint32_t *field);
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -108,16 +108,9 @@ QList<CommandButton::StoredProperty> XpCommand::storedProperties()
 {
     QList<StoredProperty> list = CommandButton::storedProperties();
     insertBefore(list, QStringLiteral("BackColor"),
-                 {QStringLiteral("ShowBorderOnFocus"), [] { return QVariant(true); },
-                  [this] { return QVariant(m_showBorderOnFocus); },
-                  [this](const QVariant &v) { m_showBorderOnFocus = boolValue(v, true); }});
-    const auto colorKey = [this](const QString &key, std::uint32_t missing, std::uint32_t *field) {
-        return StoredProperty{key, [missing] { return QVariant::fromValue(missing); },
-                              [field] { return QVariant::fromValue(*field); },
-                              [field, missing](const QVariant &v) { *field = colorValue(v, missing); }};
-    };
-    list << colorKey(QStringLiteral("XPColor_Pressed"), kDefaultPressed, &m_colorPressed)
-         << colorKey(QStringLiteral("XPColor_Hover"), kDefaultHover, &m_colorHover);
+                 boolProperty(QStringLiteral("ShowBorderOnFocus"), true, &m_showBorderOnFocus));
+    list << colorProperty(QStringLiteral("XPColor_Pressed"), kDefaultPressed, &m_colorPressed)
+         << colorProperty(QStringLiteral("XPColor_Hover"), kDefaultHover, &m_colorHover);
     return list;
 }
 

@@ -1,6 +1,6 @@
 #include "chrome/transform.h"
 
-#include "chrome/controlargs.h"
+#include "common/storedvalue.h"
 #include "platform/platform.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
@@ -45,9 +45,9 @@ void TransForm::setAutoDrag(int mode)
 
 void TransForm::ReadProperties(const PropertyBag &bag)
 {
-    m_autoDrag = bag.ReadProperty(u"AutoDrag"_s, int(DragWhileTransparent)).toInt();
-    m_transparent = bag.ReadProperty(u"Transparent"_s, true).toBool();
-    m_maskColor = ControlArgs::readColor(bag, u"MaskColor"_s, kDefaultMaskColor);
+    m_autoDrag = StoredValue::readInt(bag, u"AutoDrag"_s, DragWhileTransparent);
+    m_transparent = StoredValue::readBool(bag, u"Transparent"_s, true);
+    m_maskColor = StoredValue::readColor(bag, u"MaskColor"_s, kDefaultMaskColor);
     checkOnePerForm();
     rebuildShape();
 }
@@ -56,7 +56,7 @@ void TransForm::WriteProperties(PropertyBag &bag) const
 {
     bag.WriteProperty(u"AutoDrag"_s, m_autoDrag, int(DragWhileTransparent));
     bag.WriteProperty(u"Transparent"_s, m_transparent, true);
-    bag.WriteProperty(u"MaskColor"_s, ControlArgs::colorValue(m_maskColor), ControlArgs::colorValue(kDefaultMaskColor));
+    bag.WriteProperty(u"MaskColor"_s, StoredValue::fromColor(m_maskColor), StoredValue::fromColor(kDefaultMaskColor));
 }
 
 void TransForm::checkOnePerForm()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/backgroundsource.h"
 #include "main/favouriteoffer.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@ struct PoemItem;
 // The main window: the era/author tree, the poem list, the poem view, the
 // navigation toolbar and the search row. It owns the catalogue state that the
 // commands and dialogs work on.
-class Frmmain : public QWidget
+class Frmmain : public QWidget, public BackgroundSource
 {
     Q_OBJECT
 
@@ -64,6 +65,8 @@ public:
     QString CurrentAuthorId() const { return m_currentAuthorId; }
     QString CurrentPoemId() const { return m_currentPoemId; }
     FavouriteOffer *favouriteOffer() { return &m_favouriteOffer; }
+    // The window's picture, which the menu buttons copy behind them.
+    QImage backgroundPicture() const override { return m_background; }
 
     // The key of the tree's current node ("Type…" or "Au…"), empty for none.
     QString SelectedNodeKey() const;

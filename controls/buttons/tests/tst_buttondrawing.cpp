@@ -47,6 +47,8 @@ private slots:
     void shiftColor_data();
     void shiftColor();
     void toRgb();
+    void toRgbAgreesWithTheControls_data();
+    void toRgbAgreesWithTheControls();
     void lineLeavesOutItsEndPoint_data();
     void lineLeavesOutItsEndPoint();
     void rectangleOutlineAndFill();
@@ -94,6 +96,22 @@ void TestButtonDrawing::toRgb()
     QCOMPARE(ToRgb(0x8000000Fu), QColor(212, 208, 200));
     SystemColors::setColor(SystemColors::ButtonFace, QColor(1, 2, 3));
     QCOMPARE(ToRgb(0x8000000Fu), QColor(1, 2, 3));
+}
+
+void TestButtonDrawing::toRgbAgreesWithTheControls_data()
+{
+    QTest::addColumn<quint32>("stored");
+    QTest::newRow("system colour") << 0x80000010u;
+    QTest::newRow("unknown system index") << 0x80000105u;
+    QTest::newRow("system index without the flag") << 0x0100000Fu;
+    QTest::newRow("rgb bits under a stray top byte") << 0x01FF0000u;
+}
+
+void TestButtonDrawing::toRgbAgreesWithTheControls()
+{
+    // The button's colours resolve as the panels' and the status bar's do.
+    QFETCH(quint32, stored);
+    QCOMPARE(ToRgb(stored), SystemColors::resolve(stored));
 }
 
 void TestButtonDrawing::lineLeavesOutItsEndPoint_data()
