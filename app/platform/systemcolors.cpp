@@ -10,35 +10,35 @@ using Table = std::array<QRgb, Count>;
 
 constexpr Table kDefaults = {
     qRgb(212, 208, 200), // ScrollBar
-    qRgb(58, 110, 165),  // Background
-    qRgb(10, 36, 106),   // ActiveCaption
+    qRgb(58, 110, 165), // Background
+    qRgb(10, 36, 106), // ActiveCaption
     qRgb(128, 128, 128), // InactiveCaption
     qRgb(212, 208, 200), // Menu
     qRgb(255, 255, 255), // Window
-    qRgb(0, 0, 0),       // WindowFrame
-    qRgb(0, 0, 0),       // MenuText
-    qRgb(0, 0, 0),       // WindowText
+    qRgb(0, 0, 0), // WindowFrame
+    qRgb(0, 0, 0), // MenuText
+    qRgb(0, 0, 0), // WindowText
     qRgb(255, 255, 255), // CaptionText
     qRgb(212, 208, 200), // ActiveBorder
     qRgb(212, 208, 200), // InactiveBorder
     qRgb(128, 128, 128), // AppWorkspace
-    qRgb(10, 36, 106),   // Highlight
+    qRgb(10, 36, 106), // Highlight
     qRgb(255, 255, 255), // HighlightText
     qRgb(212, 208, 200), // ButtonFace
     qRgb(128, 128, 128), // ButtonShadow
     qRgb(128, 128, 128), // GrayText
-    qRgb(0, 0, 0),       // ButtonText
+    qRgb(0, 0, 0), // ButtonText
     qRgb(212, 208, 200), // InactiveCaptionText
     qRgb(255, 255, 255), // ButtonHighlight
-    qRgb(64, 64, 64),    // DarkShadow3D
+    qRgb(64, 64, 64), // DarkShadow3D
     qRgb(212, 208, 200), // Light3D
-    qRgb(0, 0, 0),       // InfoText
+    qRgb(0, 0, 0), // InfoText
     qRgb(255, 255, 225), // InfoBackground
     qRgb(181, 181, 181), // (unused index 25)
-    qRgb(0, 0, 128),     // HotLight
+    qRgb(0, 0, 128), // HotLight
     qRgb(166, 202, 240), // GradientActiveCaption
     qRgb(192, 192, 192), // GradientInactiveCaption
-    qRgb(49, 106, 197),  // MenuHighlight
+    qRgb(49, 106, 197), // MenuHighlight
     qRgb(236, 233, 216), // MenuBar
 };
 

@@ -35,8 +35,8 @@ qreal ratioOf(const QPainter &painter)
 QImage sourceOf(const QImage &bitmap, QSize originalSize)
 {
     const qreal ratio = bitmap.devicePixelRatio();
-    QImage source = bitmap.copy(QRect(QPoint(0, 0), (QSizeF(originalSize) * ratio).toSize()))
-                        .convertToFormat(QImage::Format_ARGB32);
+    QImage source
+        = bitmap.copy(QRect(QPoint(0, 0), (QSizeF(originalSize) * ratio).toSize())).convertToFormat(QImage::Format_ARGB32);
     source.setDevicePixelRatio(1.0);
     return source;
 }
@@ -64,8 +64,8 @@ QColor ToRgb(std::uint32_t color)
 QColor ShiftColor(const QColor &color, int amount)
 {
     const int blue = color.blue();
-    return QColor(clampChannel(color.red() + amount), clampChannel(color.green() + amount),
-                  clampChannel(blue + blue * amount / 192));
+    return QColor(
+        clampChannel(color.red() + amount), clampChannel(color.green() + amount), clampChannel(blue + blue * amount / 192));
 }
 
 void Rectangle(QPainter &painter, int l, int t, int r, int b, const QColor &color, bool fill)
@@ -103,31 +103,30 @@ int CaptionMargin(const QFontMetrics &)
     return 1;
 }
 
-QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect,
-                     const QRect &contentRect)
+QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect, const QRect &contentRect)
 {
     const int margin = CaptionMargin(metrics);
     const int wrapWidth = std::max(1, captionRect.width() - 2 * margin);
     const QString text = CaptionText(caption);
-    const QRect bounds = text.isEmpty() ? QRect()
-                                        : metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), kMeasureFlags, text);
+    const QRect bounds = text.isEmpty() ? QRect() : metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), kMeasureFlags, text);
     const int cw = bounds.width() + 2 * margin;
     const int ch = bounds.height();
-    return QRect(contentRect.left() + (contentRect.width() - cw) / 2,
-                 contentRect.top() + (contentRect.height() - ch) / 2, cw, ch);
+    return QRect(
+        contentRect.left() + (contentRect.width() - cw) / 2, contentRect.top() + (contentRect.height() - ch) / 2, cw, ch);
 }
 
 namespace {
 
 QRect contentRectOf(QSize surface)
 {
-    return PixelDrawing::fromEdges(kContentInset, kContentInset, surface.width() - kContentInset, surface.height() - kContentInset);
+    return PixelDrawing::fromEdges(
+        kContentInset, kContentInset, surface.width() - kContentInset, surface.height() - kContentInset);
 }
 
 QRect centredIn(const QRect &content, QSize size)
 {
-    return QRect(content.left() + (content.width() - size.width()) / 2,
-                 content.top() + (content.height() - size.height()) / 2, size.width(), size.height());
+    return QRect(content.left() + (content.width() - size.width()) / 2, content.top() + (content.height() - size.height()) / 2,
+        size.width(), size.height());
 }
 
 } // namespace
@@ -207,7 +206,7 @@ void DrawCaptionText(QPainter &painter, const ButtonFace &face, const QRect &cap
         return;
     }
     drawIn(QRect(rect.left() + 1, rect.top() + 1, rect.width(), rect.height() - 1),
-           SystemColors::color(SystemColors::ButtonHighlight));
+        SystemColors::color(SystemColors::ButtonHighlight));
     drawIn(rect, SystemColors::color(SystemColors::ButtonShadow));
 }
 
@@ -257,8 +256,7 @@ void DrawPictureContent(QPainter &painter, const ButtonFace &face, const QRect &
     }
 }
 
-void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos,
-                     QRgb maskColor)
+void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos, QRgb maskColor)
 {
     PixelDrawing::TransparentCopy(destination, source, sourceRect, destinationPos, maskColor);
 }

@@ -24,47 +24,85 @@ int keyCode(const QKeyEvent *event)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return CommandButton::KeyReturn;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return CommandButton::KeyEscape;
-    case Qt::Key_Space: return CommandButton::KeySpace;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Menu: return 93;
-    default: return key < 0x80 ? key : 0;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return CommandButton::KeyReturn;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return CommandButton::KeyEscape;
+    case Qt::Key_Space:
+        return CommandButton::KeySpace;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Menu:
+        return 93;
+    default:
+        return key < 0x80 ? key : 0;
     }
 }
 
 Qt::CursorShape cursorShape(int code)
 {
     switch (code) {
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 5: case 15: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    default: return Qt::ArrowCursor;
+    case 2:
+        return Qt::CrossCursor;
+    case 3:
+        return Qt::IBeamCursor;
+    case 5:
+    case 15:
+        return Qt::SizeAllCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
+    case 7:
+        return Qt::SizeVerCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 9:
+        return Qt::SizeHorCursor;
+    case 10:
+        return Qt::UpArrowCursor;
+    case 11:
+        return Qt::WaitCursor;
+    case 12:
+        return Qt::ForbiddenCursor;
+    case 13:
+        return Qt::BusyCursor;
+    case 14:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -270,14 +308,13 @@ void CommandButton::Refresh()
 QSize CommandButton::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    const QSize caption = ButtonDrawing::MeasureCaption(metrics, m_caption, QRect(0, 0, 1 << 16, 1 << 16), QRect())
-                              .size();
+    const QSize caption = ButtonDrawing::MeasureCaption(metrics, m_caption, QRect(0, 0, 1 << 16, 1 << 16), QRect()).size();
     QSize content = caption;
     if (!m_picture.isNull()) {
         const QSize picture(m_pictureWidth, m_pictureHeight);
         content = (m_picturePosition == 0 || m_picturePosition == 3)
-                      ? QSize(std::max(caption.width(), picture.width()), caption.height() + 4 + picture.height())
-                      : QSize(caption.width() + 4 + picture.width(), std::max(caption.height(), picture.height()));
+            ? QSize(std::max(caption.width(), picture.width()), caption.height() + 4 + picture.height())
+            : QSize(caption.width() + 4 + picture.width(), std::max(caption.height(), picture.height()));
     }
     return (content + QSize(12, 10)).expandedTo(QSize(kMinimumSide, kMinimumSide));
 }
@@ -300,57 +337,57 @@ std::function<QVariant()> constant(const QVariant &value)
 
 CommandButton::StoredProperty CommandButton::intProperty(const QString &key, int missing, int *field)
 {
-    return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
-                          [field, missing](const QVariant &v) { *field = StoredValue::toInt(v).value_or(missing); }};
+    return StoredProperty {key, constant(missing), [field] { return QVariant(*field); },
+        [field, missing](const QVariant &v) { *field = StoredValue::toInt(v).value_or(missing); }};
 }
 
 CommandButton::StoredProperty CommandButton::boolProperty(const QString &key, bool missing, bool *field)
 {
-    return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
-                          [field, missing](const QVariant &v) { *field = StoredValue::toBool(v).value_or(missing); }};
+    return StoredProperty {key, constant(missing), [field] { return QVariant(*field); },
+        [field, missing](const QVariant &v) { *field = StoredValue::toBool(v).value_or(missing); }};
 }
 
 CommandButton::StoredProperty CommandButton::colorProperty(const QString &key, std::uint32_t missing, std::uint32_t *field)
 {
-    return StoredProperty{key, constant(StoredValue::fromColor(missing)), [field] { return StoredValue::fromColor(*field); },
-                          [field, missing](const QVariant &v) { *field = StoredValue::toColor(v).value_or(missing); }};
+    return StoredProperty {key, constant(StoredValue::fromColor(missing)), [field] { return StoredValue::fromColor(*field); },
+        [field, missing](const QVariant &v) { *field = StoredValue::toColor(v).value_or(missing); }};
 }
 
 QList<CommandButton::StoredProperty> CommandButton::storedProperties()
 {
-    const auto pictureProperty = [&](const QString &key, const std::function<void(const ButtonPicture &)> &load,
-                                     const ButtonPicture *field) {
-        return StoredProperty{key, [] { return QVariant(); }, [field] { return field->toVariant(); },
-                              [load](const QVariant &v) { load(ButtonPicture::fromVariant(v)); }};
-    };
+    const auto pictureProperty
+        = [&](const QString &key, const std::function<void(const ButtonPicture &)> &load, const ButtonPicture *field) {
+              return StoredProperty {key, [] { return QVariant(); }, [field] { return field->toVariant(); },
+                  [load](const QVariant &v) { load(ButtonPicture::fromVariant(v)); }};
+          };
 
     return {
         {QStringLiteral("Caption"), [this] { return QVariant(objectName()); }, [this] { return QVariant(m_caption); },
-         [this](const QVariant &v) { m_caption = v.toString(); }},
+            [this](const QVariant &v) { m_caption = v.toString(); }},
         intProperty(QStringLiteral("PicturePosition"), 1, &m_picturePosition),
-        pictureProperty(QStringLiteral("Picture"),
-                        [this](const ButtonPicture &p) { m_picture = m_normalPicture = p; }, &m_normalPicture),
+        pictureProperty(
+            QStringLiteral("Picture"), [this](const ButtonPicture &p) { m_picture = m_normalPicture = p; }, &m_normalPicture),
         intProperty(QStringLiteral("PictureWidth"), 16, &m_pictureWidth),
         intProperty(QStringLiteral("PictureHeight"), 16, &m_pictureHeight),
         intProperty(QStringLiteral("PictureSize"), 1, &m_pictureSize),
-        StoredProperty{QStringLiteral("OriginalPicSizeW"), constant(16), [this] { return QVariant(OriginalPicSizeW()); },
-                       [this](const QVariant &v) { m_originalPicSize.setWidth(StoredValue::toInt(v).value_or(16)); }},
-        StoredProperty{QStringLiteral("OriginalPicSizeH"), constant(16), [this] { return QVariant(OriginalPicSizeH()); },
-                       [this](const QVariant &v) { m_originalPicSize.setHeight(StoredValue::toInt(v).value_or(16)); }},
-        pictureProperty(QStringLiteral("PictureHover"), [this](const ButtonPicture &p) { m_pictureHover = p; },
-                        &m_pictureHover),
+        StoredProperty {QStringLiteral("OriginalPicSizeW"), constant(16), [this] { return QVariant(OriginalPicSizeW()); },
+            [this](const QVariant &v) { m_originalPicSize.setWidth(StoredValue::toInt(v).value_or(16)); }},
+        StoredProperty {QStringLiteral("OriginalPicSizeH"), constant(16), [this] { return QVariant(OriginalPicSizeH()); },
+            [this](const QVariant &v) { m_originalPicSize.setHeight(StoredValue::toInt(v).value_or(16)); }},
+        pictureProperty(
+            QStringLiteral("PictureHover"), [this](const ButtonPicture &p) { m_pictureHover = p; }, &m_pictureHover),
         {QStringLiteral("Enabled"), constant(true), [this] { return QVariant(Enabled()); },
-         [this](const QVariant &v) { setEnabled(StoredValue::toBool(v).value_or(true)); }},
+            [this](const QVariant &v) { setEnabled(StoredValue::toBool(v).value_or(true)); }},
         {QStringLiteral("Font"), [this] { return QVariant(hostFont()); }, [this] { return QVariant(font()); },
-         [this](const QVariant &v) {
-             // The host's own font is inherited rather than copied, so the
-             // button follows later changes of it.
-             const QFont stored = v.value<QFont>();
-             setFont(!v.canConvert<QFont>() || stored == hostFont() ? QFont() : stored);
-         }},
+            [this](const QVariant &v) {
+                // The host's own font is inherited rather than copied, so the
+                // button follows later changes of it.
+                const QFont stored = v.value<QFont>();
+                setFont(!v.canConvert<QFont>() || stored == hostFont() ? QFont() : stored);
+            }},
         {QStringLiteral("MouseIcon"), [] { return QVariant(); },
-         [this] { return m_mouseIcon.isNull() ? QVariant() : QVariant(m_mouseIcon); },
-         [this](const QVariant &v) { m_mouseIcon = v.value<QPixmap>(); }},
+            [this] { return m_mouseIcon.isNull() ? QVariant() : QVariant(m_mouseIcon); },
+            [this](const QVariant &v) { m_mouseIcon = v.value<QPixmap>(); }},
         intProperty(QStringLiteral("MousePointer"), 0, &m_mousePointer),
         colorProperty(QStringLiteral("BackColor"), 0x8000000Fu, &m_backColor),
         colorProperty(QStringLiteral("ForeColor"), m_new.foreColor, &m_foreColor),
@@ -517,7 +554,7 @@ void CommandButton::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPointF at = event->position();
-    m_lastPress = Press{button, ControlArgs::shiftState(event->modifiers()), float(at.x()), float(at.y())};
+    m_lastPress = Press {button, ControlArgs::shiftState(event->modifiers()), float(at.x()), float(at.y())};
     press(m_lastPress);
 }
 

@@ -152,14 +152,14 @@ protected:
     virtual QList<StoredProperty> storedProperties();
     static void insertBefore(QList<StoredProperty> &list, const QString &key, StoredProperty property);
     // Resets the kind's own properties for a newly placed button.
-    virtual void initOwnProperties() {}
+    virtual void initOwnProperties() { }
 
     // Paints what lies under caption and picture.
     virtual void drawBackground(QPainter &painter) = 0;
     // Where a picture left of the caption stands; centred when unset.
     virtual std::optional<int> pictureLeftEdge() const { return std::nullopt; }
     // Called after every resize.
-    virtual void updateShape() {}
+    virtual void updateShape() { }
 
     void setBackColorValue(std::uint32_t color);
     void markChanged(const QString &name) { emit PropertyChanged(name); }
@@ -213,7 +213,7 @@ private:
     int m_pictureWidth = 16;
     int m_pictureHeight = 16;
     int m_pictureSize = 1;
-    QSize m_originalPicSize{0, 0};
+    QSize m_originalPicSize {0, 0};
     std::uint32_t m_foreColor = 0;
     std::uint32_t m_maskColor = 0;
     std::uint32_t m_backColor = 0x8000000Fu;

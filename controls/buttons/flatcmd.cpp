@@ -22,7 +22,7 @@ QImage hostPicture(const QWidget *host)
 } // namespace
 
 FlatCmd::FlatCmd(QWidget *parent)
-    : CommandButton(NewButton{1, SystemColors::oleSystemColor(SystemColors::ButtonText)}, parent)
+    : CommandButton(NewButton {1, SystemColors::oleSystemColor(SystemColors::ButtonText)}, parent)
 {
 }
 

@@ -54,8 +54,7 @@ void Line(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &color
     }
 }
 
-void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos,
-    QRgb maskColor)
+void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos, QRgb maskColor)
 {
     if (source.isNull() || sourceRect.isEmpty())
         return;

@@ -25,7 +25,6 @@ void Line(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &color
 // Draws sourceRect (in the source's own pixels) of source at destinationPos,
 // leaving the destination as it is wherever the source pixel's colour is
 // exactly maskColor (alpha aside) or fully transparent.
-void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos,
-    QRgb maskColor);
+void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos, QRgb maskColor);
 
 } // namespace PixelDrawing

@@ -2,10 +2,10 @@
 
 #include "common/pixeldrawing.h"
 #include "common/storedvalue.h"
-#include "statusbar/cimagemanipulation.h"
-#include "statusbar/mxpdovan.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
+#include "statusbar/cimagemanipulation.h"
+#include "statusbar/mxpdovan.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -571,10 +571,11 @@ void xpDovanStatusBar::startGripperResize(const QPoint &globalPointer)
 
 void xpDovanStatusBar::ReadProperties(const PropertyBag &bag)
 {
-    const bool settingsRead = load(read(bag, u"BackColor"_s, StoredValue::toColor, kDefaultBackColor), [this](auto v) { setBackColor(v); })
+    const bool settingsRead
+        = load(read(bag, u"BackColor"_s, StoredValue::toColor, kDefaultBackColor), [this](auto v) { setBackColor(v); })
         && load(read(bag, u"ForeColor"_s, StoredValue::toColor, kDefaultForeColor), [this](auto v) { setForeColor(v); })
-        && load(
-            read(bag, u"ForeColorDissabled"_s, StoredValue::toColor, kDefaultForeColorDisabled), [this](auto v) { setForeColorDissabled(v); })
+        && load(read(bag, u"ForeColorDissabled"_s, StoredValue::toColor, kDefaultForeColorDisabled),
+            [this](auto v) { setForeColorDissabled(v); })
         // A missing font leaves the host's, which an empty font inherits.
         && load(read(bag, u"Font"_s, StoredValue::toFont, QFont()), [this](const QFont &v) { setFont(v); })
         && load(read(bag, u"NumberOfPanels"_s, toPanelCount, 0),

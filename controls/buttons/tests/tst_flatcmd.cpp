@@ -1,5 +1,5 @@
-#include "buttontesting.h"
 #include "buttons/flatcmd.h"
+#include "buttontesting.h"
 #include "common/backgroundsource.h"
 #include "platform/fonts.h"
 #include "platform/propertybag.h"
@@ -275,7 +275,7 @@ void TestFlatCmd::savedKeysInOrder()
     FlatCmd *button = makeButton();
     PropertyBag fresh;
     button->WriteProperties(fresh);
-    QCOMPARE(fresh.keys(), (QStringList{u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs}));
+    QCOMPARE(fresh.keys(), (QStringList {u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs}));
 
     button->setCaption(QString());
     button->setPictureSize(2);
@@ -288,9 +288,9 @@ void TestFlatCmd::savedKeysInOrder()
     button->setForeColor(0);
     PropertyBag bag;
     button->WriteProperties(bag);
-    QCOMPARE(bag.keys(), (QStringList{u"Caption"_qs, u"Picture"_qs, u"PictureSize"_qs, u"MousePointer"_qs,
-                                      u"BackColor"_qs, u"ForeColor"_qs, u"NoBorderEffect"_qs, u"MaskColor"_qs,
-                                      u"TransparentBG"_qs}));
+    QCOMPARE(bag.keys(),
+        (QStringList {u"Caption"_qs, u"Picture"_qs, u"PictureSize"_qs, u"MousePointer"_qs, u"BackColor"_qs, u"ForeColor"_qs,
+            u"NoBorderEffect"_qs, u"MaskColor"_qs, u"TransparentBG"_qs}));
 
     auto *copy = makeButton(u"FlatCmd9"_qs);
     copy->ReadProperties(bag);

@@ -12,14 +12,14 @@ namespace {
 // Pictures are written one string per row, one letter per pixel.
 const QRgb kMagenta = qRgb(255, 0, 255);
 const QList<std::pair<QChar, QRgb>> kLetters = {
-    {u'.', qRgb(255, 255, 255)},    // the destination's own white
-    {u'#', qRgb(0, 0, 0)},          // what the primitives paint
-    {u'r', qRgb(255, 0, 0)},        //
-    {u'g', qRgb(0, 255, 0)},        //
-    {u'm', kMagenta},               // the mask colour
-    {u'n', qRgb(254, 0, 255)},      // one step off the mask colour
+    {u'.', qRgb(255, 255, 255)}, // the destination's own white
+    {u'#', qRgb(0, 0, 0)}, // what the primitives paint
+    {u'r', qRgb(255, 0, 0)}, // red
+    {u'g', qRgb(0, 255, 0)}, // green
+    {u'm', kMagenta}, // the mask colour
+    {u'n', qRgb(254, 0, 255)}, // one step off the mask colour
     {u'h', qRgba(255, 0, 255, 128)}, // the mask colour half transparent
-    {u't', qRgba(0, 0, 0, 0)},      // fully transparent
+    {u't', qRgba(0, 0, 0, 0)}, // fully transparent
 };
 
 QRgb colourOf(QChar letter)
@@ -92,15 +92,14 @@ void TestPixelDrawing::line_data()
 {
     QTest::addColumn<QLine>("line");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("rightwards") << QLine(1, 1, 4, 1) << QStringList{u"....."_s, u".###."_s, u"....."_s};
-    QTest::newRow("leftwards starts at its first point") << QLine(4, 1, 1, 1)
-                                                        << QStringList{u"....."_s, u"..###"_s, u"....."_s};
-    QTest::newRow("downwards") << QLine(2, 0, 2, 2) << QStringList{u"..#.."_s, u"..#.."_s, u"....."_s};
-    QTest::newRow("upwards") << QLine(2, 2, 2, 0) << QStringList{u"....."_s, u"..#.."_s, u"..#.."_s};
-    QTest::newRow("shallow") << QLine(0, 0, 4, 2) << QStringList{u"#...."_s, u".##.."_s, u"...#."_s};
-    QTest::newRow("steep, back up") << QLine(1, 2, 0, 0) << QStringList{u"....."_s, u"#...."_s, u".#..."_s};
-    QTest::newRow("a point draws nothing") << QLine(2, 1, 2, 1) << QStringList{u"....."_s, u"....."_s, u"....."_s};
-    QTest::newRow("one pixel long") << QLine(0, 0, 1, 0) << QStringList{u"#...."_s, u"....."_s, u"....."_s};
+    QTest::newRow("rightwards") << QLine(1, 1, 4, 1) << QStringList {u"....."_s, u".###."_s, u"....."_s};
+    QTest::newRow("leftwards starts at its first point") << QLine(4, 1, 1, 1) << QStringList {u"....."_s, u"..###"_s, u"....."_s};
+    QTest::newRow("downwards") << QLine(2, 0, 2, 2) << QStringList {u"..#.."_s, u"..#.."_s, u"....."_s};
+    QTest::newRow("upwards") << QLine(2, 2, 2, 0) << QStringList {u"....."_s, u"..#.."_s, u"..#.."_s};
+    QTest::newRow("shallow") << QLine(0, 0, 4, 2) << QStringList {u"#...."_s, u".##.."_s, u"...#."_s};
+    QTest::newRow("steep, back up") << QLine(1, 2, 0, 0) << QStringList {u"....."_s, u"#...."_s, u".#..."_s};
+    QTest::newRow("a point draws nothing") << QLine(2, 1, 2, 1) << QStringList {u"....."_s, u"....."_s, u"....."_s};
+    QTest::newRow("one pixel long") << QLine(0, 0, 1, 0) << QStringList {u"#...."_s, u"....."_s, u"....."_s};
 }
 
 void TestPixelDrawing::line()
@@ -114,32 +113,33 @@ void TestPixelDrawing::line()
 
 void TestPixelDrawing::rectangle_data()
 {
-    QTest::addColumn<QRect>("edges"); // left, top, right, bottom as x, y, width, height
+    QTest::addColumn<QList<int>>("edges"); // left, top, right, bottom
     QTest::addColumn<bool>("fill");
     QTest::addColumn<QStringList>("expected");
-    const QStringList empty{u"......"_s, u"......"_s, u"......"_s, u"......"_s};
-    QTest::newRow("outline") << QRect(1, 0, 5, 4) << false << QStringList{u".####."_s, u".#..#."_s, u".#..#."_s, u".####."_s};
-    QTest::newRow("filled") << QRect(1, 1, 4, 3) << true << QStringList{u"......"_s, u".###.."_s, u".###.."_s, u"......"_s};
-    QTest::newRow("one column outline") << QRect(2, 1, 3, 4) << false
-                                        << QStringList{u"......"_s, u"..#..."_s, u"..#..."_s, u"..#..."_s};
-    QTest::newRow("one row outline") << QRect(0, 2, 6, 3) << false
-                                     << QStringList{u"......"_s, u"......"_s, u"######"_s, u"......"_s};
-    QTest::newRow("right edge past the surface") << QRect(3, 0, 7, 3) << false
-                                                 << QStringList{u"...###"_s, u"...#.."_s, u"...###"_s, u"......"_s};
-    QTest::newRow("no width") << QRect(2, 0, 2, 4) << true << empty;
-    QTest::newRow("right before left") << QRect(4, 0, 1, 4) << false << empty;
-    QTest::newRow("bottom before top") << QRect(0, 3, 6, 1) << true << empty;
+    const QStringList empty {u"......"_s, u"......"_s, u"......"_s, u"......"_s};
+    QTest::newRow("outline") << QList<int> {1, 0, 5, 4} << false
+                             << QStringList {u".####."_s, u".#..#."_s, u".#..#."_s, u".####."_s};
+    QTest::newRow("filled") << QList<int> {1, 1, 4, 3} << true
+                            << QStringList {u"......"_s, u".###.."_s, u".###.."_s, u"......"_s};
+    QTest::newRow("one column outline") << QList<int> {2, 1, 3, 4} << false
+                                        << QStringList {u"......"_s, u"..#..."_s, u"..#..."_s, u"..#..."_s};
+    QTest::newRow("one row outline") << QList<int> {0, 2, 6, 3} << false
+                                     << QStringList {u"......"_s, u"......"_s, u"######"_s, u"......"_s};
+    QTest::newRow("right edge past the surface")
+        << QList<int> {3, 0, 7, 3} << false << QStringList {u"...###"_s, u"...#.."_s, u"...###"_s, u"......"_s};
+    QTest::newRow("no width") << QList<int> {2, 0, 2, 4} << true << empty;
+    QTest::newRow("right before left") << QList<int> {4, 0, 1, 4} << false << empty;
+    QTest::newRow("bottom before top") << QList<int> {0, 3, 6, 1} << true << empty;
 }
 
 void TestPixelDrawing::rectangle()
 {
-    QFETCH(QRect, edges);
+    QFETCH(QList<int>, edges);
     QFETCH(bool, fill);
     QFETCH(QStringList, expected);
-    // The QRect only carries the four numbers.
-    const int l = edges.x(), t = edges.y(), r = edges.width(), b = edges.height();
-    QCOMPARE(drawn(QSize(6, 4), [&](QPainter &painter) { PixelDrawing::Rectangle(painter, l, t, r, b, Qt::black, fill); }),
-        expected);
+    const int l = edges.at(0), t = edges.at(1), r = edges.at(2), b = edges.at(3);
+    QCOMPARE(
+        drawn(QSize(6, 4), [&](QPainter &painter) { PixelDrawing::Rectangle(painter, l, t, r, b, Qt::black, fill); }), expected);
 }
 
 void TestPixelDrawing::transparentCopy_data()
@@ -149,16 +149,16 @@ void TestPixelDrawing::transparentCopy_data()
     QTest::addColumn<QRect>("sourceRect"); // in the source's own pixels
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QStringList>("expected");
-    const QStringList source{u"rmg"_s, u"nht"_s};
-    QTest::newRow("mask exact, alpha aside") << source << 1.0 << QRect(0, 0, 3, 2) << QPoint(0, 0)
-                                             << QStringList{u"r.g."_s, u"n..."_s, u"...."_s};
-    QTest::newRow("part of the source, moved") << source << 1.0 << QRect(0, 0, 2, 2) << QPoint(2, 1)
-                                               << QStringList{u"...."_s, u"..r."_s, u"..n."_s};
+    const QStringList source {u"rmg"_s, u"nht"_s};
+    QTest::newRow("mask exact, alpha aside")
+        << source << 1.0 << QRect(0, 0, 3, 2) << QPoint(0, 0) << QStringList {u"r.g."_s, u"n..."_s, u"...."_s};
+    QTest::newRow("part of the source, moved")
+        << source << 1.0 << QRect(0, 0, 2, 2) << QPoint(2, 1) << QStringList {u"...."_s, u"..r."_s, u"..n."_s};
     QTest::newRow("empty source rectangle") << source << 1.0 << QRect(1, 1, 0, 1) << QPoint(0, 0)
-                                            << QStringList{u"...."_s, u"...."_s, u"...."_s};
+                                            << QStringList {u"...."_s, u"...."_s, u"...."_s};
     QTest::newRow("high-dpi source lands at half its size")
-        << QStringList{u"rrmm"_s, u"rrmm"_s, u"gggg"_s, u"gggg"_s} << 2.0 << QRect(0, 0, 4, 4) << QPoint(1, 1)
-        << QStringList{u"...."_s, u".r.."_s, u".gg."_s};
+        << QStringList {u"rrmm"_s, u"rrmm"_s, u"gggg"_s, u"gggg"_s} << 2.0 << QRect(0, 0, 4, 4) << QPoint(1, 1)
+        << QStringList {u"...."_s, u".r.."_s, u".gg."_s};
 }
 
 void TestPixelDrawing::transparentCopy()
@@ -170,8 +170,8 @@ void TestPixelDrawing::transparentCopy()
     QFETCH(QStringList, expected);
     QImage picture = pictureOf(source);
     picture.setDevicePixelRatio(ratio);
-    QCOMPARE(drawn(QSize(4, 3),
-                 [&](QPainter &painter) { PixelDrawing::TransparentCopy(painter, picture, sourceRect, at, kMagenta); }),
+    QCOMPARE(
+        drawn(QSize(4, 3), [&](QPainter &painter) { PixelDrawing::TransparentCopy(painter, picture, sourceRect, at, kMagenta); }),
         expected);
 }
 

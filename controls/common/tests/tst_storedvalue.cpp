@@ -43,7 +43,8 @@ void TestStoredValue::toInt_data()
     QTest::newRow("int") << QVariant(42) << QVariant(42);
     QTest::newRow("negative") << QVariant(-7) << QVariant(-7);
     QTest::newRow("digits") << QVariant(u"17"_s) << QVariant(17);
-    QTest::newRow("largest int") << QVariant(qint64(std::numeric_limits<int>::max())) << QVariant(std::numeric_limits<int>::max());
+    QTest::newRow("largest int") << QVariant(qint64(std::numeric_limits<int>::max()))
+                                 << QVariant(std::numeric_limits<int>::max());
     QTest::newRow("past int") << QVariant(qint64(std::numeric_limits<int>::max()) + 1) << QVariant();
     QTest::newRow("words") << QVariant(u"wide"_s) << QVariant();
     QTest::newRow("missing") << QVariant() << QVariant();
