@@ -1,5 +1,6 @@
 #include "chrome/transform.h"
 
+#include "common/pixeldrawing.h"
 #include "common/storedvalue.h"
 #include "platform/platform.h"
 #include "platform/propertybag.h"
@@ -84,7 +85,6 @@ QRegion TransForm::maskRegion(const QImage &picture, QRgb maskColor)
     const QImage image = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb mask = maskColor & RGB_MASK;
 
     // Runs of kept pixels row by row; rows with the same runs share one band,
     // which is the form the region keeps internally anyway.
@@ -100,12 +100,12 @@ QRegion TransForm::maskRegion(const QImage &picture, QRgb maskColor)
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         runs.clear();
         for (int x = 0; x < image.width();) {
-            if ((line[x] & RGB_MASK) == mask) {
+            if (PixelDrawing::isMaskColor(line[x], maskColor)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < image.width() && (line[x] & RGB_MASK) != mask)
+            while (x < image.width() && !PixelDrawing::isMaskColor(line[x], maskColor))
                 ++x;
             runs.emplace_back(start, x - start);
         }

@@ -61,11 +61,10 @@ void TransparentCopy(QPainter &destination, const QImage &source, const QRect &s
     // Straight (not premultiplied) alpha, so the colour test sees the stored RGB.
     QImage masked = source.copy(sourceRect).convertToFormat(QImage::Format_ARGB32);
     masked.setDevicePixelRatio(source.devicePixelRatio());
-    const QRgb key = maskColor & RGB_MASK;
     for (int y = 0; y < masked.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
         for (int x = 0; x < masked.width(); ++x) {
-            if ((line[x] & RGB_MASK) == key)
+            if (isMaskColor(line[x], maskColor))
                 line[x] = 0;
         }
     }

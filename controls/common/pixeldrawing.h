@@ -22,6 +22,13 @@ void Rectangle(QPainter &painter, int l, int t, int r, int b, const QColor &colo
 // direction (a QPainter line would paint the end too).
 void Line(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &color);
 
+// Whether a pixel is in the mask colour: its RGB exactly, alpha aside. The
+// masked copy and a window's shape leave out the same pixels.
+inline bool isMaskColor(QRgb pixel, QRgb maskColor)
+{
+    return ((pixel ^ maskColor) & RGB_MASK) == 0;
+}
+
 // Draws sourceRect (in the source's own pixels) of source at destinationPos,
 // leaving the destination as it is wherever the source pixel's colour is
 // exactly maskColor (alpha aside) or fully transparent.
