@@ -4,10 +4,11 @@
 #include <QRgb>
 
 #include <cstdint>
+#include <optional>
 
 // The desktop's current colour scheme, by Windows colour index. Colours in
 // stored properties are either RGB values &H00BBGGRR or &H80000000 plus one of
-// these indexes; ToRgb resolves both. The defaults are the classic Windows
+// these indexes; resolve() turns both into their current value. The defaults are the classic Windows
 // 2000 scheme (button face RGB(212, 208, 200)); tests and a future theme may
 // set others.
 namespace SystemColors {
@@ -66,7 +67,13 @@ void setColor(int index, const QColor &value);
 // Puts back the default scheme.
 void reset();
 
-// Resolves a stored colour, system or RGB, to its current value.
+// A stored colour in its current value: an RGB value &H00BBGGRR as it is,
+// &H80000000 plus an index the current system colour; nullopt for any other
+// value, which names no colour.
+std::optional<QColor> translate(std::uint32_t oleColor);
+// The same with black for a value that names no colour, as the desktop gives
+// for a system colour index it does not know. Every control resolves its
+// colours here.
 QColor resolve(std::uint32_t oleColor);
 // The stored &H00BBGGRR form of an RGB colour.
 std::uint32_t toOle(const QColor &color);

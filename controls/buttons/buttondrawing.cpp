@@ -1,5 +1,6 @@
 #include "buttons/buttondrawing.h"
 
+#include "common/pixeldrawing.h"
 #include "platform/codepage.h"
 #include "platform/systemcolors.h"
 
@@ -9,7 +10,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace ButtonDrawing {
 
@@ -26,11 +26,6 @@ int clampChannel(int value)
     return std::clamp(value, 0, 255);
 }
 
-QRect fromEdges(int l, int t, int r, int b)
-{
-    return QRect(l, t, r - l, b - t);
-}
-
 qreal ratioOf(const QPainter &painter)
 {
     return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -40,8 +35,8 @@ qreal ratioOf(const QPainter &painter)
 QImage sourceOf(const QImage &bitmap, QSize originalSize)
 {
     const qreal ratio = bitmap.devicePixelRatio();
-    QImage source = bitmap.copy(QRect(QPoint(0, 0), (QSizeF(originalSize) * ratio).toSize()))
-                        .convertToFormat(QImage::Format_ARGB32);
+    QImage source
+        = bitmap.copy(QRect(QPoint(0, 0), (QSizeF(originalSize) * ratio).toSize())).convertToFormat(QImage::Format_ARGB32);
     source.setDevicePixelRatio(1.0);
     return source;
 }
@@ -63,59 +58,24 @@ bool isInk(QRgb pixel)
 
 QColor ToRgb(std::uint32_t color)
 {
-    if (color <= 0xFFFFFFu)
-        return SystemColors::resolve(color);
-    return SystemColors::color(int(color & 0xFFFFFFu));
+    return SystemColors::resolve(color);
 }
 
 QColor ShiftColor(const QColor &color, int amount)
 {
     const int blue = color.blue();
-    return QColor(clampChannel(color.red() + amount), clampChannel(color.green() + amount),
-                  clampChannel(blue + blue * amount / 192));
+    return QColor(
+        clampChannel(color.red() + amount), clampChannel(color.green() + amount), clampChannel(blue + blue * amount / 192));
 }
 
 void Rectangle(QPainter &painter, int l, int t, int r, int b, const QColor &color, bool fill)
 {
-    if (r <= l || b <= t)
-        return;
-    if (fill) {
-        painter.fillRect(fromEdges(l, t, r, b), color);
-        return;
-    }
-    painter.fillRect(fromEdges(l, t, r, t + 1), color);
-    painter.fillRect(fromEdges(l, b - 1, r, b), color);
-    painter.fillRect(fromEdges(l, t, l + 1, b), color);
-    painter.fillRect(fromEdges(r - 1, t, r, b), color);
+    PixelDrawing::Rectangle(painter, l, t, r, b, color, fill);
 }
 
 void Line(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &color)
 {
-    if (y1 == y2) {
-        if (x1 != x2)
-            painter.fillRect(x2 > x1 ? fromEdges(x1, y1, x2, y1 + 1) : fromEdges(x2 + 1, y1, x1 + 1, y1 + 1), color);
-        return;
-    }
-    if (x1 == x2) {
-        painter.fillRect(y2 > y1 ? fromEdges(x1, y1, x1 + 1, y2) : fromEdges(x1, y2 + 1, x1 + 1, y1 + 1), color);
-        return;
-    }
-    // Bresenham, stopping before the end point.
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int error = dx + dy;
-    for (int x = x1, y = y1; x != x2 || y != y2;) {
-        painter.fillRect(x, y, 1, 1, color);
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    PixelDrawing::Line(painter, x1, y1, x2, y2, color);
 }
 
 QString CaptionText(const QString &caption)
@@ -143,31 +103,30 @@ int CaptionMargin(const QFontMetrics &)
     return 1;
 }
 
-QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect,
-                     const QRect &contentRect)
+QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect, const QRect &contentRect)
 {
     const int margin = CaptionMargin(metrics);
     const int wrapWidth = std::max(1, captionRect.width() - 2 * margin);
     const QString text = CaptionText(caption);
-    const QRect bounds = text.isEmpty() ? QRect()
-                                        : metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), kMeasureFlags, text);
+    const QRect bounds = text.isEmpty() ? QRect() : metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), kMeasureFlags, text);
     const int cw = bounds.width() + 2 * margin;
     const int ch = bounds.height();
-    return QRect(contentRect.left() + (contentRect.width() - cw) / 2,
-                 contentRect.top() + (contentRect.height() - ch) / 2, cw, ch);
+    return QRect(
+        contentRect.left() + (contentRect.width() - cw) / 2, contentRect.top() + (contentRect.height() - ch) / 2, cw, ch);
 }
 
 namespace {
 
 QRect contentRectOf(QSize surface)
 {
-    return fromEdges(kContentInset, kContentInset, surface.width() - kContentInset, surface.height() - kContentInset);
+    return PixelDrawing::fromEdges(
+        kContentInset, kContentInset, surface.width() - kContentInset, surface.height() - kContentInset);
 }
 
 QRect centredIn(const QRect &content, QSize size)
 {
-    return QRect(content.left() + (content.width() - size.width()) / 2,
-                 content.top() + (content.height() - size.height()) / 2, size.width(), size.height());
+    return QRect(content.left() + (content.width() - size.width()) / 2, content.top() + (content.height() - size.height()) / 2,
+        size.width(), size.height());
 }
 
 } // namespace
@@ -247,7 +206,7 @@ void DrawCaptionText(QPainter &painter, const ButtonFace &face, const QRect &cap
         return;
     }
     drawIn(QRect(rect.left() + 1, rect.top() + 1, rect.width(), rect.height() - 1),
-           SystemColors::color(SystemColors::ButtonHighlight));
+        SystemColors::color(SystemColors::ButtonHighlight));
     drawIn(rect, SystemColors::color(SystemColors::ButtonShadow));
 }
 
@@ -297,23 +256,9 @@ void DrawPictureContent(QPainter &painter, const ButtonFace &face, const QRect &
     }
 }
 
-void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos,
-                     QRgb maskColor)
+void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos, QRgb maskColor)
 {
-    QImage masked = source.copy(sourceRect).convertToFormat(QImage::Format_ARGB32);
-    masked.setDevicePixelRatio(source.devicePixelRatio());
-    const QRgb key = maskColor & RGB_MASK;
-    for (int y = 0; y < masked.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(masked.scanLine(y));
-        for (int x = 0; x < masked.width(); ++x) {
-            if ((line[x] & RGB_MASK) == key)
-                line[x] = 0;
-        }
-    }
-    destination.save();
-    destination.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    destination.drawImage(destinationPos, masked);
-    destination.restore();
+    PixelDrawing::TransparentCopy(destination, source, sourceRect, destinationPos, maskColor);
 }
 
 QImage Embossed(const QImage &source, int offset)

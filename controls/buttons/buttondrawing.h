@@ -12,13 +12,15 @@
 class QFontMetrics;
 class QPainter;
 
-// The drawing routines both push buttons share. Coordinates are pixels of the
-// button's own surface; a rectangle (l, t, r, b) covers columns l .. r - 1 and
-// rows t .. b - 1, as QRect(QPoint(l, t), QPoint(r - 1, b - 1)) does.
+// The drawing routines both push buttons share, under the names the buttons'
+// designs give them; the colour, line, rectangle and masked-copy routines are
+// the ones every control uses (SystemColors::resolve, PixelDrawing).
+// Coordinates are pixels of the button's own surface; a rectangle (l, t, r, b)
+// covers columns l .. r - 1 and rows t .. b - 1.
 namespace ButtonDrawing {
 
 // A stored colour (&H00BBGGRR, or &H80000000 plus a system colour index) in
-// its current value.
+// its current value; black for a value that names no colour.
 QColor ToRgb(std::uint32_t color);
 
 // Lightens (amount > 0) or darkens the colour. Red and green move by the
@@ -41,8 +43,8 @@ struct ButtonFace
     bool pressed = false;
     ButtonPicture picture; // the one shown now
     int picturePosition = 1;
-    QSize pictureSize{16, 16};
-    QSize originalPicSize{16, 16};
+    QSize pictureSize {16, 16};
+    QSize originalPicSize {16, 16};
     std::uint32_t maskColor = 0;
 };
 
@@ -66,17 +68,15 @@ int CaptionMargin(const QFontMetrics &metrics);
 
 // The size of the caption wrapped to the width of captionRect, centred in
 // contentRect.
-QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect,
-                     const QRect &contentRect);
+QRect MeasureCaption(const QFontMetrics &metrics, const QString &caption, const QRect &captionRect, const QRect &contentRect);
 
 // Places caption and picture in ContentRect = (4, 4, W - 4, H - 4). With
 // pictureLeft set, a picture left of the caption stands at that x instead of
 // the pair being centred (the flat button's toolbar look).
-Layout ComputeLayout(const QFontMetrics &metrics, const ButtonFace &face, QSize surface,
-                     std::optional<int> pictureLeft = std::nullopt);
+Layout ComputeLayout(
+    const QFontMetrics &metrics, const ButtonFace &face, QSize surface, std::optional<int> pictureLeft = std::nullopt);
 // The same with the caption already measured (cw x ch).
-Layout ComputeLayout(QSize captionSize, const ButtonFace &face, QSize surface,
-                     std::optional<int> pictureLeft = std::nullopt);
+Layout ComputeLayout(QSize captionSize, const ButtonFace &face, QSize surface, std::optional<int> pictureLeft = std::nullopt);
 
 // The caption with its access key underlined, centred and word-wrapped in
 // captionRect; embossed when disabled, one pixel right and down when pressed.
@@ -88,8 +88,7 @@ void DrawPictureContent(QPainter &painter, const ButtonFace &face, const QRect &
 
 // Draws sourceRect of source at destination, leaving the destination as it is
 // wherever the source pixel is exactly maskColor (or fully transparent).
-void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos,
-                     QRgb maskColor);
+void TransparentCopy(QPainter &destination, const QImage &source, const QRect &sourceRect, QPoint destinationPos, QRgb maskColor);
 
 // The disabled look of a picture: its dark pixels drawn in the 3D highlight
 // colour `offset` pixels right and down, then in the button shadow colour in

@@ -1,5 +1,7 @@
 #include "buttons/commandbutton.h"
 
+#include "common/controlargs.h"
+#include "common/storedvalue.h"
 #include "platform/propertybag.h"
 
 #include <QApplication>
@@ -13,37 +15,6 @@
 
 namespace {
 
-int buttonCode(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return CommandButton::LeftButton;
-    case Qt::RightButton:
-        return CommandButton::RightButton;
-    case Qt::MiddleButton:
-        return CommandButton::MiddleButton;
-    default:
-        return 0;
-    }
-}
-
-int buttonsCode(Qt::MouseButtons buttons)
-{
-    int code = 0;
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (buttons & button)
-            code |= buttonCode(button);
-    }
-    return code;
-}
-
-int shiftCode(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? CommandButton::ShiftMask : 0)
-           | (modifiers & Qt::ControlModifier ? CommandButton::CtrlMask : 0)
-           | (modifiers & Qt::AltModifier ? CommandButton::AltMask : 0);
-}
-
 // The desktop's virtual-key numbering, which the key events carry.
 int keyCode(const QKeyEvent *event)
 {
@@ -53,47 +24,85 @@ int keyCode(const QKeyEvent *event)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return CommandButton::KeyReturn;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return CommandButton::KeyEscape;
-    case Qt::Key_Space: return CommandButton::KeySpace;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Menu: return 93;
-    default: return key < 0x80 ? key : 0;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return CommandButton::KeyReturn;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return CommandButton::KeyEscape;
+    case Qt::Key_Space:
+        return CommandButton::KeySpace;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Menu:
+        return 93;
+    default:
+        return key < 0x80 ? key : 0;
     }
 }
 
 Qt::CursorShape cursorShape(int code)
 {
     switch (code) {
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 5: case 15: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    default: return Qt::ArrowCursor;
+    case 2:
+        return Qt::CrossCursor;
+    case 3:
+        return Qt::IBeamCursor;
+    case 5:
+    case 15:
+        return Qt::SizeAllCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
+    case 7:
+        return Qt::SizeVerCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 9:
+        return Qt::SizeHorCursor;
+    case 10:
+        return Qt::UpArrowCursor;
+    case 11:
+        return Qt::WaitCursor;
+    case 12:
+        return Qt::ForbiddenCursor;
+    case 13:
+        return Qt::BusyCursor;
+    case 14:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -299,94 +308,91 @@ void CommandButton::Refresh()
 QSize CommandButton::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    const QSize caption = ButtonDrawing::MeasureCaption(metrics, m_caption, QRect(0, 0, 1 << 16, 1 << 16), QRect())
-                              .size();
+    const QSize caption = ButtonDrawing::MeasureCaption(metrics, m_caption, QRect(0, 0, 1 << 16, 1 << 16), QRect()).size();
     QSize content = caption;
     if (!m_picture.isNull()) {
         const QSize picture(m_pictureWidth, m_pictureHeight);
         content = (m_picturePosition == 0 || m_picturePosition == 3)
-                      ? QSize(std::max(caption.width(), picture.width()), caption.height() + 4 + picture.height())
-                      : QSize(caption.width() + 4 + picture.width(), std::max(caption.height(), picture.height()));
+            ? QSize(std::max(caption.width(), picture.width()), caption.height() + 4 + picture.height())
+            : QSize(caption.width() + 4 + picture.width(), std::max(caption.height(), picture.height()));
     }
     return (content + QSize(12, 10)).expandedTo(QSize(kMinimumSide, kMinimumSide));
 }
 
 // Stored properties ---------------------------------------------------------
 
-std::uint32_t CommandButton::colorValue(const QVariant &value, std::uint32_t fallback)
-{
-    bool ok = false;
-    const qlonglong number = value.toLongLong(&ok);
-    return ok ? std::uint32_t(number) : fallback;
-}
-
-int CommandButton::intValue(const QVariant &value, int fallback)
-{
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? number : fallback;
-}
-
-bool CommandButton::boolValue(const QVariant &value, bool fallback)
-{
-    return value.canConvert<bool>() ? value.toBool() : fallback;
-}
-
 QFont CommandButton::hostFont() const
 {
     return parentWidget() ? parentWidget()->font() : QApplication::font();
 }
 
+namespace {
+
+std::function<QVariant()> constant(const QVariant &value)
+{
+    return [value] { return value; };
+}
+
+} // namespace
+
+CommandButton::StoredProperty CommandButton::intProperty(const QString &key, int missing, int *field)
+{
+    return StoredProperty {key, constant(missing), [field] { return QVariant(*field); },
+        [field, missing](const QVariant &v) { *field = StoredValue::toInt(v).value_or(missing); }};
+}
+
+CommandButton::StoredProperty CommandButton::boolProperty(const QString &key, bool missing, bool *field)
+{
+    return StoredProperty {key, constant(missing), [field] { return QVariant(*field); },
+        [field, missing](const QVariant &v) { *field = StoredValue::toBool(v).value_or(missing); }};
+}
+
+CommandButton::StoredProperty CommandButton::colorProperty(const QString &key, std::uint32_t missing, std::uint32_t *field)
+{
+    return StoredProperty {key, constant(StoredValue::fromColor(missing)), [field] { return StoredValue::fromColor(*field); },
+        [field, missing](const QVariant &v) { *field = StoredValue::toColor(v).value_or(missing); }};
+}
+
 QList<CommandButton::StoredProperty> CommandButton::storedProperties()
 {
-    const auto constant = [](const QVariant &value) { return [value] { return value; }; };
-    const auto intProperty = [&](const QString &key, int missing, int *field) {
-        return StoredProperty{key, constant(missing), [field] { return QVariant(*field); },
-                              [field, missing](const QVariant &v) { *field = intValue(v, missing); }};
-    };
-    const auto colorProperty = [&](const QString &key, std::uint32_t missing, std::uint32_t *field) {
-        return StoredProperty{key, constant(QVariant::fromValue(missing)), [field] { return QVariant::fromValue(*field); },
-                              [field, missing](const QVariant &v) { *field = colorValue(v, missing); }};
-    };
-    const auto pictureProperty = [&](const QString &key, const std::function<void(const ButtonPicture &)> &load,
-                                     const ButtonPicture *field) {
-        return StoredProperty{key, [] { return QVariant(); }, [field] { return field->toVariant(); },
-                              [load](const QVariant &v) { load(ButtonPicture::fromVariant(v)); }};
-    };
+    const auto pictureProperty
+        = [&](const QString &key, const std::function<void(const ButtonPicture &)> &load, const ButtonPicture *field) {
+              return StoredProperty {key, [] { return QVariant(); }, [field] { return field->toVariant(); },
+                  [load](const QVariant &v) { load(ButtonPicture::fromVariant(v)); }};
+          };
 
     return {
         {QStringLiteral("Caption"), [this] { return QVariant(objectName()); }, [this] { return QVariant(m_caption); },
-         [this](const QVariant &v) { m_caption = v.toString(); }},
+            [this](const QVariant &v) { m_caption = v.toString(); }},
         intProperty(QStringLiteral("PicturePosition"), 1, &m_picturePosition),
-        pictureProperty(QStringLiteral("Picture"),
-                        [this](const ButtonPicture &p) { m_picture = m_normalPicture = p; }, &m_normalPicture),
+        pictureProperty(
+            QStringLiteral("Picture"), [this](const ButtonPicture &p) { m_picture = m_normalPicture = p; }, &m_normalPicture),
         intProperty(QStringLiteral("PictureWidth"), 16, &m_pictureWidth),
         intProperty(QStringLiteral("PictureHeight"), 16, &m_pictureHeight),
         intProperty(QStringLiteral("PictureSize"), 1, &m_pictureSize),
-        StoredProperty{QStringLiteral("OriginalPicSizeW"), constant(16), [this] { return QVariant(OriginalPicSizeW()); },
-                       [this](const QVariant &v) { m_originalPicSize.setWidth(intValue(v, 16)); }},
-        StoredProperty{QStringLiteral("OriginalPicSizeH"), constant(16), [this] { return QVariant(OriginalPicSizeH()); },
-                       [this](const QVariant &v) { m_originalPicSize.setHeight(intValue(v, 16)); }},
-        pictureProperty(QStringLiteral("PictureHover"), [this](const ButtonPicture &p) { m_pictureHover = p; },
-                        &m_pictureHover),
+        StoredProperty {QStringLiteral("OriginalPicSizeW"), constant(16), [this] { return QVariant(OriginalPicSizeW()); },
+            [this](const QVariant &v) { m_originalPicSize.setWidth(StoredValue::toInt(v).value_or(16)); }},
+        StoredProperty {QStringLiteral("OriginalPicSizeH"), constant(16), [this] { return QVariant(OriginalPicSizeH()); },
+            [this](const QVariant &v) { m_originalPicSize.setHeight(StoredValue::toInt(v).value_or(16)); }},
+        pictureProperty(
+            QStringLiteral("PictureHover"), [this](const ButtonPicture &p) { m_pictureHover = p; }, &m_pictureHover),
         {QStringLiteral("Enabled"), constant(true), [this] { return QVariant(Enabled()); },
-         [this](const QVariant &v) { setEnabled(boolValue(v, true)); }},
+            [this](const QVariant &v) { setEnabled(StoredValue::toBool(v).value_or(true)); }},
         {QStringLiteral("Font"), [this] { return QVariant(hostFont()); }, [this] { return QVariant(font()); },
-         [this](const QVariant &v) {
-             // The host's own font is inherited rather than copied, so the
-             // button follows later changes of it.
-             const QFont stored = v.value<QFont>();
-             setFont(!v.canConvert<QFont>() || stored == hostFont() ? QFont() : stored);
-         }},
+            [this](const QVariant &v) {
+                // The host's own font is inherited rather than copied, so the
+                // button follows later changes of it.
+                const QFont stored = v.value<QFont>();
+                setFont(!v.canConvert<QFont>() || stored == hostFont() ? QFont() : stored);
+            }},
         {QStringLiteral("MouseIcon"), [] { return QVariant(); },
-         [this] { return m_mouseIcon.isNull() ? QVariant() : QVariant(m_mouseIcon); },
-         [this](const QVariant &v) { m_mouseIcon = v.value<QPixmap>(); }},
+            [this] { return m_mouseIcon.isNull() ? QVariant() : QVariant(m_mouseIcon); },
+            [this](const QVariant &v) { m_mouseIcon = v.value<QPixmap>(); }},
         intProperty(QStringLiteral("MousePointer"), 0, &m_mousePointer),
         colorProperty(QStringLiteral("BackColor"), 0x8000000Fu, &m_backColor),
         colorProperty(QStringLiteral("ForeColor"), m_new.foreColor, &m_foreColor),
         colorProperty(QStringLiteral("MaskColor"), 0, &m_maskColor),
-        {QStringLiteral("TransparentBG"), constant(false), [this] { return QVariant(m_transparentBG); },
-         [this](const QVariant &v) { m_transparentBG = boolValue(v, false); }},
+        boolProperty(QStringLiteral("TransparentBG"), false, &m_transparentBG),
     };
 }
 
@@ -542,13 +548,13 @@ void CommandButton::press(const Press &press)
 
 void CommandButton::mousePressEvent(QMouseEvent *event)
 {
-    const int button = buttonCode(event->button());
+    const int button = ControlArgs::mouseButton(event->button());
     if (!button) {
         event->ignore();
         return;
     }
     const QPointF at = event->position();
-    m_lastPress = Press{button, shiftCode(event->modifiers()), float(at.x()), float(at.y())};
+    m_lastPress = Press {button, ControlArgs::shiftState(event->modifiers()), float(at.x()), float(at.y())};
     press(m_lastPress);
 }
 
@@ -556,7 +562,7 @@ void CommandButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second press of a double click comes as this event alone; replaying
     // the first press lets the release that follows click again.
-    if (!buttonCode(event->button())) {
+    if (!ControlArgs::mouseButton(event->button())) {
         event->ignore();
         return;
     }
@@ -565,13 +571,13 @@ void CommandButton::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CommandButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const int button = buttonCode(event->button());
+    const int button = ControlArgs::mouseButton(event->button());
     if (!button) {
         event->ignore();
         return;
     }
     const QPointF at = event->position();
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ControlArgs::shiftState(event->modifiers());
     m_isPressed = false;
     if (button != RightButton) {
         Refresh();
@@ -588,7 +594,7 @@ void CommandButton::mouseReleaseEvent(QMouseEvent *event)
 void CommandButton::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ControlArgs::shiftState(event->modifiers());
     if (inside(at) && !m_isHovering) {
         m_overTimer->start();
         m_isHovering = true;
@@ -602,7 +608,7 @@ void CommandButton::mouseMoveEvent(QMouseEvent *event)
         Refresh();
         repaint();
     }
-    emit MouseMove(buttonsCode(event->buttons()), shift, float(at.x()), float(at.y()));
+    emit MouseMove(ControlArgs::mouseButtons(event->buttons()), shift, float(at.x()), float(at.y()));
 }
 
 void CommandButton::checkPointer()
@@ -624,7 +630,7 @@ void CommandButton::checkPointer()
 void CommandButton::keyPressEvent(QKeyEvent *event)
 {
     const int code = keyCode(event);
-    const int shift = shiftCode(event->modifiers());
+    const int shift = ControlArgs::shiftState(event->modifiers());
     const QPointer<CommandButton> alive(this);
     if (!m_keyLatch) {
         if (code == KeySpace) {
@@ -664,7 +670,7 @@ void CommandButton::keyReleaseEvent(QKeyEvent *event)
         Refresh();
     }
     m_keyLatch = false;
-    emit KeyUp(code, shiftCode(event->modifiers()));
+    emit KeyUp(code, ControlArgs::shiftState(event->modifiers()));
     if (code != KeySpace)
         event->ignore();
 }

@@ -2,6 +2,7 @@
 
 #include "buttons/buttondrawing.h"
 #include "buttons/buttonpicture.h"
+#include "common/controlargs.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -26,8 +27,10 @@ class CommandButton : public QWidget
     Q_OBJECT
 
 public:
-    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
-    enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+    using MouseButton = ControlArgs::MouseButton;
+    using enum ControlArgs::MouseButton;
+    using ShiftState = ControlArgs::ShiftState;
+    using enum ControlArgs::ShiftState;
     enum : int { KeyReturn = 13, KeyEscape = 27, KeySpace = 32 };
     enum : int { MousePointerCustom = 99 };
 
@@ -149,14 +152,14 @@ protected:
     virtual QList<StoredProperty> storedProperties();
     static void insertBefore(QList<StoredProperty> &list, const QString &key, StoredProperty property);
     // Resets the kind's own properties for a newly placed button.
-    virtual void initOwnProperties() {}
+    virtual void initOwnProperties() { }
 
     // Paints what lies under caption and picture.
     virtual void drawBackground(QPainter &painter) = 0;
     // Where a picture left of the caption stands; centred when unset.
     virtual std::optional<int> pictureLeftEdge() const { return std::nullopt; }
     // Called after every resize.
-    virtual void updateShape() {}
+    virtual void updateShape() { }
 
     void setBackColorValue(std::uint32_t color);
     void markChanged(const QString &name) { emit PropertyChanged(name); }
@@ -165,9 +168,11 @@ protected:
     bool looksPressed() const { return m_isPressed && !m_showReleasedLook; }
     ButtonDrawing::ButtonFace face() const;
 
-    static std::uint32_t colorValue(const QVariant &value, std::uint32_t fallback);
-    static int intValue(const QVariant &value, int fallback);
-    static bool boolValue(const QVariant &value, bool fallback);
+    // A key with a fixed default whose value is the field; a stored value
+    // that cannot be read loads the default.
+    static StoredProperty intProperty(const QString &key, int missing, int *field);
+    static StoredProperty boolProperty(const QString &key, bool missing, bool *field);
+    static StoredProperty colorProperty(const QString &key, std::uint32_t missing, std::uint32_t *field);
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -208,7 +213,7 @@ private:
     int m_pictureWidth = 16;
     int m_pictureHeight = 16;
     int m_pictureSize = 1;
-    QSize m_originalPicSize{0, 0};
+    QSize m_originalPicSize {0, 0};
     std::uint32_t m_foreColor = 0;
     std::uint32_t m_maskColor = 0;
     std::uint32_t m_backColor = 0x8000000Fu;

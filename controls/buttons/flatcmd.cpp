@@ -1,9 +1,9 @@
 #include "buttons/flatcmd.h"
 
+#include "common/backgroundsource.h"
 #include "platform/systemcolors.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 using namespace ButtonDrawing;
 
@@ -11,16 +11,10 @@ namespace {
 
 QImage hostPicture(const QWidget *host)
 {
-    const QVariant picture = host->property("Picture");
-    if (picture.canConvert<QImage>()) {
-        QImage image = picture.value<QImage>();
-        if (!image.isNull())
-            return image;
-    }
-    if (picture.canConvert<QPixmap>()) {
-        const QPixmap pixmap = picture.value<QPixmap>();
-        if (!pixmap.isNull())
-            return pixmap.toImage();
+    if (const auto *source = dynamic_cast<const BackgroundSource *>(host)) {
+        QImage picture = source->backgroundPicture();
+        if (!picture.isNull())
+            return picture;
     }
     return host->palette().brush(host->backgroundRole()).textureImage();
 }
@@ -28,7 +22,7 @@ QImage hostPicture(const QWidget *host)
 } // namespace
 
 FlatCmd::FlatCmd(QWidget *parent)
-    : CommandButton(NewButton{1, SystemColors::oleSystemColor(SystemColors::ButtonText)}, parent)
+    : CommandButton(NewButton {1, SystemColors::oleSystemColor(SystemColors::ButtonText)}, parent)
 {
 }
 
@@ -54,10 +48,7 @@ void FlatCmd::initOwnProperties()
 QList<CommandButton::StoredProperty> FlatCmd::storedProperties()
 {
     QList<StoredProperty> list = CommandButton::storedProperties();
-    insertBefore(list, QStringLiteral("MaskColor"),
-                 {QStringLiteral("NoBorderEffect"), [] { return QVariant(false); },
-                  [this] { return QVariant(m_noBorderEffect); },
-                  [this](const QVariant &v) { m_noBorderEffect = boolValue(v, false); }});
+    insertBefore(list, QStringLiteral("MaskColor"), boolProperty(QStringLiteral("NoBorderEffect"), false, &m_noBorderEffect));
     return list;
 }
 

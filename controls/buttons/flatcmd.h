@@ -8,9 +8,8 @@
 // hover look of its own.
 //
 // With TransparentBG the host's background picture shows behind the button.
-// The host offers it as a dynamic property "Picture" (QPixmap or QImage, in
-// the host's pixels) or as the texture of its background brush; a host with
-// neither leaves the button in its BackColor.
+// The host offers it as a BackgroundSource or as the texture of its
+// background brush; a host with neither leaves the button in its BackColor.
 class FlatCmd : public CommandButton
 {
     Q_OBJECT

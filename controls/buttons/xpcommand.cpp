@@ -29,27 +29,31 @@ void drawLines(QPainter &painter, const QColor &base, const auto &lines)
 // Edge lines of the normal and the disabled body.
 std::array<EdgeLine, 8> raisedEdges(int w, int h)
 {
-    return {{{{2, h - 2}, {w - 2, h - 2}, -48},
-             {{1, h - 3}, {w - 2, h - 3}, -32},
-             {{w - 2, 2}, {w - 2, h - 2}, -36},
-             {{w - 3, 3}, {w - 3, h - 3}, -24},
-             {{2, 1}, {w - 2, 1}, +16},
-             {{1, 2}, {w - 2, 2}, +10},
-             {{1, 2}, {1, h - 2}, -5},
-             {{2, 3}, {2, h - 3}, -10}}};
+    return {{
+        {{2, h - 2}, {w - 2, h - 2}, -48},
+        {{1, h - 3}, {w - 2, h - 3}, -32},
+        {{w - 2, 2}, {w - 2, h - 2}, -36},
+        {{w - 3, 3}, {w - 3, h - 3}, -24},
+        {{2, 1}, {w - 2, 1}, +16},
+        {{1, 2}, {w - 2, 2}, +10},
+        {{1, 2}, {1, h - 2}, -5},
+        {{2, 3}, {2, h - 3}, -10},
+    }};
 }
 
 // Edge lines of the pressed body.
 std::array<EdgeLine, 8> sunkenEdges(int w, int h)
 {
-    return {{{{2, h - 2}, {w - 2, h - 2}, +16},
-             {{1, h - 3}, {w - 2, h - 3}, +10},
-             {{w - 2, 2}, {w - 2, h - 2}, +5},
-             {{w - 3, 3}, {w - 3, h - 3}, 0},
-             {{2, 1}, {w - 2, 1}, -32},
-             {{1, 2}, {w - 2, 2}, -24},
-             {{1, 2}, {1, h - 2}, -32},
-             {{2, 2}, {2, h - 2}, -22}}};
+    return {{
+        {{2, h - 2}, {w - 2, h - 2}, +16},
+        {{1, h - 3}, {w - 2, h - 3}, +10},
+        {{w - 2, 2}, {w - 2, h - 2}, +5},
+        {{w - 3, 3}, {w - 3, h - 3}, 0},
+        {{2, 1}, {w - 2, 1}, -32},
+        {{1, 2}, {w - 2, 2}, -24},
+        {{1, 2}, {1, h - 2}, -32},
+        {{2, 2}, {2, h - 2}, -22},
+    }};
 }
 
 // The focus and the hover ring: an outline in the base colour, then five
@@ -57,11 +61,13 @@ std::array<EdgeLine, 8> sunkenEdges(int w, int h)
 void drawRing(QPainter &painter, const QColor &base, int w, int h, const std::array<int, 5> &shifts)
 {
     Rectangle(painter, 1, 2, w - 1, h - 2, base, false);
-    const std::array<EdgeLine, 5> lines{{{{2, h - 2}, {w - 2, h - 2}, shifts[0]},
-                                         {{2, 1}, {w - 2, 1}, shifts[1]},
-                                         {{1, 2}, {w - 1, 2}, shifts[2]},
-                                         {{2, 3}, {2, h - 3}, shifts[3]},
-                                         {{w - 3, 3}, {w - 3, h - 3}, shifts[4]}}};
+    const std::array<EdgeLine, 5> lines {{
+        {{2, h - 2}, {w - 2, h - 2}, shifts[0]},
+        {{2, 1}, {w - 2, 1}, shifts[1]},
+        {{1, 2}, {w - 1, 2}, shifts[2]},
+        {{2, 3}, {2, h - 3}, shifts[3]},
+        {{w - 3, 3}, {w - 3, h - 3}, shifts[4]},
+    }};
     drawLines(painter, base, lines);
 }
 
@@ -81,7 +87,7 @@ void shadeRows(QPainter &painter, const QColor &q, int w, int h, float strength,
 } // namespace
 
 XpCommand::XpCommand(QWidget *parent)
-    : CommandButton(NewButton{2, 0x404040}, parent)
+    : CommandButton(NewButton {2, 0x404040}, parent)
 {
 }
 
@@ -107,17 +113,10 @@ void XpCommand::initOwnProperties()
 QList<CommandButton::StoredProperty> XpCommand::storedProperties()
 {
     QList<StoredProperty> list = CommandButton::storedProperties();
-    insertBefore(list, QStringLiteral("BackColor"),
-                 {QStringLiteral("ShowBorderOnFocus"), [] { return QVariant(true); },
-                  [this] { return QVariant(m_showBorderOnFocus); },
-                  [this](const QVariant &v) { m_showBorderOnFocus = boolValue(v, true); }});
-    const auto colorKey = [this](const QString &key, std::uint32_t missing, std::uint32_t *field) {
-        return StoredProperty{key, [missing] { return QVariant::fromValue(missing); },
-                              [field] { return QVariant::fromValue(*field); },
-                              [field, missing](const QVariant &v) { *field = colorValue(v, missing); }};
-    };
-    list << colorKey(QStringLiteral("XPColor_Pressed"), kDefaultPressed, &m_colorPressed)
-         << colorKey(QStringLiteral("XPColor_Hover"), kDefaultHover, &m_colorHover);
+    insertBefore(
+        list, QStringLiteral("BackColor"), boolProperty(QStringLiteral("ShowBorderOnFocus"), true, &m_showBorderOnFocus));
+    list << colorProperty(QStringLiteral("XPColor_Pressed"), kDefaultPressed, &m_colorPressed)
+         << colorProperty(QStringLiteral("XPColor_Hover"), kDefaultHover, &m_colorHover);
     return list;
 }
 
@@ -125,9 +124,20 @@ QRegion XpCommand::windowShape(QSize size)
 {
     const int w = size.width(), h = size.height();
     QRegion shape(0, 0, w, h);
-    const QPoint corners[] = {{0, 0},         {1, 0},         {0, 1},         {w - 2, 0},
-                              {w - 1, 0},     {w - 1, 1},     {0, h - 1},     {1, h - 1},
-                              {0, h - 2},     {w - 2, h - 1}, {w - 1, h - 1}, {w - 1, h - 2}};
+    const QPoint corners[] = {
+        {0, 0},
+        {1, 0},
+        {0, 1},
+        {w - 2, 0},
+        {w - 1, 0},
+        {w - 1, 1},
+        {0, h - 1},
+        {1, h - 1},
+        {0, h - 2},
+        {w - 2, h - 1},
+        {w - 1, h - 1},
+        {w - 1, h - 2},
+    };
     for (const QPoint &corner : corners)
         shape -= QRegion(corner.x(), corner.y(), 1, 1);
     return shape;

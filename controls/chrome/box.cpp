@@ -1,6 +1,7 @@
 #include "chrome/box.h"
 
-#include "chrome/controlargs.h"
+#include "common/controlargs.h"
+#include "common/storedvalue.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
 
@@ -47,19 +48,19 @@ void Box::setLineColors(std::initializer_list<Side> sides, std::uint32_t oleColo
 
 void Box::ReadProperties(const PropertyBag &bag)
 {
-    setEnabled(bag.ReadProperty(u"Enabled"_s, true).toBool());
-    m_backColor = ControlArgs::readColor(bag, u"BackColor"_s, kDefaultBackColor);
-    m_lineColors.fill(ControlArgs::readColor(bag, u"AllLineColor"_s, ambientBackColor()));
+    setEnabled(StoredValue::readBool(bag, u"Enabled"_s, true));
+    m_backColor = StoredValue::readColor(bag, u"BackColor"_s, kDefaultBackColor);
+    m_lineColors.fill(StoredValue::readColor(bag, u"AllLineColor"_s, ambientBackColor()));
     update();
 }
 
 void Box::WriteProperties(PropertyBag &bag) const
 {
     bag.WriteProperty(u"Enabled"_s, isEnabled(), true);
-    bag.WriteProperty(u"BackColor"_s, ControlArgs::colorValue(m_backColor), ControlArgs::colorValue(kDefaultBackColor));
+    bag.WriteProperty(u"BackColor"_s, StoredValue::fromColor(m_backColor), StoredValue::fromColor(kDefaultBackColor));
     // One key for four lines: the last write, the top line, is what stays.
     for (const std::uint32_t color : m_lineColors)
-        bag.WriteProperty(u"AllLineColor"_s, ControlArgs::colorValue(color));
+        bag.WriteProperty(u"AllLineColor"_s, StoredValue::fromColor(color));
 }
 
 std::uint32_t Box::ambientBackColor() const

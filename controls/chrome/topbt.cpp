@@ -1,6 +1,7 @@
 #include "chrome/topbt.h"
 
-#include "chrome/controlargs.h"
+#include "common/controlargs.h"
+#include "common/storedvalue.h"
 #include "platform/propertybag.h"
 
 #include <QKeyEvent>
@@ -62,8 +63,8 @@ void TopBt::setValue(int value)
 
 void TopBt::ReadProperties(const PropertyBag &bag)
 {
-    m_value = bag.ReadProperty(u"Value"_s, 0).toInt();
-    setEnabled(bag.ReadProperty(u"Enabled"_s, true).toBool());
+    m_value = StoredValue::readInt(bag, u"Value"_s, 0);
+    setEnabled(StoredValue::readBool(bag, u"Enabled"_s, true));
     // The enabled state may not have changed, yet the loaded kind must show.
     showStateLook();
 }
@@ -111,7 +112,7 @@ void TopBt::mouseReleaseEvent(QMouseEvent *event)
     emit MouseUp(
         ControlArgs::mouseButton(event->button()), ControlArgs::shiftState(event->modifiers()), float(at.x()), float(at.y()));
     // A click is a release over the button; only the left button's counts.
-    if (rect().contains(at.toPoint()) && m_lastButton == ControlArgs::mouseButton(Qt::LeftButton)) {
+    if (rect().contains(at.toPoint()) && m_lastButton == ControlArgs::LeftButton) {
         // The close button's handler may take the button away with its form.
         const QPointer<TopBt> alive(this);
         emit Click();

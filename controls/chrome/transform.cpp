@@ -1,6 +1,7 @@
 #include "chrome/transform.h"
 
-#include "chrome/controlargs.h"
+#include "common/pixeldrawing.h"
+#include "common/storedvalue.h"
 #include "platform/platform.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
@@ -45,9 +46,9 @@ void TransForm::setAutoDrag(int mode)
 
 void TransForm::ReadProperties(const PropertyBag &bag)
 {
-    m_autoDrag = bag.ReadProperty(u"AutoDrag"_s, int(DragWhileTransparent)).toInt();
-    m_transparent = bag.ReadProperty(u"Transparent"_s, true).toBool();
-    m_maskColor = ControlArgs::readColor(bag, u"MaskColor"_s, kDefaultMaskColor);
+    m_autoDrag = StoredValue::readInt(bag, u"AutoDrag"_s, DragWhileTransparent);
+    m_transparent = StoredValue::readBool(bag, u"Transparent"_s, true);
+    m_maskColor = StoredValue::readColor(bag, u"MaskColor"_s, kDefaultMaskColor);
     checkOnePerForm();
     rebuildShape();
 }
@@ -56,7 +57,7 @@ void TransForm::WriteProperties(PropertyBag &bag) const
 {
     bag.WriteProperty(u"AutoDrag"_s, m_autoDrag, int(DragWhileTransparent));
     bag.WriteProperty(u"Transparent"_s, m_transparent, true);
-    bag.WriteProperty(u"MaskColor"_s, ControlArgs::colorValue(m_maskColor), ControlArgs::colorValue(kDefaultMaskColor));
+    bag.WriteProperty(u"MaskColor"_s, StoredValue::fromColor(m_maskColor), StoredValue::fromColor(kDefaultMaskColor));
 }
 
 void TransForm::checkOnePerForm()
@@ -84,7 +85,6 @@ QRegion TransForm::maskRegion(const QImage &picture, QRgb maskColor)
     const QImage image = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb mask = maskColor & RGB_MASK;
 
     // Runs of kept pixels row by row; rows with the same runs share one band,
     // which is the form the region keeps internally anyway.
@@ -100,12 +100,12 @@ QRegion TransForm::maskRegion(const QImage &picture, QRgb maskColor)
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         runs.clear();
         for (int x = 0; x < image.width();) {
-            if ((line[x] & RGB_MASK) == mask) {
+            if (PixelDrawing::isMaskColor(line[x], maskColor)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < image.width() && (line[x] & RGB_MASK) != mask)
+            while (x < image.width() && !PixelDrawing::isMaskColor(line[x], maskColor))
                 ++x;
             runs.emplace_back(start, x - start);
         }

@@ -1,9 +1,9 @@
 #include "statusbar/mxpdovan.h"
 
+#include "common/pixeldrawing.h"
 #include "platform/systemcolors.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -37,21 +37,20 @@ QColor OffsetColor(std::uint32_t oleColor, int offset)
 
 void HorizontalLine(QPainter &painter, int x1, int x2, int y, int penWidth, const QColor &color)
 {
-    if (x2 <= x1)
-        return;
     const int rows = std::max(penWidth, 1);
-    painter.fillRect(QRect(x1, y - rows + 1, x2 - x1, rows), color);
+    PixelDrawing::Rectangle(painter, x1, y - rows + 1, x2, y + 1, color, true);
 }
 
 void VerticalLine(QPainter &painter, int x, int y1, int y2, const QColor &color)
 {
+    // Only downwards: a panel too low for its separators draws none.
     if (y2 > y1)
-        painter.fillRect(QRect(x, y1, 1, y2 - y1), color);
+        PixelDrawing::Line(painter, x, y1, x, y2, color);
 }
 
 void Dot(QPainter &painter, int x, int y, const QColor &color)
 {
-    painter.fillRect(QRect(x - 1, y - 1, 2, 2), color);
+    PixelDrawing::Rectangle(painter, x - 1, y - 1, x + 1, y + 1, color, true);
 }
 
 QString WordEllipsis(const QFontMetrics &metrics, const QString &line, int width)

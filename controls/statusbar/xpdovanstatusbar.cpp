@@ -1,9 +1,11 @@
 #include "statusbar/xpdovanstatusbar.h"
 
-#include "statusbar/cimagemanipulation.h"
-#include "statusbar/mxpdovan.h"
+#include "common/pixeldrawing.h"
+#include "common/storedvalue.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
+#include "statusbar/cimagemanipulation.h"
+#include "statusbar/mxpdovan.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -57,66 +59,12 @@ std::optional<QVariant> stored(const PropertyBag &bag, const QString &key, const
     return std::nullopt;
 }
 
-std::optional<qint64> toInteger(const QVariant &value)
-{
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
-std::optional<int> toInt(const QVariant &value)
-{
-    const auto number = toInteger(value);
-    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*number);
-}
-
-// Colours come as unsigned values or, as a signed 32-bit store keeps them, negative ones.
-std::optional<std::uint32_t> toColor(const QVariant &value)
-{
-    const auto number = toInteger(value);
-    if (!number || *number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    return std::uint32_t(*number);
-}
-
 std::optional<std::size_t> toPanelCount(const QVariant &value)
 {
-    const auto number = toInteger(value);
+    const auto number = StoredValue::toInteger(value);
     if (!number || *number < 0 || *number > kMaxStoredPanels)
         return std::nullopt;
     return std::size_t(*number);
-}
-
-std::optional<bool> toBool(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(u"false"_s, Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    if (const auto number = toInteger(value))
-        return *number != 0;
-    return std::nullopt;
-}
-
-std::optional<QString> toText(const QVariant &value)
-{
-    if (!value.isValid() || !value.canConvert<QString>())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<QFont> toFont(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QFont)
-        return std::nullopt;
-    return value.value<QFont>();
 }
 
 // No picture is stored as an empty value.
@@ -356,7 +304,7 @@ void xpDovanStatusBar::layoutPanels()
         panel.ClientLeft = x;
         panel.ClientTop = kPanelTop;
         panel.ClientHeight = H - kPanelBottomMargin;
-        m_hitRects[i] = QRect(QPoint(x + kHitInset, kPanelTop), QPoint(x + w - kHitInset - 1, H - kPanelBottomMargin - 1));
+        m_hitRects[i] = PixelDrawing::fromEdges(x + kHitInset, kPanelTop, x + w - kHitInset, H - kPanelBottomMargin);
         x = clampCoordinate(qint64(x) + w);
     }
     m_gripperRect = m_showGripper ? QRect(width() - kGripperSize, H - kGripperSize, kGripperSize, kGripperSize) : QRect();
@@ -465,8 +413,8 @@ void xpDovanStatusBar::paintPanel(QPainter &painter, const cPanels &panel, const
                                    .boundingRect(QRect(0, 0, std::max(width(), 1), std::numeric_limits<int>::max() / 2),
                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, panel.PanelText)
                                    .height();
-        const QRect box(QPoint(x + picture.width() + kTextIndent, qRound((H - textHeight) / 2.0)),
-            QPoint(x + w - 1, qRound((H - textHeight) / 2.0) + textHeight - 1));
+        const int textTop = qRound((H - textHeight) / 2.0);
+        const QRect box = PixelDrawing::fromEdges(x + picture.width() + kTextIndent, textTop, x + w, textTop + textHeight);
         if (!box.isEmpty()) {
             painter.save();
             painter.setClipRect(box);
@@ -623,29 +571,30 @@ void xpDovanStatusBar::startGripperResize(const QPoint &globalPointer)
 
 void xpDovanStatusBar::ReadProperties(const PropertyBag &bag)
 {
-    const bool settingsRead = load(read(bag, u"BackColor"_s, toColor, kDefaultBackColor), [this](auto v) { setBackColor(v); })
-        && load(read(bag, u"ForeColor"_s, toColor, kDefaultForeColor), [this](auto v) { setForeColor(v); })
-        && load(
-            read(bag, u"ForeColorDissabled"_s, toColor, kDefaultForeColorDisabled), [this](auto v) { setForeColorDissabled(v); })
+    const bool settingsRead
+        = load(read(bag, u"BackColor"_s, StoredValue::toColor, kDefaultBackColor), [this](auto v) { setBackColor(v); })
+        && load(read(bag, u"ForeColor"_s, StoredValue::toColor, kDefaultForeColor), [this](auto v) { setForeColor(v); })
+        && load(read(bag, u"ForeColorDissabled"_s, StoredValue::toColor, kDefaultForeColorDisabled),
+            [this](auto v) { setForeColorDissabled(v); })
         // A missing font leaves the host's, which an empty font inherits.
-        && load(read(bag, u"Font"_s, toFont, QFont()), [this](const QFont &v) { setFont(v); })
+        && load(read(bag, u"Font"_s, StoredValue::toFont, QFont()), [this](const QFont &v) { setFont(v); })
         && load(read(bag, u"NumberOfPanels"_s, toPanelCount, 0),
             [this](std::size_t count) {
                 m_panels.assign(count, cPanels());
                 DrawStatusBar(true);
             })
-        && load(read(bag, u"MaskColor"_s, toColor, kDefaultMaskColor), [this](auto v) { setMaskColor(v); })
-        && load(read(bag, u"ShowGripper"_s, toBool, true), [this](bool v) { setShowGripper(v); });
+        && load(read(bag, u"MaskColor"_s, StoredValue::toColor, kDefaultMaskColor), [this](auto v) { setMaskColor(v); })
+        && load(read(bag, u"ShowGripper"_s, StoredValue::toBool, true), [this](bool v) { setShowGripper(v); });
     if (!settingsRead)
         return;
 
     bool panelRead = true;
     for (int n = 1; panelRead && n <= NumberOfPanels(); ++n) {
         cPanels &panel = panelAt(n);
-        panelRead = load(read(bag, panelKey(u"PWidth", n), toInt), [&](int v) { panel.ClientWidth = v; })
-            && load(read(bag, panelKey(u"pTTText", n), toText), [&](const QString &v) { panel.ToolTipTxt = v; })
-            && load(read(bag, panelKey(u"pText", n), toText), [&](const QString &v) { panel.PanelText = v; })
-            && load(read(bag, panelKey(u"pEnabled", n), toBool), [&](bool v) { panel.pEnabled = v; })
+        panelRead = load(read(bag, panelKey(u"PWidth", n), StoredValue::toInt), [&](int v) { panel.ClientWidth = v; })
+            && load(read(bag, panelKey(u"pTTText", n), StoredValue::toText), [&](const QString &v) { panel.ToolTipTxt = v; })
+            && load(read(bag, panelKey(u"pText", n), StoredValue::toText), [&](const QString &v) { panel.PanelText = v; })
+            && load(read(bag, panelKey(u"pEnabled", n), StoredValue::toBool), [&](bool v) { panel.pEnabled = v; })
             && load(read(bag, panelKey(u"PanelPicture", n), toPicture), [&](const QPixmap &v) { panel.PanelPicture = v; });
     }
     DrawStatusBar(true);

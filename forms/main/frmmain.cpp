@@ -355,7 +355,6 @@ void Frmmain::Form_Resize()
         m_background = SkinPainter::CapturePicture(m_p1, 0, 0, m_p1.width(), m_p1.height());
         Skin->setFormPicture(m_background);
         // The menu buttons copy their background from the window's picture.
-        setProperty("Picture", m_background);
         for (FlatCmd *button : {FlatCmd2, FlatCmd3, FlatCmd4, FlatCmd5, FlatCmd6})
             button->Refresh();
         update();

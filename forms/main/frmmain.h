@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/backgroundsource.h"
 #include "main/favouriteoffer.h"
 #include "store/records.h"
 
@@ -28,7 +29,7 @@ class xpDovanStatusBar;
 // Names are the design's, and so are its spellings: RefReshList,
 // GetZuoZheInfo (作者, the author) and the numbered controls stay as they are
 // so the code can be read beside the design.
-class Frmmain : public QWidget
+class Frmmain : public QWidget, public BackgroundSource
 {
     Q_OBJECT
 
@@ -73,6 +74,8 @@ public:
     QString CurrentAuthorId() const { return m_currentAuthorId; }
     QString CurrentPoemId() const { return m_currentPoemId; }
     FavouriteOffer *favouriteOffer() { return &m_favouriteOffer; }
+    // The window's picture, which the menu buttons copy behind them.
+    QImage backgroundPicture() const override { return m_background; }
 
     // The key of the tree's current node ("Type…" or "Au…"), empty for none.
     QString SelectedNodeKey() const;

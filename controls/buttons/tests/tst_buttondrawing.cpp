@@ -47,6 +47,8 @@ private slots:
     void shiftColor_data();
     void shiftColor();
     void toRgb();
+    void toRgbAgreesWithTheControls_data();
+    void toRgbAgreesWithTheControls();
     void lineLeavesOutItsEndPoint_data();
     void lineLeavesOutItsEndPoint();
     void rectangleOutlineAndFill();
@@ -96,16 +98,32 @@ void TestButtonDrawing::toRgb()
     QCOMPARE(ToRgb(0x8000000Fu), QColor(1, 2, 3));
 }
 
+void TestButtonDrawing::toRgbAgreesWithTheControls_data()
+{
+    QTest::addColumn<quint32>("stored");
+    QTest::newRow("system colour") << 0x80000010u;
+    QTest::newRow("unknown system index") << 0x80000105u;
+    QTest::newRow("system index without the flag") << 0x0100000Fu;
+    QTest::newRow("rgb bits under a stray top byte") << 0x01FF0000u;
+}
+
+void TestButtonDrawing::toRgbAgreesWithTheControls()
+{
+    // The button's colours resolve as the panels' and the status bar's do.
+    QFETCH(quint32, stored);
+    QCOMPARE(ToRgb(stored), SystemColors::resolve(stored));
+}
+
 void TestButtonDrawing::lineLeavesOutItsEndPoint_data()
 {
     QTest::addColumn<QLine>("line");
     QTest::addColumn<QList<QPoint>>("painted");
-    QTest::newRow("right") << QLine(1, 2, 4, 2) << QList<QPoint>{{1, 2}, {2, 2}, {3, 2}};
-    QTest::newRow("left") << QLine(4, 2, 1, 2) << QList<QPoint>{{4, 2}, {3, 2}, {2, 2}};
-    QTest::newRow("down") << QLine(3, 0, 3, 3) << QList<QPoint>{{3, 0}, {3, 1}, {3, 2}};
-    QTest::newRow("up") << QLine(3, 3, 3, 0) << QList<QPoint>{{3, 3}, {3, 2}, {3, 1}};
-    QTest::newRow("diagonal") << QLine(0, 0, 3, 3) << QList<QPoint>{{0, 0}, {1, 1}, {2, 2}};
-    QTest::newRow("single point") << QLine(2, 2, 2, 2) << QList<QPoint>{};
+    QTest::newRow("right") << QLine(1, 2, 4, 2) << QList<QPoint> {{1, 2}, {2, 2}, {3, 2}};
+    QTest::newRow("left") << QLine(4, 2, 1, 2) << QList<QPoint> {{4, 2}, {3, 2}, {2, 2}};
+    QTest::newRow("down") << QLine(3, 0, 3, 3) << QList<QPoint> {{3, 0}, {3, 1}, {3, 2}};
+    QTest::newRow("up") << QLine(3, 3, 3, 0) << QList<QPoint> {{3, 3}, {3, 2}, {3, 1}};
+    QTest::newRow("diagonal") << QLine(0, 0, 3, 3) << QList<QPoint> {{0, 0}, {1, 1}, {2, 2}};
+    QTest::newRow("single point") << QLine(2, 2, 2, 2) << QList<QPoint> {};
 }
 
 void TestButtonDrawing::lineLeavesOutItsEndPoint()
@@ -178,10 +196,8 @@ void TestButtonDrawing::layout_data()
     QTest::newRow("left, group of 60 centred") << 1 << centred << QRect(20, 12, 16, 16) << QRect(40, 14, 40, 12);
     QTest::newRow("right") << 2 << centred << QRect(64, 12, 16, 16) << QRect(20, 14, 40, 12);
     QTest::newRow("below") << 3 << centred << QRect(42, 20, 16, 16) << QRect(30, 4, 40, 12);
-    QTest::newRow("left at a fixed edge") << 1 << std::optional<int>(2) << QRect(2, 12, 16, 16)
-                                          << QRect(22, 14, 40, 12);
-    QTest::newRow("fixed edge only for left") << 2 << std::optional<int>(2) << QRect(64, 12, 16, 16)
-                                              << QRect(20, 14, 40, 12);
+    QTest::newRow("left at a fixed edge") << 1 << std::optional<int>(2) << QRect(2, 12, 16, 16) << QRect(22, 14, 40, 12);
+    QTest::newRow("fixed edge only for left") << 2 << std::optional<int>(2) << QRect(64, 12, 16, 16) << QRect(20, 14, 40, 12);
 }
 
 void TestButtonDrawing::layout()
@@ -272,9 +288,8 @@ void TestButtonDrawing::accessKeyIsUnderlinedAndAmpersandHidden()
 
     // The underline: a row under the glyphs with a run of ink as wide as
     // the F, inside the F's columns.
-    const int fLeft = rect.left() + CaptionMargin(metrics) + (rect.width() - 2 * CaptionMargin(metrics)
-                                                                   - shownWidth) / 2
-                      + metrics.horizontalAdvance(u"文件("_qs);
+    const int fLeft = rect.left() + CaptionMargin(metrics) + (rect.width() - 2 * CaptionMargin(metrics) - shownWidth) / 2
+        + metrics.horizontalAdvance(u"文件("_qs);
     const int fWidth = metrics.horizontalAdvance(u'F');
     bool underlined = false;
     for (int y = rect.top() + metrics.ascent(); y < image.height() && !underlined; ++y) {

@@ -1,5 +1,6 @@
-#include "buttontesting.h"
 #include "buttons/flatcmd.h"
+#include "buttontesting.h"
+#include "common/backgroundsource.h"
 #include "platform/fonts.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
@@ -22,6 +23,14 @@ QImage toolbarPicture()
     image.setPixelColor(1, 1, Qt::blue);
     return image;
 }
+
+// A host window that lends its picture to transparent buttons.
+class PictureHost : public QWidget, public BackgroundSource
+{
+public:
+    QImage backgroundPicture() const override { return picture; }
+    QImage picture;
+};
 
 } // namespace
 
@@ -47,12 +56,12 @@ private slots:
 
 private:
     FlatCmd *makeButton(const QString &name = u"FlatCmd1"_qs);
-    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<PictureHost> m_host;
 };
 
 void TestFlatCmd::init()
 {
-    m_host = std::make_unique<QWidget>();
+    m_host = std::make_unique<PictureHost>();
     m_host->resize(300, 100);
 }
 
@@ -204,14 +213,14 @@ void TestFlatCmd::hostBackgroundBehindTransparentButton()
     // No background picture on the host: the button's own colour.
     QCOMPARE(renderOf(button).pixelColor(5, 5), QColor(1, 2, 3));
 
-    m_host->setProperty("Picture", skin);
+    m_host->picture = skin;
     button->Refresh();
     QImage image = renderOf(button);
     QCOMPARE(image.pixelColor(5, 5), QColor(35, 15, 90));
     QCOMPARE(image.pixelColor(24, 18), QColor(54, 28, 90));
 
     // Also as the texture of the host's background brush.
-    m_host->setProperty("Picture", QVariant());
+    m_host->picture = QImage();
     QPalette palette = m_host->palette();
     palette.setBrush(QPalette::Window, QBrush(skin));
     m_host->setPalette(palette);
@@ -266,7 +275,7 @@ void TestFlatCmd::savedKeysInOrder()
     FlatCmd *button = makeButton();
     PropertyBag fresh;
     button->WriteProperties(fresh);
-    QCOMPARE(fresh.keys(), (QStringList{u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs}));
+    QCOMPARE(fresh.keys(), (QStringList {u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs}));
 
     button->setCaption(QString());
     button->setPictureSize(2);
@@ -279,9 +288,9 @@ void TestFlatCmd::savedKeysInOrder()
     button->setForeColor(0);
     PropertyBag bag;
     button->WriteProperties(bag);
-    QCOMPARE(bag.keys(), (QStringList{u"Caption"_qs, u"Picture"_qs, u"PictureSize"_qs, u"MousePointer"_qs,
-                                      u"BackColor"_qs, u"ForeColor"_qs, u"NoBorderEffect"_qs, u"MaskColor"_qs,
-                                      u"TransparentBG"_qs}));
+    QCOMPARE(bag.keys(),
+        (QStringList {u"Caption"_qs, u"Picture"_qs, u"PictureSize"_qs, u"MousePointer"_qs, u"BackColor"_qs, u"ForeColor"_qs,
+            u"NoBorderEffect"_qs, u"MaskColor"_qs, u"TransparentBG"_qs}));
 
     auto *copy = makeButton(u"FlatCmd9"_qs);
     copy->ReadProperties(bag);
