@@ -1,7 +1,8 @@
 #include "app/application.h"
-#include "platform/formregistry.h"
-#include "main/frmmain.h"
 #include "app/moddata.h"
+#include "commands/frmmenu.h"
+#include "main/frmmain.h"
+#include "platform/formregistry.h"
 
 int main(int argc, char *argv[])
 {
@@ -10,7 +11,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     FormRegistry::instance().setOnEmpty([] { QCoreApplication::exit(0); });
 
-    const int status = StartProgram(AppFolder(), [] { (new Frmmain)->show(); });
+    const int status = StartProgram(AppFolder(), [] {
+        auto *form = new Frmmain;
+        FrmMenu::Attach(*form);
+        form->show();
+    });
     if (status != 0)
         return status;
     return app.exec();
