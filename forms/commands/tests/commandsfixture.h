@@ -4,23 +4,18 @@
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
-#include "platform/formregistry.h"
+#include "maintesting/mainwindowfixture.h"
 #include "store/sqlite.h"
-#include "support/fakeplatform.h"
-#include "support/testcatalogue.h"
 
-#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <memory>
 
 // The main window with its commands attached, shown, on a small catalogue:
 //   唐: 李白 (biography "字太白"): 静夜思 (not a favourite), 将进酒 (a favourite)
 //       杜甫 (no biography):     春望 (not a favourite)
 //   宋: 苏轼:                     水调歌头 (a favourite)
 // The fake platform is installed unless the test asks for the real one.
-class CommandsFixture
+class CommandsFixture : public MainWindowFixture
 {
 public:
     enum class Platform { Fake, Real };
@@ -28,34 +23,9 @@ public:
     // Call from init(); fails the test if the window does not come up.
     void setUp(Platform kind = Platform::Fake)
     {
-        if (kind == Platform::Fake)
-            fake = std::make_unique<FakePlatformScope>();
-        cat = std::make_unique<TestCatalogue>();
-        tang = cat->addEra(QStringLiteral("唐"));
-        song = cat->addEra(QStringLiteral("宋"));
-        libai = cat->addAuthor(QStringLiteral("李白"), tang, QStringLiteral("字太白"));
-        dufu = cat->addAuthor(QStringLiteral("杜甫"), tang);
-        sushi = cat->addAuthor(QStringLiteral("苏轼"), song, QStringLiteral("号东坡居士"));
-        jingyesi = cat->addPoem(libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"),
-            QStringLiteral("五言绝句"), QStringLiteral("0"));
-        jiangjinjiu = cat->addPoem(libai, QStringLiteral("将进酒"), QStringLiteral("君不见"), QString(), QStringLiteral("1"));
-        chunwang = cat->addPoem(
-            dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QStringLiteral("五言律诗"), QStringLiteral("0"));
-        shuidiao = cat->addPoem(sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QString(), QStringLiteral("1"));
-        cat->install();
-        form = new Frmmain;
-        FrmMenu::Attach(*form);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-    }
-
-    // Call from cleanup().
-    void tearDown()
-    {
-        FormRegistry::instance().setOnEmpty({});
-        delete form;
-        cat.reset();
-        fake.reset();
+        MainWindowFixture::setUp([this](TestCatalogue &cat) { fill(cat); }, kind == Platform::Fake);
+        if (form)
+            FrmMenu::Attach(*form);
     }
 
     FrmMenu &menu() { return FrmMenu::Load(*form); }
@@ -119,9 +89,22 @@ public:
         return titles;
     }
 
-    std::unique_ptr<FakePlatformScope> fake;
-    std::unique_ptr<TestCatalogue> cat;
-    QPointer<Frmmain> form;
     QString tang, song, libai, dufu, sushi;
     QString jingyesi, jiangjinjiu, chunwang, shuidiao;
+
+private:
+    void fill(TestCatalogue &cat)
+    {
+        tang = cat.addEra(QStringLiteral("唐"));
+        song = cat.addEra(QStringLiteral("宋"));
+        libai = cat.addAuthor(QStringLiteral("李白"), tang, QStringLiteral("字太白"));
+        dufu = cat.addAuthor(QStringLiteral("杜甫"), tang);
+        sushi = cat.addAuthor(QStringLiteral("苏轼"), song, QStringLiteral("号东坡居士"));
+        jingyesi = cat.addPoem(libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"),
+            QStringLiteral("五言绝句"), QStringLiteral("0"));
+        jiangjinjiu = cat.addPoem(libai, QStringLiteral("将进酒"), QStringLiteral("君不见"), QString(), QStringLiteral("1"));
+        chunwang = cat.addPoem(
+            dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QStringLiteral("五言律诗"), QStringLiteral("0"));
+        shuidiao = cat.addPoem(sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QString(), QStringLiteral("1"));
+    }
 };
