@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/moddata.h"
 #include "assets/assets.h"
+#include "commands/frmmenu.h"
 #include "main/frmmain.h"
 #include "platform/formregistry.h"
 #include "store/cataloguelocation.h"
@@ -19,7 +20,11 @@ int main(int argc, char *argv[])
     // A portable copy keeps its catalogue beside it; an installed program
     // uses the user's own, made from the packaged starter on the first start.
     const QString catalogue = CatalogueLocation::ofThisProgram().prepare();
-    const int status = StartProgram(QFileInfo(catalogue).absolutePath(), [] { (new Frmmain)->show(); });
+    const int status = StartProgram(QFileInfo(catalogue).absolutePath(), [] {
+        auto *form = new Frmmain;
+        FrmMenu::Attach(*form);
+        form->show();
+    });
     if (status != 0)
         return status;
     return app.exec();

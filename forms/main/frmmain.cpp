@@ -315,6 +315,11 @@ void Frmmain::createToolbars()
         {&FlatCmd7, "FlatCmd7", Box3, {30, 3}, "上一篇", "previous", &Frmmain::ShowPreviousPoem},
         {&FlatCmd8, "FlatCmd8", Box3, {56, 3}, "下一篇", "next", &Frmmain::ShowNextPoem},
         {&FlatCmd9, "FlatCmd9", Box3, {82, 3}, "最后一篇", "last", &Frmmain::ShowLastPoem},
+        // The commands run by these attach from above.
+        {&FlatCmd13, "FlatCmd13", Box4, {4, 3}, "新增诗词", "new", nullptr},
+        {&FlatCmd12, "FlatCmd12", Box4, {30, 3}, "编辑诗词", "edit", nullptr},
+        {&FlatCmd11, "FlatCmd11", Box4, {56, 3}, "删除诗词", "delete", nullptr},
+        {&FlatCmd10, "FlatCmd10", Box4, {82, 3}, "复制诗词", "copy", nullptr},
         {&FlatCmd14, "FlatCmd14", Box4, {108, 3}, "收藏诗词", "addfav", nullptr},
         {&FlatCmd15, "FlatCmd15", Box4, {108, 3}, "取消收藏", "removefav", nullptr},
     };
@@ -326,6 +331,7 @@ void Frmmain::createToolbars()
         button->setNoBorderEffect(true);
         button->setPicture(QPixmap(QStringLiteral(":/icons/toolbar/%1.png").arg(QString::fromLatin1(design.picture))));
         button->setToolTip(QString::fromUtf8(design.tip));
+        button->setAccessibleName(button->toolTip());
         button->setCursor(handCursor());
         button->setGeometry(QRect(design.place, QSize(25, 19)));
         if (design.run)
@@ -497,12 +503,29 @@ void Frmmain::RefReshList()
 
 void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
-    ListView1->Clear();
-    ListView1->AddItems(CatalogueStore::AuthorPoems(authorId));
+    ShowPoemList(CatalogueStore::AuthorPoems(authorId));
 
     Text3->clear();
     Text4->clear();
     Text2->setPlainText(forDisplay(GetZuoZheInfo(authorId)));
+}
+
+void Frmmain::ShowPoemList(const QList<PoemTitle> &poems)
+{
+    ListView1->Clear();
+    ListView1->AddItems(poems);
+}
+
+void Frmmain::RemoveSelectedNode()
+{
+    QTreeWidgetItem *node = TreeV->currentItem();
+    if (!node)
+        return;
+    // Without a current node first: the tree would otherwise make a
+    // neighbour current, and with the keyboard's focus that opens it.
+    TreeV->setCurrentItem(nullptr);
+    TreeV->clearSelection();
+    delete node;
 }
 
 void Frmmain::ListView1_Click()

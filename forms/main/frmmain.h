@@ -61,6 +61,12 @@ public:
 
     void SearchPoems();
 
+    // Refills the poem list with these titles; the first becomes current.
+    void ShowPoemList(const QList<PoemTitle> &poems);
+    // Takes the tree's current node away and leaves the tree without one, so
+    // nothing else is opened in its place.
+    void RemoveSelectedNode();
+
     // Composes the skin into P1 for the window's current size.
     void PaintSkin();
     // Lays the frame out for the current size; every step runs even when an
@@ -117,6 +123,10 @@ public:
     FlatCmd *FlatCmd7 = nullptr;        // previous poem
     FlatCmd *FlatCmd8 = nullptr;        // next poem
     FlatCmd *FlatCmd9 = nullptr;        // last poem
+    FlatCmd *FlatCmd13 = nullptr;       // new poem
+    FlatCmd *FlatCmd12 = nullptr;       // edit poem
+    FlatCmd *FlatCmd11 = nullptr;       // delete poem
+    FlatCmd *FlatCmd10 = nullptr;       // copy poem
     FlatCmd *FlatCmd14 = nullptr;       // add to favourites
     FlatCmd *FlatCmd15 = nullptr;       // remove from favourites, on FlatCmd14's spot
 

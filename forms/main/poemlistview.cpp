@@ -83,8 +83,12 @@ void PoemListView::Clear()
 void PoemListView::RemoveSelected()
 {
     const int index = SelectedIndex();
-    if (index)
-        m_model->removeAt(index - 1);
+    if (!index)
+        return;
+    // The list is left without a current item: the next command that acts
+    // on one waits for the user to pick it, rather than taking a neighbour.
+    setCurrentIndex(QModelIndex());
+    m_model->removeAt(index - 1);
 }
 
 void PoemListView::mousePressEvent(QMouseEvent *event)

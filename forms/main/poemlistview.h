@@ -25,6 +25,7 @@ public:
     // Items added to an empty list make the first one current.
     void AddItems(const QList<PoemTitle> &items);
     void Clear();
+    // Removes the current item and leaves the list without one.
     void RemoveSelected();
 
     PoemListModel *poems() const { return m_model; }

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "commands/frmmenu.h"
 #include "store/catalogue.h"
 #include "support/fakeplatform.h"
 #include "platform/formregistry.h"
@@ -7,10 +8,13 @@
 #include "main/poemlistview.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -26,6 +30,7 @@ class TestSmoke : public QObject
 
 private slots:
     void startsOnTheStarterCatalogue();
+    void everyMenuEntryRuns();
 };
 
 void TestSmoke::startsOnTheStarterCatalogue()
@@ -76,6 +81,52 @@ void TestSmoke::startsOnTheStarterCatalogue()
     QVERIFY(form->Text2->toPlainText() != Frmmain::kNoBiographyText);
 
     UnloadAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(FormRegistry::instance().count(), 0);
+}
+
+// Every entry of every menu, on a copy of the starter catalogue, with a poem
+// shown; confirmations are answered No, the save dialog is cancelled.
+void TestSmoke::everyMenuEntryRuns()
+{
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(QStringLiteral(YMX_STARTER_FOLDER "/Update.DLL"), folder.filePath(QStringLiteral("Update.DLL"))));
+    FakePlatformScope fake;
+    Frmmain *form = nullptr;
+    QCOMPARE(StartProgram(folder.path() + QLatin1Char('/'),
+                 [&] {
+                     form = new Frmmain;
+                     FrmMenu::Attach(*form);
+                     form->show();
+                 }),
+        0);
+    QVERIFY(form);
+    form->Text1->setText(QStringLiteral("静夜思"));
+    form->SearchPoems();
+    form->ShowFirstPoem();
+    QVERIFY(!form->CurrentPoemId().isEmpty());
+
+    FrmMenu &menu = FrmMenu::Load(*form);
+    QStringList ran;
+    for (const QMenu *popup : {menu.File, menu.Edit, menu.ChaKan, menu.ShouChang, menu.Help}) {
+        for (QAction *entry : popup->actions()) {
+            if (entry->isSeparator() || !entry->isVisible() || entry == menu.Exit)
+                continue;
+            fake->answers = {Platform::Answer::No};
+            entry->trigger();
+            ran << entry->objectName();
+        }
+    }
+    // Adding the shown poem to the favourites offers removing it next.
+    const QStringList all = {QStringLiteral("Save"), QStringLiteral("mAddUser"), QStringLiteral("mAddYear"),
+        QStringLiteral("mAdd"), QStringLiteral("mEdit"), QStringLiteral("mDell"), QStringLiteral("mMoveUser"),
+        QStringLiteral("Copy"), QStringLiteral("Home"), QStringLiteral("ShangYiYe"), QStringLiteral("Next"),
+        QStringLiteral("mEndShow"), QStringLiteral("mRefresh"), QStringLiteral("Add"), QStringLiteral("NoAdd"),
+        QStringLiteral("GuanLi"), QStringLiteral("oHelp"), QStringLiteral("Update"), QStringLiteral("About")};
+    QCOMPARE(ran, all);
+    QCOMPARE(fake->saveRequests.size(), 1);
+    QCOMPARE(fake->openedUrls.size(), 2);
+    menu.Exit->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(FormRegistry::instance().count(), 0);
 }

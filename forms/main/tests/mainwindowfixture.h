@@ -9,22 +9,30 @@
 #include <QRegion>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
-// The main window, shown, on a one-poem catalogue with the fake platform: what
-// the frame tests start from.
+// The main window, shown, on a small catalogue with the fake platform: what
+// the frame tests start from, and the command tests with a catalogue of their own.
 class MainWindowFixture
 {
 public:
-    // Call from init(); fails the test if the window does not come up.
-    void setUp()
+    // One era, one author with a biography, one poem.
+    static void onePoem(TestCatalogue &cat)
     {
-        fake = std::make_unique<FakePlatformScope>();
+        const QString tang = cat.addEra(QStringLiteral("唐"));
+        const QString libai = cat.addAuthor(QStringLiteral("李白"), tang, QStringLiteral("字太白"));
+        cat.addPoem(libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"), QStringLiteral("0"));
+    }
+
+    // Call from init(); fails the test if the window does not come up. fill
+    // builds the catalogue; without the fake platform the real one serves.
+    void setUp(const std::function<void(TestCatalogue &)> &fill = onePoem, bool fakePlatform = true)
+    {
+        if (fakePlatform)
+            fake = std::make_unique<FakePlatformScope>();
         cat = std::make_unique<TestCatalogue>();
-        const QString tang = cat->addEra(QStringLiteral("唐"));
-        const QString libai = cat->addAuthor(QStringLiteral("李白"), tang, QStringLiteral("字太白"));
-        cat->addPoem(
-            libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"), QStringLiteral("0"));
+        fill(*cat);
         cat->install();
         form = new Frmmain;
         form->show();

@@ -1,0 +1,58 @@
+#include "commands/favourites.h"
+
+#include "commands/prompt.h"
+#include "main/frmmain.h"
+#include "main/poemlistview.h"
+#include "store/cataloguestore.h"
+
+namespace {
+
+// The title the message names: the list's current item when that is the
+// poem changed, else the changed poem's own title, so the message never
+// names a poem that was not touched.
+QString changedTitle(const Frmmain &main, CatalogueId poemId)
+{
+    if (main.ListView1->SelectedPoemId() == poemId)
+        return main.ListView1->SelectedText();
+    const std::optional<Poem> poem = CatalogueStore::ReadPoem(poemId);
+    return poem ? poem->title : QString();
+}
+
+void markShownPoem(Frmmain &main, bool favourite, const QString &done)
+{
+    const QString shown = main.CurrentPoemId();
+    if (shown.isEmpty())
+        return;
+    const CatalogueId poemId = CatalogueStore::idFromText(shown);
+    // A poem deleted since it was shown: nothing to mark, nothing to say.
+    if (!CatalogueStore::SetFavourite(poemId, favourite))
+        return;
+    Prompt(&main, changedTitle(main, poemId) + done, Platform::Icon::Information);
+    main.favouriteOffer()->setFavourite(favourite);
+}
+
+} // namespace
+
+namespace Favourites {
+
+void AddFav(Frmmain &main)
+{
+    markShownPoem(main, true, QStringLiteral("  已经添加到收藏夹！"));
+}
+
+void RemoveFav(Frmmain &main)
+{
+    markShownPoem(main, false, QStringLiteral("  已经从收藏夹移除！"));
+}
+
+void RefReshFav(Frmmain &main)
+{
+    const QList<PoemTitle> favourites = CatalogueStore::Favourites();
+    if (favourites.isEmpty()) {
+        Prompt(&main, QStringLiteral("当前收藏夹中没有任何诗词！"), Platform::Icon::Information);
+        return;
+    }
+    main.ShowPoemList(favourites);
+}
+
+} // namespace Favourites

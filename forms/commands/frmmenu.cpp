@@ -1,0 +1,146 @@
+#include "commands/frmmenu.h"
+
+#include "buttons/flatcmd.h"
+#include "commands/favourites.h"
+#include "commands/frmabout.h"
+#include "commands/poemcommands.h"
+#include "main/frmmain.h"
+#include "platform/addresses.h"
+#include "platform/fonts.h"
+#include "platform/formregistry.h"
+#include "platform/platform.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QShortcut>
+
+namespace {
+
+QPointer<FrmMenu> g_instance;
+
+} // namespace
+
+void FrmMenu::Attach(Frmmain &main)
+{
+    const std::pair<FlatCmd *, QMenu * FrmMenu::*> menuButtons[] = {
+        {main.FlatCmd2, &FrmMenu::File},
+        {main.FlatCmd3, &FrmMenu::Edit},
+        {main.FlatCmd4, &FrmMenu::ChaKan},
+        {main.FlatCmd5, &FrmMenu::ShouChang},
+        {main.FlatCmd6, &FrmMenu::Help},
+    };
+    for (const auto &[button, menu] : menuButtons) {
+        const auto popup = [&main, button, menu] {
+            FrmMenu &form = Load(main);
+            form.PopupMenu(form.*menu, button);
+        };
+        QObject::connect(button, &FlatCmd::Click, &main, popup);
+        // Alt with the letter the caption underlines opens the menu too.
+        auto *accessKey = new QShortcut(QKeySequence::mnemonic(button->Caption()), &main);
+        accessKey->setObjectName(button->objectName() + QStringLiteral("AccessKey"));
+        QObject::connect(accessKey, &QShortcut::activated, &main, popup);
+    }
+
+    const std::pair<FlatCmd *, QAction * FrmMenu::*> twins[] = {
+        {main.FlatCmd13, &FrmMenu::mAdd},
+        {main.FlatCmd12, &FrmMenu::mEdit},
+        {main.FlatCmd11, &FrmMenu::mDell},
+        {main.FlatCmd10, &FrmMenu::Copy},
+        {main.FlatCmd14, &FrmMenu::Add},
+        {main.FlatCmd15, &FrmMenu::NoAdd},
+    };
+    for (const auto &[button, entry] : twins)
+        QObject::connect(button, &FlatCmd::Click, &main, [&main, entry] { (Load(main).*entry)->trigger(); });
+}
+
+FrmMenu &FrmMenu::Load(Frmmain &main)
+{
+    if (!g_instance || !FormRegistry::instance().isLoaded(g_instance) || &g_instance->m_main != &main)
+        g_instance = new FrmMenu(main);
+    return *g_instance;
+}
+
+FrmMenu::FrmMenu(Frmmain &main)
+    : QWidget(&main, Qt::Window)
+    , m_main(main)
+{
+    setObjectName(QStringLiteral("FrmMenu"));
+    FormRegistry::instance().load(this);
+
+    File = addMenu("File", QStringLiteral("文件"));
+    Save = addEntry(File, "Save", QStringLiteral("保存到文件(&S)"), [this] { PoemCommands::SavePoem(m_main, m_dlgFileName); });
+    LineC = addLine(File, "LineC");
+    Exit = addEntry(File, "Exit", QStringLiteral("退出软件(&E)"), [] { UnloadAllForms(); });
+
+    Edit = addMenu("Edit", QStringLiteral("编辑"));
+    mAddUser = addEntry(Edit, "mAddUser", QStringLiteral("新增作者(&A)"), [this] { emit addAuthorRequested(); });
+    mAddYear = addEntry(Edit, "mAddYear", QStringLiteral("新增年代(&Y)"), [this] { emit addEraRequested(); });
+    mAdd = addEntry(Edit, "mAdd", QStringLiteral("新增诗词(&D)"), [this] { emit newPoemRequested(); });
+    mEdit = addEntry(Edit, "mEdit", QStringLiteral("编辑诗词(&E)"), [this] { emit editPoemRequested(); });
+    mDell = addEntry(Edit, "mDell", QStringLiteral("删除诗词(&K)"), [this] { PoemCommands::DeletePoem(m_main); });
+    mMoveUser = addEntry(Edit, "mMoveUser", QStringLiteral("删除作者(&M)"), [this] { PoemCommands::DeleteAuthor(m_main); });
+    LineED = addLine(Edit, "LineED");
+    Copy = addEntry(Edit, "Copy", QStringLiteral("复制诗词(&C)"), [this] { PoemCommands::CopyPoem(m_main); });
+
+    ChaKan = addMenu("ChaKan", QStringLiteral("查看"));
+    Home = addEntry(ChaKan, "Home", QStringLiteral("第一篇(&H)"), [this] { m_main.ShowFirstPoem(); });
+    LineB = addLine(ChaKan, "LineB");
+    ShangYiYe = addEntry(ChaKan, "ShangYiYe", QStringLiteral("上一篇(&P)"), [this] { m_main.ShowPreviousPoem(); });
+    Next = addEntry(ChaKan, "Next", QStringLiteral("下一篇(&N)"), [this] { m_main.ShowNextPoem(); });
+    LineView = addLine(ChaKan, "LineView");
+    mEndShow = addEntry(ChaKan, "mEndShow", QStringLiteral("最后篇(&E)"), [this] { m_main.ShowLastPoem(); });
+    LineGGG = addLine(ChaKan, "LineGGG");
+    mRefresh = addEntry(ChaKan, "mRefresh", QStringLiteral("刷新列表(&R)"), [this] { m_main.RefreshCatalogue(); });
+
+    ShouChang = addMenu("ShouChang", QStringLiteral("收藏"));
+    Add = addEntry(ShouChang, "Add", QStringLiteral("收藏当前诗词(&F)"), [this] { Favourites::AddFav(m_main); });
+    NoAdd = addEntry(ShouChang, "NoAdd", QStringLiteral("取消收藏诗词(&C)"), [this] { Favourites::RemoveFav(m_main); });
+    GuanLi = addEntry(ShouChang, "GuanLi", QStringLiteral("查看我的收藏(&G)"), [this] { Favourites::RefReshFav(m_main); });
+
+    Help = addMenu("Help", QStringLiteral("帮助"));
+    oHelp = addEntry(Help, "oHelp", QStringLiteral("在线帮助(&H)"), [this] { ShellOpen(this, HomePageAddress()); });
+    Update = addEntry(Help, "Update", QStringLiteral("在线升级(&U)"), [this] { ShellOpen(this, UpdatePageAddress()); });
+    About = addEntry(Help, "About", QStringLiteral("关于软件(&A)"), [this] { FrmAbout::Show(&m_main); });
+
+    // The favourites entries offer what the main window's toolbar offers.
+    connect(m_main.favouriteOffer(), &FavouriteOffer::changed, this, &FrmMenu::followFavouriteOffer);
+    followFavouriteOffer(m_main.favouriteOffer()->isFavourite());
+}
+
+QMenu *FrmMenu::addMenu(const char *name, const QString &title)
+{
+    auto *menu = new QMenu(title, this);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->setAccessibleName(title);
+    // A pop-up is a window of its own and takes no font from its parent.
+    menu->setFont(Fonts::songTi(9));
+    return menu;
+}
+
+QAction *FrmMenu::addEntry(QMenu *menu, const char *name, const QString &caption, std::function<void()> run)
+{
+    QAction *entry = menu->addAction(caption);
+    entry->setObjectName(QString::fromLatin1(name));
+    connect(entry, &QAction::triggered, this, std::move(run));
+    return entry;
+}
+
+QAction *FrmMenu::addLine(QMenu *menu, const char *name)
+{
+    QAction *line = menu->addSeparator();
+    line->setObjectName(QString::fromLatin1(name));
+    return line;
+}
+
+void FrmMenu::PopupMenu(QMenu *menu, const QWidget *button)
+{
+    // Read at the moment of the click, in the main window's pixels.
+    const QPoint at(button->x(), button->y() + button->height() + 1);
+    menu->popup(m_main.mapToGlobal(at));
+}
+
+void FrmMenu::followFavouriteOffer(bool favourite)
+{
+    Add->setVisible(!favourite);
+    NoAdd->setVisible(favourite);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class Frmmain;
+
+// The commands that act on what the main window shows: deleting the listed
+// poem or the author in the tree, and copying or saving the poem view.
+namespace PoemCommands {
+
+// Deletes the poem of the list's current item once the user agrees, and
+// takes the item out of the list. Needs a poem to have been shown.
+void DeletePoem(Frmmain &main);
+// Deletes the tree's current author with all of the author's poems once the
+// user agrees; the biography stays. Does nothing for an era.
+void DeleteAuthor(Frmmain &main);
+// Puts biography, poem and notes on the clipboard, an empty line between.
+void CopyPoem(Frmmain &main);
+// Appends biography, poem and notes to a text file the user picks.
+// fileName is the save dialog's: offered first, and the choice is kept in it.
+void SavePoem(Frmmain &main, QString &fileName);
+
+// The poem view as the clipboard takes it: the three boxes with CR LF line
+// breaks, an empty line between them, no line break at the end.
+QString PoemViewText(const Frmmain &main);
+
+} // namespace PoemCommands

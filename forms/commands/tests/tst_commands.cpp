@@ -1,0 +1,632 @@
+// The commands of the main window through the fake platform: the menus, each
+// entry beside its toolbar twin, favourites, delete, copy, save, help and the
+// about box.
+#include "buttons/flatcmd.h"
+#include "chrome/box.h"
+#include "commands/frmabout.h"
+#include "commandsfixture.h"
+#include "platform/addresses.h"
+#include "platform/fonts.h"
+#include "store/cataloguestore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describe(const Platform::Message &message)
+{
+    return u"%1 icon %2 buttons %3 default %4: %5"_s.arg(message.title)
+        .arg(int(message.icon))
+        .arg(int(message.buttons))
+        .arg(int(message.defaultAnswer))
+        .arg(message.text);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Limits the size of any file this process writes, for one scope: a write
+// past the limit stops short, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit {bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous {};
+};
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menusHoldEveryEntryInOrder();
+    void menuFormLoadsOnFirstUseAndExitUnloadsAll();
+    void twinsGiveTheSameResult_data();
+    void twinsGiveTheSameResult();
+    void dialogEntriesRaiseTheirHooks();
+    void favouriteOfferIsSharedByFourControls();
+    void favouriteMessageNamesThePoemChanged();
+    void favouritesList();
+    void deletePoemNamesAndDeletesTheSelectedItem();
+    void deleteAuthor();
+    void copyPoem();
+    void savePoemAppendsInCodePage936();
+    void saveFailureLeavesTheFile_data();
+    void saveFailureLeavesTheFile();
+    void helpAndUpdateOpenTheirPages();
+    void aboutBox();
+
+private:
+    FakePlatform &fake() { return **m_f.fake; }
+    QStringList messageTexts() const;
+    // Everything a command can change, one line each.
+    QStringList outcome();
+
+    CommandsFixture m_f;
+    int m_hooks = 0;
+};
+
+void TestCommands::initTestCase()
+{
+    Fonts::install();
+}
+
+void TestCommands::init()
+{
+    m_f.setUp();
+}
+
+void TestCommands::cleanup()
+{
+    m_f.tearDown();
+}
+
+QStringList TestCommands::messageTexts() const
+{
+    QStringList texts;
+    for (const Platform::Message &message : (*m_f.fake)->messages)
+        texts << message.text;
+    return texts;
+}
+
+QStringList TestCommands::outcome()
+{
+    QStringList lines;
+    for (const Platform::Message &message : fake().messages)
+        lines << u"message "_s + describe(message);
+    lines << u"list "_s + m_f.listed().join(u' ');
+    lines << u"rows "_s + m_f.poemRows().join(u' ');
+    lines << u"tree "_s + m_f.treeKeys().join(u' ');
+    lines << u"view "_s
+            + QStringList {m_f.form->Text2->toPlainText(), m_f.form->Text3->toPlainText(), m_f.form->Text4->toPlainText()}.join(
+                u'|');
+    lines << u"clipboard "_s + fake().clipboard;
+    lines << u"shown poem "_s + m_f.form->CurrentPoemId();
+    lines << u"offer %1 %2 %3 %4"_s.arg(m_f.form->FlatCmd14->isVisible())
+                 .arg(m_f.form->FlatCmd15->isVisible())
+                 .arg(m_f.menu().Add->isVisible())
+                 .arg(m_f.menu().NoAdd->isVisible());
+    lines << u"hooks "_s + QString::number(m_hooks);
+    return lines;
+}
+
+void TestCommands::menusHoldEveryEntryInOrder()
+{
+    FrmMenu &menu = m_f.menu();
+    const auto entries = [](const QMenu *popup) {
+        QStringList names;
+        for (const QAction *entry : popup->actions())
+            names << entry->objectName() + u' ' + (entry->isSeparator() ? u"-"_s : entry->text())
+                    + (entry->isVisible() ? QString() : u" (hidden)"_s);
+        return names;
+    };
+    QCOMPARE(menu.File->title(), u"文件"_s);
+    QCOMPARE(entries(menu.File), QStringList({u"Save 保存到文件(&S)"_s, u"LineC -"_s, u"Exit 退出软件(&E)"_s}));
+    QCOMPARE(menu.Edit->title(), u"编辑"_s);
+    QCOMPARE(entries(menu.Edit),
+        QStringList({u"mAddUser 新增作者(&A)"_s, u"mAddYear 新增年代(&Y)"_s, u"mAdd 新增诗词(&D)"_s, u"mEdit 编辑诗词(&E)"_s,
+            u"mDell 删除诗词(&K)"_s, u"mMoveUser 删除作者(&M)"_s, u"LineED -"_s, u"Copy 复制诗词(&C)"_s}));
+    QCOMPARE(menu.ChaKan->title(), u"查看"_s);
+    QCOMPARE(entries(menu.ChaKan),
+        QStringList({u"Home 第一篇(&H)"_s, u"LineB -"_s, u"ShangYiYe 上一篇(&P)"_s, u"Next 下一篇(&N)"_s, u"LineView -"_s,
+            u"mEndShow 最后篇(&E)"_s, u"LineGGG -"_s, u"mRefresh 刷新列表(&R)"_s}));
+    QCOMPARE(menu.ShouChang->title(), u"收藏"_s);
+    QCOMPARE(entries(menu.ShouChang),
+        QStringList({u"Add 收藏当前诗词(&F)"_s, u"NoAdd 取消收藏诗词(&C) (hidden)"_s, u"GuanLi 查看我的收藏(&G)"_s}));
+    QCOMPARE(menu.Help->title(), u"帮助"_s);
+    QCOMPARE(entries(menu.Help), QStringList({u"oHelp 在线帮助(&H)"_s, u"Update 在线升级(&U)"_s, u"About 关于软件(&A)"_s}));
+
+    // The command toolbar beside the poem view, with its tool tips.
+    const QList<std::pair<FlatCmd *, QString>> toolbar = {
+        {m_f.form->FlatCmd13, u"新增诗词"_s},
+        {m_f.form->FlatCmd12, u"编辑诗词"_s},
+        {m_f.form->FlatCmd11, u"删除诗词"_s},
+        {m_f.form->FlatCmd10, u"复制诗词"_s},
+        {m_f.form->FlatCmd14, u"收藏诗词"_s},
+        {m_f.form->FlatCmd15, u"取消收藏"_s},
+    };
+    int left = 4;
+    for (const auto &[button, tip] : toolbar) {
+        QCOMPARE(button->parentWidget(), m_f.form->Box4);
+        QCOMPARE(button->geometry(), QRect(left, 3, 25, 19));
+        QCOMPARE(button->toolTip(), tip);
+        QCOMPARE(button->accessibleName(), tip);
+        QCOMPARE(button->Picture().ownSize(), QSize(16, 16));
+        // The two favourite buttons share the last spot.
+        left = qMin(left + 26, 108);
+    }
+}
+
+void TestCommands::menuFormLoadsOnFirstUseAndExitUnloadsAll()
+{
+    const auto loadedNames = [] {
+        QStringList names;
+        for (const QWidget *form : FormRegistry::instance().forms())
+            names << form->objectName();
+        return names;
+    };
+    QCOMPARE(loadedNames(), QStringList {u"Frmmain"_s});
+    // A toolbar button runs its twin entry, and that loads the form.
+    QTest::mouseClick(m_f.form->FlatCmd10, Qt::LeftButton);
+    QCOMPARE(loadedNames(), QStringList({u"Frmmain"_s, u"FrmMenu"_s}));
+    QCOMPARE(messageTexts(), QStringList {u"诗词内容已经复制到剪贴板！"_s});
+    QVERIFY(m_f.menu().isHidden());
+
+    bool ended = false;
+    FormRegistry::instance().setOnEmpty([&ended] { ended = true; });
+    m_f.menu().Exit->trigger();
+    QVERIFY(ended);
+    QCOMPARE(loadedNames(), QStringList());
+}
+
+void TestCommands::twinsGiveTheSameResult_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("authorClicked");
+    QTest::addColumn<int>("shown"); // the list index of the poem shown, 0 for none
+    QTest::addColumn<bool>("eraSelected");
+    QTest::addColumn<bool>("deletedMeanwhile");
+    QTest::addColumn<QStringList>("messages");
+
+    struct State
+    {
+        const char *name;
+        bool authorClicked;
+        bool poemShown;
+        bool eraSelected;
+        bool deletedMeanwhile;
+    };
+    const State states[] = {
+        {"empty list", false, false, false, false},
+        {"no poem shown", true, false, false, false},
+        {"era node selected", true, true, true, false},
+        {"poem shown", true, true, false, false},
+        {"poem deleted meanwhile", true, true, false, true},
+    };
+    for (const State &state : states) {
+        const bool shown = state.poemShown;
+        const bool there = shown && !state.deletedMeanwhile;
+        const auto row = [&state](const char *entry, const char *button, int shownIndex, const QStringList &messages) {
+            QTest::addRow("%s, %s", entry, state.name)
+                << QString::fromLatin1(entry) << QString::fromLatin1(button) << state.authorClicked << shownIndex
+                << state.eraSelected << state.deletedMeanwhile << messages;
+        };
+        row("mDell", "FlatCmd11", shown ? 1 : 0,
+            shown ? QStringList({u"确定要删除诗词 静夜思 吗？"_s, u"所选择的诗词已经删除！"_s}) : QStringList());
+        row("Copy", "FlatCmd10", shown ? 1 : 0, {u"诗词内容已经复制到剪贴板！"_s});
+        row("Add", "FlatCmd14", shown ? 1 : 0, there ? QStringList {u"静夜思  已经添加到收藏夹！"_s} : QStringList());
+        // Removing is offered only once a favourite is shown.
+        if (shown)
+            row("NoAdd", "FlatCmd15", 2, there ? QStringList {u"将进酒  已经从收藏夹移除！"_s} : QStringList());
+        row("mAdd", "FlatCmd13", shown ? 1 : 0, {});
+        row("mEdit", "FlatCmd12", shown ? 1 : 0, {});
+    }
+}
+
+void TestCommands::twinsGiveTheSameResult()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, button);
+    QFETCH(bool, authorClicked);
+    QFETCH(int, shown);
+    QFETCH(bool, eraSelected);
+    QFETCH(bool, deletedMeanwhile);
+    QFETCH(QStringList, messages);
+
+    QStringList outcomes[2];
+    for (const bool viaButton : {false, true}) {
+        if (viaButton) {
+            m_f.tearDown();
+            m_f.setUp();
+        }
+        m_hooks = 0;
+        FrmMenu &menu = m_f.menu();
+        for (const auto hook : {&FrmMenu::newPoemRequested, &FrmMenu::editPoemRequested})
+            connect(&menu, hook, this, [this] { ++m_hooks; });
+        if (authorClicked)
+            m_f.clickNode(u"Au"_s + m_f.libai);
+        if (shown)
+            m_f.showPoem(shown);
+        if (eraSelected)
+            m_f.clickNode(u"Type"_s + m_f.tang);
+        if (deletedMeanwhile)
+            QVERIFY(CatalogueStore::DeletePoem(CatalogueStore::idFromText(m_f.form->CurrentPoemId())));
+
+        if (viaButton) {
+            auto *twin = m_f.form->findChild<FlatCmd *>(button);
+            QVERIFY(twin && twin->isVisible());
+            QTest::mouseClick(twin, Qt::LeftButton);
+        } else {
+            auto *choice = menu.findChild<QAction *>(entry);
+            QVERIFY(choice && choice->isVisible());
+            choice->trigger();
+        }
+        QCOMPARE(messageTexts(), messages);
+        outcomes[viaButton] = outcome();
+    }
+    QCOMPARE(outcomes[true], outcomes[false]);
+    if (entry == u"mAdd"_s || entry == u"mEdit"_s)
+        QVERIFY(outcomes[false].contains(u"hooks 1"_s));
+}
+
+void TestCommands::dialogEntriesRaiseTheirHooks()
+{
+    FrmMenu &menu = m_f.menu();
+    const QList<std::pair<QAction *, void (FrmMenu::*)()>> hooks = {
+        {menu.mAddUser, &FrmMenu::addAuthorRequested},
+        {menu.mAddYear, &FrmMenu::addEraRequested},
+        {menu.mAdd, &FrmMenu::newPoemRequested},
+        {menu.mEdit, &FrmMenu::editPoemRequested},
+    };
+    for (const auto &[entry, signal] : hooks) {
+        QSignalSpy raised(&menu, signal);
+        entry->trigger();
+        QCOMPARE(raised.count(), 1);
+    }
+    QVERIFY(fake().messages.isEmpty());
+}
+
+void TestCommands::favouriteOfferIsSharedByFourControls()
+{
+    const auto offer = [this] {
+        return QList<bool> {m_f.form->FlatCmd14->isVisible(), m_f.menu().Add->isVisible(), m_f.form->FlatCmd15->isVisible(),
+            m_f.menu().NoAdd->isVisible()};
+    };
+    const QList<bool> addOffered {true, true, false, false};
+    const QList<bool> removeOffered {false, false, true, true};
+
+    // Before any poem is shown both add controls do nothing.
+    QCOMPARE(offer(), addOffered);
+    m_f.menu().Add->trigger();
+    QTest::mouseClick(m_f.form->FlatCmd14, Qt::LeftButton);
+    QVERIFY(fake().messages.isEmpty());
+    QCOMPARE(offer(), addOffered);
+
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    m_f.menu().Add->trigger();
+    QCOMPARE(m_f.cat->value(u"shici"_s, m_f.jingyesi, u"fav"_s).toString(), u"1"_s);
+    QCOMPARE(offer(), removeOffered);
+    QTest::mouseClick(m_f.form->FlatCmd15, Qt::LeftButton);
+    QCOMPARE(m_f.cat->value(u"shici"_s, m_f.jingyesi, u"fav"_s).toString(), u"0"_s);
+    QCOMPARE(offer(), addOffered);
+    QCOMPARE(fake().messages.size(), 2);
+    for (const Platform::Message &message : fake().messages) {
+        QCOMPARE(message.title, u"提示"_s);
+        QCOMPARE(message.icon, Platform::Icon::Information);
+    }
+
+    // Showing a favourite offers "remove"; the menu form, loaded afresh, too.
+    m_f.showPoem(2);
+    QCOMPARE(offer(), removeOffered);
+    m_f.tearDown();
+    m_f.setUp();
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(2);
+    QCOMPARE(offer(), removeOffered);
+}
+
+void TestCommands::favouriteMessageNamesThePoemChanged()
+{
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    // The list's current item moves to another poem without showing it...
+    m_f.form->ListView1->SetSelectedIndex(2);
+    m_f.menu().Add->trigger();
+    // ...and the message names the poem that was marked.
+    QCOMPARE(messageTexts(), QStringList {u"静夜思  已经添加到收藏夹！"_s});
+    QCOMPARE(m_f.cat->value(u"shici"_s, m_f.jiangjinjiu, u"fav"_s).toString(), u"1"_s);
+
+    // With no list item at all the marked poem is named too.
+    m_f.form->ShowPoemList({});
+    m_f.menu().NoAdd->trigger();
+    QCOMPARE(messageTexts().last(), u"静夜思  已经从收藏夹移除！"_s);
+    QCOMPARE(m_f.cat->value(u"shici"_s, m_f.jingyesi, u"fav"_s).toString(), u"0"_s);
+}
+
+void TestCommands::favouritesList()
+{
+    m_f.clickNode(u"Au"_s + m_f.dufu);
+    m_f.showPoem(1);
+    const QString view = m_f.form->Text3->toPlainText();
+    m_f.menu().GuanLi->trigger();
+    QCOMPARE(m_f.listed(), QStringList({u"[将进酒]"_s, u"水调歌头"_s}));
+    QVERIFY(fake().messages.isEmpty());
+    QCOMPARE(m_f.form->Text3->toPlainText(), view);
+    QCOMPARE(m_f.form->CurrentAuthorId(), m_f.dufu);
+
+    // Unmarking leaves the poem listed until the list is refilled.
+    m_f.showPoem(1);
+    m_f.menu().NoAdd->trigger();
+    QCOMPARE(m_f.listed(), QStringList({u"[将进酒]"_s, u"水调歌头"_s}));
+    // The list command goes back to the author last clicked.
+    m_f.menu().mRefresh->trigger();
+    QCOMPARE(m_f.listed(), QStringList {u"[春望]"_s});
+
+    // With no favourites the list keeps what it shows.
+    QVERIFY(CatalogueStore::SetFavourite(CatalogueStore::idFromText(m_f.shuidiao), false));
+    fake().messages.clear();
+    m_f.menu().GuanLi->trigger();
+    QCOMPARE(messageTexts(), QStringList {u"当前收藏夹中没有任何诗词！"_s});
+    QCOMPARE(fake().messages.constFirst().icon, Platform::Icon::Information);
+    QCOMPARE(m_f.listed(), QStringList {u"[春望]"_s});
+}
+
+void TestCommands::deletePoemNamesAndDeletesTheSelectedItem()
+{
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    m_f.form->ListView1->SetSelectedIndex(2);
+
+    // No: nothing changes.
+    fake().answers = {Platform::Answer::No};
+    m_f.menu().mDell->trigger();
+    QCOMPARE(fake().messages.size(), 1);
+    const Platform::Message &question = fake().messages.constFirst();
+    QCOMPARE(question.text, u"确定要删除诗词 将进酒 吗？"_s);
+    QCOMPARE(question.title, u"提示"_s);
+    QCOMPARE(question.icon, Platform::Icon::Question);
+    QCOMPARE(question.buttons, Platform::Buttons::YesNo);
+    QCOMPARE(question.defaultAnswer, Platform::Answer::Yes);
+    QCOMPARE(m_f.poemRows().size(), 4);
+
+    // Yes: the selected item's poem goes, the shown poem stays in view.
+    fake().messages.clear();
+    m_f.menu().mDell->trigger();
+    QCOMPARE(messageTexts(), QStringList({u"确定要删除诗词 将进酒 吗？"_s, u"所选择的诗词已经删除！"_s}));
+    QCOMPARE(fake().messages.last().icon, Platform::Icon::Information);
+    QCOMPARE(m_f.poemRows(), QStringList({u"静夜思:0"_s, u"春望:0"_s, u"水调歌头:1"_s}));
+    QCOMPARE(m_f.listed(), QStringList {u"静夜思"_s});
+    QCOMPARE(m_f.form->Text3->toPlainText(), u"床前明月光\n疑是地上霜"_s);
+    QCOMPARE(m_f.form->CurrentPoemId(), m_f.jingyesi);
+
+    // A second deletion waits for another item to be picked.
+    fake().messages.clear();
+    m_f.menu().mDell->trigger();
+    QVERIFY(fake().messages.isEmpty());
+    QCOMPARE(m_f.poemRows().size(), 3);
+}
+
+void TestCommands::deleteAuthor()
+{
+    // An era node: nothing, not even a message.
+    m_f.clickNode(u"Type"_s + m_f.tang);
+    m_f.menu().mMoveUser->trigger();
+    QVERIFY(fake().messages.isEmpty());
+
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    fake().answers = {Platform::Answer::No};
+    m_f.menu().mMoveUser->trigger();
+    QCOMPARE(fake().messages.size(), 1);
+    const Platform::Message &question = fake().messages.constFirst();
+    QCOMPARE(question.text, u"确定要删除作者 李白 及相关的诗词吗？"_s);
+    QCOMPARE(question.icon, Platform::Icon::Question);
+    QCOMPARE(question.buttons, Platform::Buttons::YesNo);
+    QCOMPARE(question.defaultAnswer, Platform::Answer::Yes);
+    QCOMPARE(m_f.cat->count(u"zuozhe"_s), 3);
+
+    // The list shows another author's poems by now; it is cleared all the same.
+    m_f.form->ShowPoemList({{CatalogueStore::idFromText(m_f.chunwang), u"春望"_s}});
+    fake().messages.clear();
+    m_f.menu().mMoveUser->trigger();
+    QCOMPARE(messageTexts(), QStringList({u"确定要删除作者 李白 及相关的诗词吗？"_s, u"选定的作者及相关诗词已经删除！"_s}));
+    QCOMPARE(m_f.cat->count(u"zuozhe"_s), 2);
+    QCOMPARE(m_f.poemRows(), QStringList({u"春望:0"_s, u"水调歌头:1"_s}));
+    QCOMPARE(CatalogueStore::Biography(CatalogueStore::idFromText(m_f.libai)), std::optional<QString>(u"字太白"_s));
+    QVERIFY(!m_f.node(u"Au"_s + m_f.libai));
+    QCOMPARE(m_f.listed(), QStringList());
+    QCOMPARE(m_f.form->Text3->toPlainText(), u"床前明月光\n疑是地上霜"_s);
+    // No other node takes its place: a second deletion needs a new pick.
+    QCOMPARE(m_f.form->TreeV->currentItem(), nullptr);
+    QCOMPARE(m_f.form->CurrentAuthorId(), m_f.libai);
+    fake().messages.clear();
+    m_f.menu().mMoveUser->trigger();
+    QVERIFY(fake().messages.isEmpty());
+}
+
+void TestCommands::copyPoem()
+{
+    m_f.menu().Copy->trigger();
+    QCOMPARE(fake().clipboard, u"\r\n\r\n\r\n\r\n"_s);
+    QCOMPARE(fake().messages.constFirst().icon, Platform::Icon::Information);
+
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    m_f.menu().Copy->trigger();
+    QCOMPARE(fake().clipboard, u"字太白\r\n\r\n床前明月光\r\n疑是地上霜\r\n\r\n五言绝句"_s);
+}
+
+void TestCommands::savePoemAppendsInCodePage936()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"诗词.txt"_s);
+    writeFile(path, "old\r\n");
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    // A character outside code page 936.
+    m_f.form->Text3->setPlainText(u"床前明月光\n𠮷"_s);
+
+    fake().saveAnswers = {path, path};
+    m_f.menu().Save->trigger();
+    m_f.menu().Save->trigger();
+    // Cancelled: nothing written, nothing said, the name kept.
+    m_f.menu().Save->trigger();
+
+    const QByteArray record = "\xD7\xD6\xCC\xAB\xB0\xD7\r\n" // 字太白
+                              "\r\n" //
+                              "\xB4\xB2\xC7\xB0\xC3\xF7\xD4\xC2\xB9\xE2\r\n" // 床前明月光
+                              "\x95\x34\xB2\x35\r\n" // 𠮷, GB18030
+                              "\r\n" //
+                              "\xCE\xE5\xD1\xD4\xBE\xF8\xBE\xE4\r\n"; // 五言绝句
+    QCOMPARE(fileBytes(path), "old\r\n" + record + record);
+    QCOMPARE(messageTexts(), QStringList(2, u"诗词已经保存到 "_s + path));
+    QCOMPARE(fake().messages.constFirst().icon, Platform::Icon::Information);
+
+    QCOMPARE(fake().saveRequests.size(), 3);
+    const Platform::SaveFile &first = fake().saveRequests.constFirst();
+    QCOMPARE(first.title, u"保存诗词到文件"_s);
+    QCOMPARE(first.filter, u"文本文件 (*.txt)"_s);
+    QCOMPARE(first.initialPath, QString());
+    QCOMPARE(first.defaultSuffix, QString());
+    QVERIFY(!first.overwritePrompt);
+    QCOMPARE(fake().saveRequests.at(1).initialPath, path);
+    QCOMPARE(fake().saveRequests.at(2).initialPath, path);
+    QCOMPARE(m_f.menu().dlgFileName(), path);
+}
+
+void TestCommands::saveFailureLeavesTheFile_data()
+{
+    QTest::addColumn<QString>("name"); // in a fresh folder; "." is the folder itself
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("sizeLimit"); // bytes a file may grow to, 0 for no limit
+
+    QTest::newRow("folder missing") << u"missing/poem.txt"_s << QByteArray() << 0;
+    QTest::newRow("a folder") << u"."_s << QByteArray() << 0;
+    QTest::newRow("nothing written") << u"poem.txt"_s << QByteArray("old\r\n") << 5;
+    QTest::newRow("cut short") << u"poem.txt"_s << QByteArray("old\r\n") << 9;
+}
+
+void TestCommands::saveFailureLeavesTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    QFETCH(int, sizeLimit);
+
+    QTemporaryDir dir;
+    const QString path = QDir::cleanPath(dir.filePath(name));
+    if (!before.isEmpty())
+        writeFile(path, before);
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    fake().saveAnswers = {path};
+    {
+        std::optional<FileSizeLimit> limit;
+        if (sizeLimit)
+            limit.emplace(rlim_t(sizeLimit));
+        m_f.menu().Save->trigger();
+    }
+    QCOMPARE(fake().messages.size(), 1);
+    const Platform::Message &error = fake().messages.constFirst();
+    QCOMPARE(error.title, u"提示"_s);
+    QCOMPARE(error.icon, Platform::Icon::Critical);
+    QVERIFY2(error.text.contains(path) && error.text.contains(u"诗词没有保存"_s), qPrintable(error.text));
+    QVERIFY2(!error.text.contains(u"不完整"_s), qPrintable(error.text));
+    if (!before.isEmpty())
+        QCOMPARE(fileBytes(path), before);
+    else
+        QCOMPARE(QFileInfo(path).isFile(), false);
+    // The name is kept for the next save all the same.
+    QCOMPARE(m_f.menu().dlgFileName(), path);
+}
+
+void TestCommands::helpAndUpdateOpenTheirPages()
+{
+    m_f.menu().oHelp->trigger();
+    m_f.menu().Update->trigger();
+    QCOMPARE(fake().openedUrls, QStringList({HomePageAddress(), UpdatePageAddress()}));
+    QVERIFY(UpdatePageAddress().startsWith(HomePageAddress()));
+    QVERIFY(fake().messages.isEmpty());
+}
+
+void TestCommands::aboutBox()
+{
+    m_f.menu().About->trigger();
+    QPointer<FrmAbout> about = m_f.form->findChild<FrmAbout *>();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->windowTitle(), u"关于软件"_s);
+    QCOMPARE(about->size(), QSize(301, 139));
+    QCOMPARE(about->Image1->geometry(), QRect(0, 0, 300, 100));
+    QCOMPARE(about->Image1->pixmap().size(), QSize(300, 100));
+    QCOMPARE(about->Label1->text(), u"当前版本：v3.0"_s);
+    QCOMPARE(about->Label1->pos(), QPoint(8, 112));
+    QVERIFY(FormRegistry::instance().isLoaded(about));
+    QVERIFY(fake().openedUrls.isEmpty());
+
+    // A second choice brings the same box forward and opens nothing.
+    m_f.menu().About->trigger();
+    QCOMPARE(m_f.form->findChildren<FrmAbout *>().size(), 1);
+    QVERIFY(fake().openedUrls.isEmpty());
+
+    // The picture opens the home page and the box stays; closing opens it again.
+    QTest::mouseClick(about->Image1, Qt::LeftButton);
+    QCOMPARE(fake().openedUrls, QStringList {HomePageAddress()});
+    QVERIFY(about->isVisible());
+    about->close();
+    QCOMPARE(fake().openedUrls, QStringList(2, HomePageAddress()));
+    QVERIFY(!FormRegistry::instance().isLoaded(about));
+    QTRY_VERIFY(!about);
+
+    // Quitting with the box open unloads it, and that opens the page once.
+    m_f.menu().About->trigger();
+    QCOMPARE(fake().openedUrls.size(), 2);
+    FormRegistry::instance().setOnEmpty([] {});
+    m_f.menu().Exit->trigger();
+    QCOMPARE(fake().openedUrls, QStringList(3, HomePageAddress()));
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

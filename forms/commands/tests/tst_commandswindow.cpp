@@ -1,0 +1,191 @@
+// The commands on a real X server: a menu opened with the mouse and with Alt
+// and its letter, and the desktop services the fake platform stands in for
+// elsewhere, the clipboard and the save dialog, answered as a user would.
+#include "buttons/flatcmd.h"
+#include "commandsfixture.h"
+#include "platform/codepage.h"
+#include "platform/fonts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers the first visible window of the given kind once it shows up, from
+// within the event loop of the modal dialog the code under test runs.
+template<typename Window> void whenShown(QObject *context, std::function<void(Window *)> answer)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *found = qobject_cast<Window *>(window);
+            if (found && found->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                answer(found);
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
+// Answers the next message box with its default button and keeps its text.
+void answerMessage(QObject *context, QString &text)
+{
+    whenShown<QMessageBox>(context, [&text](QMessageBox *box) {
+        text = box->text();
+        box->defaultButton()->click();
+    });
+}
+
+} // namespace
+
+class TestCommandsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void menusOpenWithTheMouseAndWithAltLetter();
+    void copyPutsTheTextOnTheClipboard();
+    void saveDialogIsAnsweredAndTheFileWritten();
+
+private:
+    FrmMenu &menu() { return m_f.menu(); }
+    // Waits for the menu to show, checks it stands under its button and
+    // returns it.
+    void checkOpenUnder(QMenu *popup, const FlatCmd *button);
+
+    CommandsFixture m_f;
+};
+
+void TestCommandsWindow::initTestCase()
+{
+    Fonts::install();
+    // The desktop's own dialog, where there is one, cannot be driven here.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void TestCommandsWindow::cleanup()
+{
+    m_f.tearDown();
+}
+
+void TestCommandsWindow::checkOpenUnder(QMenu *popup, const FlatCmd *button)
+{
+    QTRY_VERIFY(popup->isVisible());
+    // Left edges aligned, one pixel row free under the button.
+    QCOMPARE(popup->pos(), m_f.form->mapToGlobal(QPoint(button->x(), button->y() + button->height() + 1)));
+}
+
+void TestCommandsWindow::menusOpenWithTheMouseAndWithAltLetter()
+{
+    m_f.setUp();
+    Frmmain *form = m_f.form;
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+
+    // The mouse: the button pops its menu up, a click on an entry runs it.
+    QTest::mouseClick(form->FlatCmd4, Qt::LeftButton);
+    checkOpenUnder(menu().ChaKan, form->FlatCmd4);
+    QCOMPARE(form->FlatCmd4->pos(), QPoint(120, 29));
+    QTest::mouseClick(menu().ChaKan, Qt::LeftButton, {}, menu().ChaKan->actionGeometry(menu().Next).center());
+    QTRY_VERIFY(!menu().ChaKan->isVisible());
+    QCOMPARE(form->ListView1->SelectedIndex(), 2);
+    QCOMPARE(form->CurrentPoemId(), m_f.jiangjinjiu);
+
+    // Alt and the underlined letter open the menu; the entry's letter runs it.
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_V, Qt::AltModifier);
+    checkOpenUnder(menu().ChaKan, form->FlatCmd4);
+    QTest::keyClick(menu().ChaKan, Qt::Key_H);
+    QTRY_VERIFY(!menu().ChaKan->isVisible());
+    QCOMPARE(form->ListView1->SelectedIndex(), 1);
+    QCOMPARE(form->CurrentPoemId(), m_f.jingyesi);
+
+    const QList<std::pair<Qt::Key, std::pair<FlatCmd *, QMenu *>>> others = {
+        {Qt::Key_F, {form->FlatCmd2, menu().File}},
+        {Qt::Key_E, {form->FlatCmd3, menu().Edit}},
+        {Qt::Key_S, {form->FlatCmd5, menu().ShouChang}},
+        {Qt::Key_H, {form->FlatCmd6, menu().Help}},
+    };
+    for (const auto &[letter, target] : others) {
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, letter, Qt::AltModifier);
+        checkOpenUnder(target.second, target.first);
+        QTest::keyClick(target.second, Qt::Key_Escape);
+        QTRY_VERIFY(!target.second->isVisible());
+    }
+    QVERIFY((*m_f.fake)->messages.isEmpty());
+}
+
+void TestCommandsWindow::copyPutsTheTextOnTheClipboard()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+
+    QString said;
+    answerMessage(this, said);
+    QTest::mouseClick(m_f.form->FlatCmd10, Qt::LeftButton);
+    QCOMPARE(said, u"诗词内容已经复制到剪贴板！"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"字太白\r\n\r\n床前明月光\r\n疑是地上霜\r\n\r\n五言绝句"_s);
+}
+
+void TestCommandsWindow::saveDialogIsAnsweredAndTheFileWritten()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"poem.txt"_s);
+
+    QStringList asked;
+    QString said;
+    whenShown<QFileDialog>(this, [&](QFileDialog *dialog) {
+        asked << dialog->windowTitle() << dialog->nameFilters();
+        dialog->setDirectory(dir.path());
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->clear();
+        QTest::keyClicks(name, u"poem.txt"_s);
+        answerMessage(this, said);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    menu().Save->trigger();
+    QCOMPARE(asked, QStringList({u"保存诗词到文件"_s, u"文本文件 (*.txt)"_s}));
+    QCOMPARE(said, u"诗词已经保存到 "_s + path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QCOMPARE(CodePage936::toUnicode(written), u"字太白\r\n\r\n床前明月光\r\n疑是地上霜\r\n\r\n五言绝句\r\n"_s);
+
+    // The next save offers the same file; cancelling writes nothing.
+    QStringList offered;
+    whenShown<QFileDialog>(this, [&](QFileDialog *dialog) {
+        offered = dialog->selectedFiles();
+        dialog->reject();
+    });
+    menu().Save->trigger();
+    QCOMPARE(offered, QStringList {path});
+    QCOMPARE(file.size(), written.size());
+}
+
+QTEST_MAIN(TestCommandsWindow)
+#include "tst_commandswindow.moc"
