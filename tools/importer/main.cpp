@@ -2,6 +2,7 @@
 
 #include "corpusimporter.h"
 #include "importerror.h"
+#include "temporarycatalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     options.keepScript = parser.isSet(keepScript);
     options.force = parser.isSet(force);
 
+    // Ctrl-C or a kill leaves no half-built catalogue beside the output.
+    TemporaryCatalogue::removeOnInterrupt();
     CorpusImporter importer(options);
     // On a terminal the progress line is rewritten in place; in a log it is
     // a line a second and the last one.
