@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+class DatabaseError;
+
 // The program's QApplication. Its notify() is the one guard at event
 // dispatch: a DatabaseError that no handler caught is shown with its number
 // and description, and the program ends with a non-zero status.
@@ -16,6 +18,12 @@ public:
 
     bool isEnding() const { return m_ending; }
 
+    // Loads Qt's own Chinese texts (the standard buttons' 确定, 是, 否, 取消)
+    // whatever the system's language; false when they are not installed.
+    static bool installChineseTranslations(QCoreApplication &app);
+
 private:
+    void endWith(const DatabaseError &error);
+
     bool m_ending = false;
 };
