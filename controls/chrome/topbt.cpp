@@ -1,5 +1,6 @@
 #include "topbt.h"
 
+#include "accessiblename.h"
 #include "controlargs.h"
 #include "propertybag.h"
 
@@ -37,6 +38,22 @@ bool isKind(int value)
     return value >= TopBt::Close && value <= TopBt::Minimise2;
 }
 
+// What a button without a tool tip is, for a screen reader.
+QString kindName(int value)
+{
+    switch (value) {
+    case TopBt::Close:
+        return u"关闭"_s;
+    case TopBt::Maximise:
+        return u"最大化"_s;
+    case TopBt::Minimise:
+    case TopBt::Minimise2:
+        return u"最小化"_s;
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 TopBt::TopBt(QWidget *parent)
@@ -45,6 +62,7 @@ TopBt::TopBt(QWidget *parent)
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    updateAccessibleName();
 }
 
 QImage TopBt::picture(int number)
@@ -56,6 +74,7 @@ QImage TopBt::picture(int number)
 void TopBt::setValue(int value)
 {
     m_value = value;
+    updateAccessibleName();
     showLook(Normal);
     emit PropertyChanged(u"Value"_s);
 }
@@ -63,6 +82,7 @@ void TopBt::setValue(int value)
 void TopBt::ReadProperties(const PropertyBag &bag)
 {
     m_value = bag.ReadProperty(u"Value"_s, 0).toInt();
+    updateAccessibleName();
     setEnabled(bag.ReadProperty(u"Enabled"_s, true).toBool());
     // The enabled state may not have changed, yet the loaded kind must show.
     showStateLook();
@@ -128,6 +148,19 @@ void TopBt::keyPressEvent(QKeyEvent *event)
 void TopBt::keyReleaseEvent(QKeyEvent *event)
 {
     emit KeyUp(event->key(), ControlArgs::shiftState(event->modifiers()));
+}
+
+bool TopBt::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        updateAccessibleName();
+    return QWidget::event(event);
+}
+
+void TopBt::updateAccessibleName()
+{
+    // Known by its tool tip, else by its kind.
+    AccessibleName::follow(this, QString(), kindName(m_value));
 }
 
 void TopBt::changeEvent(QEvent *event)

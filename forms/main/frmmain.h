@@ -123,6 +123,7 @@ private:
     void createPoemView();
     void createToolbars();
     void placeControls();
+    void fixSizeForWindowManager();
     void Label1_Click();
     void fillAuthorPoems(const QString &authorId);
     void showPoemAt(int index);

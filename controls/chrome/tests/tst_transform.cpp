@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +61,8 @@ private slots:
     void leftPressMovesByDragMode_data();
     void leftPressMovesByDragMode();
     void pressOnAControlDoesNotMove();
+    void moveStartsPastTheDragDistance_data();
+    void moveStartsPastTheDragDistance();
     void moveEndsWithOneReleaseAtThePressPoint();
 
     void sysMenuOpensAtTheGivenPoint_data();
@@ -354,6 +357,39 @@ void TestTransForm::pressOnAControlDoesNotMove()
     QTest::mouseMove(&form, QPoint(100, 100));
     QTest::mouseRelease(caption, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(form.pos(), start);
+}
+
+void TestTransForm::moveStartsPastTheDragDistance_data()
+{
+    const int distance = QGuiApplication::styleHints()->startDragDistance();
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("no movement: a click") << QPoint(0, 0) << false;
+    QTest::newRow("short of the drag distance") << QPoint(distance / 2, distance - distance / 2 - 1) << false;
+    QTest::newRow("at the drag distance") << QPoint(distance, 0) << true;
+    QTest::newRow("well past it") << QPoint(-30, 45) << true;
+}
+
+void TestTransForm::moveStartsPastTheDragDistance()
+{
+    QFETCH(QPoint, by);
+    QFETCH(bool, moves);
+
+    SkinForm form;
+    form.resize(633, 450);
+    auto *skin = new TransForm(&form);
+    skin->setFormPicture(SkinForm::skin());
+    form.move(50, 40);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    dragForm(form, Qt::LeftButton, QPoint(300, 200), by);
+    // A move, once started, keeps the press point under the pointer.
+    QCOMPARE(form.pos(), moves ? QPoint(50, 40) + by : QPoint(50, 40));
+    QCOMPARE(form.releases, QList<QPoint> {moves ? QPoint(300, 200) : QPoint(300, 200) + by});
+    // With the button up, the pointer moving on leaves the window alone.
+    QTest::mouseMove(&form, QPoint(100, 100));
+    QCOMPARE(form.pos(), moves ? QPoint(50, 40) + by : QPoint(50, 40));
 }
 
 void TestTransForm::moveEndsWithOneReleaseAtThePressPoint()
