@@ -154,7 +154,7 @@ void Frmmain::createFrame()
     LabCaption = new QLabel(kCaption, this);
     LabCaption->setObjectName(QStringLiteral("LabCaption"));
     LabCaption->move(40, 8);
-    LabCaption->adjustSize();
+    Fonts::fitToDesignLine(LabCaption);
     setTextColor(LabCaption, kCaptionInactive);
 
     const auto makeGlyph = [this](const char *name, int kind, const QPoint &place, const char *tip) {
@@ -176,7 +176,7 @@ void Frmmain::createFrame()
     Label1 = new QLabel(QStringLiteral("查看更多诗词..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(360, 32);
-    Label1->adjustSize();
+    Fonts::fitToDesignLine(Label1);
     Label1->setCursor(handCursor());
     setTextColor(Label1, QColor(0, 0, 255));
     Label1->installEventFilter(this);
@@ -231,7 +231,7 @@ void Frmmain::createSearchRow()
     Label2 = new QLabel(QStringLiteral("诗词搜索："), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(16, 60);
-    Label2->adjustSize();
+    Fonts::fitToDesignLine(Label2);
     Label2->setAttribute(Qt::WA_TranslucentBackground);
 
     Text1 = new QLineEdit(kHintText, this);
@@ -244,7 +244,6 @@ void Frmmain::createSearchRow()
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->addItems({QStringLiteral("按标题"), QStringLiteral("按诗词"), QStringLiteral("按作者"), QStringLiteral("按注释")});
-    Combo1->setAccessibleName(QStringLiteral("搜索方式"));
     Combo1->setGeometry(272, 56, 65, 20);
     Combo1->setCurrentIndex(0);
 
