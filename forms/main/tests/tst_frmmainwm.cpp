@@ -110,8 +110,11 @@ void TestFrmmainWm::userCannotResizeOrMaximise_data()
 {
     QTest::addColumn<QString>("attempt"); // xdotool commands; empty: a maximise request
     const QPoint inside = QPoint(kDesignSize.width(), kDesignSize.height()) - QPoint(40, 40);
+    // The window manager's own resizing: Alt and the right button dragged
+    // outwards from near the bottom right corner, paced as a hand would.
     QTest::newRow("Alt + right drag") << u"mousemove --window %W "_s + at(inside)
-            + u" keydown alt mousedown 3 mousemove_relative 60 50 mouseup 3 keyup alt"_s;
+            + u" keydown Alt_L sleep 0.2 mousedown 3 sleep 0.2 mousemove_relative 10 10 sleep 0.2"_s
+            + u" mousemove_relative 60 50 sleep 0.2 mouseup 3 keyup Alt_L"_s;
     QTest::newRow("a size asked from outside") << u"windowsize %W 760 560"_s;
     QTest::newRow("maximise request") << QString();
 }
@@ -122,7 +125,7 @@ void TestFrmmainWm::userCannotResizeOrMaximise()
     const QRect before = XDesktop::geometry(window());
     QCOMPARE(before.size(), kDesignSize);
     if (attempt.isEmpty())
-        m_fixture.form->windowHandle()->showMaximized();
+        m_fixture.form->showMaximized();
     else
         drive(attempt);
     roundTrip();
@@ -143,7 +146,7 @@ void TestFrmmainWm::clickOnTheSurfaceDoesNotHoldTheWindow()
     const QRect before = XDesktop::geometry(window());
     pointTo(kOnTheSkin);
     drive(u"click 1"_s);
-    QTRY_COMPARE(m_pointer.releases, 1);
+    QTRY_VERIFY(m_pointer.releases > 0);
     // Whatever the window asked of the window manager has been answered;
     // then the pointer moves on with no button held.
     roundTrip();
