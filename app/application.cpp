@@ -26,6 +26,18 @@ bool belongsToModalBox(QObject *receiver)
     return false;
 }
 
+// Qt's own texts in Chinese (the standard buttons' 确定, 是, 否, 取消, the
+// text boxes' menus), whatever the system's language: the program speaks
+// Chinese everywhere. Without the translations installed they stay English.
+void installChineseTranslations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
@@ -34,16 +46,6 @@ Application::Application(int &argc, char **argv)
     setApplicationName(QStringLiteral("yinmoxuan"));
     Fonts::install();
     installChineseTranslations(*this);
-}
-
-bool Application::installChineseTranslations(QCoreApplication &app)
-{
-    auto *translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -18,10 +18,6 @@ public:
 
     bool isEnding() const { return m_ending; }
 
-    // Loads Qt's own Chinese texts (the standard buttons' 确定, 是, 否, 取消)
-    // whatever the system's language; false when they are not installed.
-    static bool installChineseTranslations(QCoreApplication &app);
-
 private:
     void endWith(const DatabaseError &error);
 

@@ -213,13 +213,11 @@ bool TransForm::eventFilter(QObject *watched, QEvent *event)
 
 void TransForm::followPointer(const QPointF &globalPosition)
 {
-    // The window is moved here rather than by the window manager's own move
-    // (QWindow::startSystemMove): under X11 that move is placed from Qt's
-    // idea of where the window is, which can lag behind after the window
-    // manager has placed it, and a move asked for just as the button comes
-    // up waits for a release that has already happened. Following the
-    // pointer, the press point stays under it and the release always
-    // reaches the form.
+    // Moved here, not by the window manager (startSystemMove): under X11
+    // Qt places that move from where it believes the window is, which may
+    // be stale just after the window manager placed it, and the window
+    // manager's move may wait for a release that came already. Here the
+    // press point stays under the pointer and the release reaches the form.
     m_form->window()->move(m_windowStart + (globalPosition - m_pressGlobal).toPoint());
 }
 

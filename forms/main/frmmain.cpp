@@ -299,8 +299,8 @@ void Frmmain::createPoemView()
         box->setObjectName(QString::fromLatin1(name));
         box->setAccessibleName(what);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // As in the text boxes of the desktop the program was made for, Tab
-        // moves on rather than typing a tab that copy and save would carry.
+        // Tab moves the focus on, as in a desktop's multi-line boxes, rather
+        // than typing a tab that copy and save would carry.
         box->setTabChangesFocus(true);
         box->setGeometry(place);
         return box;

@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     options.keepScript = parser.isSet(keepScript);
     options.force = parser.isSet(force);
 
-    // Ctrl-C or a kill leaves no half-built catalogue beside the output.
+    // Ctrl-C or SIGTERM leaves no half-built catalogue beside the output.
     TemporaryCatalogue::removeOnInterrupt();
     CorpusImporter importer(options);
     // On a terminal the progress line is rewritten in place; in a log it is
