@@ -48,7 +48,6 @@ private slots:
     void goodCatalogueShowsMainWindow();
     void unloadAllFormsGoesNewestFirst();
     void guardShowsDatabaseErrorAndEnds();
-    void onceEndingOnlyTheModalBoxHearsTheUser();
     void shellOpenHandsTheAddressOver();
 };
 
@@ -179,22 +178,13 @@ void TestStartup::guardShowsDatabaseErrorAndEnds()
     QCOMPARE(fake->messages.size(), 1);
     QCOMPARE(fake->messages.constFirst().text, QStringLiteral("运行时错误 '3021':\r\n\r\nno current row"));
     QCOMPARE(fake->exitStatuses, QList<int>{1});
-}
 
-void TestStartup::onceEndingOnlyTheModalBoxHearsTheUser()
-{
-    FakePlatformScope fake;
-    FailingForm failing;
-    failing.resize(50, 50);
-    failing.show();
-    QTest::mouseClick(&failing, Qt::LeftButton);
-
-    // The forms hear nothing more from the user...
-    PressCounter form;
-    form.resize(50, 50);
-    form.show();
-    QTest::mouseClick(&form, Qt::LeftButton);
-    QCOMPARE(form.presses, 0);
+    // From then on the forms hear nothing more from the user...
+    PressCounter other;
+    other.resize(50, 50);
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QCOMPARE(other.presses, 0);
     // ...while the box on top, the error box of the real platform, does.
     QDialog box;
     box.setModal(true);

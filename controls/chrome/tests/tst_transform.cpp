@@ -35,6 +35,17 @@ void dragForm(QWidget &form, Qt::MouseButton button, QPoint from, QPoint by)
     QTest::mouseRelease(&form, button, {}, form.mapFromGlobal(form.mapToGlobal(QPoint()) + from + by));
 }
 
+// The form at the design size on the skin, shaped, shown at 50, 40.
+void showShapedForm(SkinForm &form)
+{
+    form.resize(633, 450);
+    auto *skin = new TransForm(&form);
+    skin->setFormPicture(SkinForm::skin());
+    form.move(50, 40);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
 } // namespace
 
 class TestTransForm : public QObject
@@ -376,12 +387,9 @@ void TestTransForm::moveStartsPastTheDragDistance()
     QFETCH(bool, moves);
 
     SkinForm form;
-    form.resize(633, 450);
-    auto *skin = new TransForm(&form);
-    skin->setFormPicture(SkinForm::skin());
-    form.move(50, 40);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showShapedForm(form);
+    if (QTest::currentTestFailed())
+        return;
 
     dragForm(form, Qt::LeftButton, QPoint(300, 200), by);
     // A move, once started, keeps the press point under the pointer.
@@ -395,12 +403,9 @@ void TestTransForm::moveStartsPastTheDragDistance()
 void TestTransForm::moveEndsWithOneReleaseAtThePressPoint()
 {
     SkinForm form;
-    form.resize(633, 450);
-    auto *skin = new TransForm(&form);
-    skin->setFormPicture(SkinForm::skin());
-    form.move(50, 40);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showShapedForm(form);
+    if (QTest::currentTestFailed())
+        return;
 
     dragForm(form, Qt::LeftButton, QPoint(300, 200), QPoint(-25, 60));
     QCOMPARE(form.pos(), QPoint(25, 100));
