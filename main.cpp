@@ -11,9 +11,7 @@
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    // The program ends when its last form is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
-    FormRegistry::instance().setOnEmpty([] { QCoreApplication::exit(0); });
 
     QApplication::setWindowIcon(programIcon());
 
@@ -27,5 +25,9 @@ int main(int argc, char *argv[])
     });
     if (status != 0)
         return status;
+    // From here on the program ends when its last form is unloaded. Not
+    // before: a main window that fails while it loads leaves the forms
+    // empty, and its error box must still be shown and answered.
+    FormRegistry::instance().setOnEmpty([] { QCoreApplication::exit(0); });
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+class DatabaseError;
+
 // The program's QApplication. Its notify() is the one guard at event
 // dispatch: a DatabaseError that no handler caught is shown with its number
 // and description, and the program ends with a non-zero status.
@@ -17,5 +19,7 @@ public:
     bool isEnding() const { return m_ending; }
 
 private:
+    void endWith(const DatabaseError &error);
+
     bool m_ending = false;
 };

@@ -13,7 +13,8 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev libopencc-dev libopencc-data
-    fonts-noto-cjk xvfb xauth
+    fonts-noto-cjk qt6-translations-l10n
+    xvfb xauth x11-utils openbox xdotool
     clang-format-14 clang-tidy-14
     dpkg-dev file desktop-file-utils appstream
 )

@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include <QLabel>
 #include <QStringList>
 
 namespace Fonts {
@@ -19,6 +20,18 @@ QFont songTi(int pointSize)
     QFont font(QString::fromUtf16(kSongTi), pointSize);
     font.setStyleStrategy(QFont::PreferDefault);
     return font;
+}
+
+void fitToDesignLine(QLabel *label)
+{
+    // Unhinted, a face's ideographs keep to their em box, which then fits
+    // the design's line when centred on it; hinting may round them a row
+    // taller.
+    QFont font = label->font();
+    font.setHintingPreference(QFont::PreferNoHinting);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->resize(label->sizeHint().width(), kDesignLineHeight);
 }
 
 } // namespace Fonts

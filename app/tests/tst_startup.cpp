@@ -6,6 +6,7 @@
 #include "app/moddata.h"
 #include "support/testcatalogue.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -19,6 +20,17 @@ class FailingForm : public QWidget
 {
 protected:
     void mousePressEvent(QMouseEvent *) override { throw DatabaseError(3021, QStringLiteral("no current row")); }
+};
+
+// A widget that counts the presses that reach it.
+class PressCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
 };
 
 } // namespace
@@ -166,6 +178,22 @@ void TestStartup::guardShowsDatabaseErrorAndEnds()
     QCOMPARE(fake->messages.size(), 1);
     QCOMPARE(fake->messages.constFirst().text, QStringLiteral("运行时错误 '3021':\r\n\r\nno current row"));
     QCOMPARE(fake->exitStatuses, QList<int>{1});
+
+    // From then on the forms hear nothing more from the user...
+    PressCounter other;
+    other.resize(50, 50);
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QCOMPARE(other.presses, 0);
+    // ...while the box on top, the error box of the real platform, does.
+    QDialog box;
+    box.setModal(true);
+    auto *button = new PressCounter(&box);
+    button->resize(30, 20);
+    box.show();
+    QCOMPARE(QApplication::activeModalWidget(), &box);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(button->presses, 1);
 }
 
 void TestStartup::shellOpenHandsTheAddressOver()

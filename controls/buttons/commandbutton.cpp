@@ -1,5 +1,6 @@
 #include "buttons/commandbutton.h"
 
+#include "common/accessiblename.h"
 #include "common/controlargs.h"
 #include "common/storedvalue.h"
 #include "platform/propertybag.h"
@@ -125,6 +126,7 @@ CommandButton::CommandButton(const NewButton &defaults, QWidget *parent)
 void CommandButton::resetCommonProperties()
 {
     m_caption = objectName();
+    AccessibleName::follow(this, m_caption);
     m_picturePosition = 1;
     m_picture = m_normalPicture = m_pictureHover = ButtonPicture();
     m_pictureWidth = m_pictureHeight = 16;
@@ -143,6 +145,7 @@ void CommandButton::resetCommonProperties()
 void CommandButton::setCaption(const QString &caption)
 {
     m_caption = caption;
+    AccessibleName::follow(this, m_caption);
     markChanged(QStringLiteral("Caption"));
     Refresh();
 }
@@ -363,7 +366,10 @@ QList<CommandButton::StoredProperty> CommandButton::storedProperties()
 
     return {
         {QStringLiteral("Caption"), [this] { return QVariant(objectName()); }, [this] { return QVariant(m_caption); },
-            [this](const QVariant &v) { m_caption = v.toString(); }},
+         [this](const QVariant &v) {
+             m_caption = v.toString();
+             AccessibleName::follow(this, m_caption);
+         }},
         intProperty(QStringLiteral("PicturePosition"), 1, &m_picturePosition),
         pictureProperty(
             QStringLiteral("Picture"), [this](const ButtonPicture &p) { m_picture = m_normalPicture = p; }, &m_normalPicture),
@@ -508,6 +514,9 @@ void CommandButton::changeEvent(QEvent *event)
 
 bool CommandButton::event(QEvent *event)
 {
+    // A button without a caption is known by its tool tip.
+    if (event->type() == QEvent::ToolTipChange)
+        AccessibleName::follow(this, m_caption);
     // Enter on the focused button is its own key, not the default button's.
     if (event->type() == QEvent::ShortcutOverride) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -1,5 +1,6 @@
 #include "chrome/topbt.h"
 
+#include "common/accessiblename.h"
 #include "common/controlargs.h"
 #include "common/storedvalue.h"
 #include "platform/propertybag.h"
@@ -38,6 +39,22 @@ bool isKind(int value)
     return value >= TopBt::Close && value <= TopBt::Minimise2;
 }
 
+// What a button without a tool tip is, for a screen reader.
+QString kindName(int value)
+{
+    switch (value) {
+    case TopBt::Close:
+        return u"关闭"_s;
+    case TopBt::Maximise:
+        return u"最大化"_s;
+    case TopBt::Minimise:
+    case TopBt::Minimise2:
+        return u"最小化"_s;
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 TopBt::TopBt(QWidget *parent)
@@ -46,6 +63,7 @@ TopBt::TopBt(QWidget *parent)
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    updateAccessibleName();
 }
 
 QImage TopBt::picture(int number)
@@ -57,6 +75,7 @@ QImage TopBt::picture(int number)
 void TopBt::setValue(int value)
 {
     m_value = value;
+    updateAccessibleName();
     showLook(Normal);
     emit PropertyChanged(u"Value"_s);
 }
@@ -64,6 +83,7 @@ void TopBt::setValue(int value)
 void TopBt::ReadProperties(const PropertyBag &bag)
 {
     m_value = StoredValue::readInt(bag, u"Value"_s, 0);
+    updateAccessibleName();
     setEnabled(StoredValue::readBool(bag, u"Enabled"_s, true));
     // The enabled state may not have changed, yet the loaded kind must show.
     showStateLook();
@@ -129,6 +149,19 @@ void TopBt::keyPressEvent(QKeyEvent *event)
 void TopBt::keyReleaseEvent(QKeyEvent *event)
 {
     emit KeyUp(event->key(), ControlArgs::shiftState(event->modifiers()));
+}
+
+bool TopBt::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        updateAccessibleName();
+    return QWidget::event(event);
+}
+
+void TopBt::updateAccessibleName()
+{
+    // Known by its tool tip, else by its kind.
+    AccessibleName::follow(this, QString(), kindName(m_value));
 }
 
 void TopBt::changeEvent(QEvent *event)

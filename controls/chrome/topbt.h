@@ -50,10 +50,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void showLook(Look look);
     void showStateLook();
+    void updateAccessibleName();
 
     int m_value = Close;
     int m_lastButton = 0;

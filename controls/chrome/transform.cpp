@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
 
@@ -160,32 +161,46 @@ bool TransForm::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonPress: {
         auto *press = static_cast<QMouseEvent *>(event);
-        // A move the window manager ran may have ended without a release
-        // reaching us, or we lost the pointer while following it.
-        if (m_move != MoveSession::None)
+        // The release was lost while the window followed the pointer.
+        if (m_moving)
             endMove();
         // Only the form's own surface moves the window: a control inside it
         // that ignores the press hands it on to the form.
-        if (press->button() == Qt::LeftButton && dragAllowed() && !m_form->childAt(press->position().toPoint()))
-            beginMove(*press);
+        m_pressPending = press->button() == Qt::LeftButton && dragAllowed() && !m_form->childAt(press->position().toPoint());
+        if (m_pressPending) {
+            m_pressPoint = press->position().toPoint();
+            m_pressGlobal = press->globalPosition();
+            m_windowStart = m_form->window()->pos();
+        }
         break;
     }
-    case QEvent::MouseMove:
-        if (m_move == MoveSession::Following) {
-            followPointer(static_cast<QMouseEvent *>(event)->globalPosition());
+    case QEvent::MouseMove: {
+        const auto *motion = static_cast<QMouseEvent *>(event);
+        if (m_moving && !(motion->buttons() & Qt::LeftButton))
+            endMove(); // the release went elsewhere
+        if (m_moving) {
+            followPointer(motion->globalPosition());
             return true;
         }
-        if (m_move == MoveSession::System && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
-            endMove();
+        // The move starts only once the pointer has gone past the drag
+        // distance with the button held, so a click never starts one.
+        if (m_pressPending && !(motion->buttons() & Qt::LeftButton))
+            m_pressPending = false;
+        if (m_pressPending
+            && (motion->globalPosition() - m_pressGlobal).manhattanLength()
+                >= QGuiApplication::styleHints()->startDragDistance()) {
+            m_pressPending = false;
+            m_moving = true;
+            followPointer(motion->globalPosition());
+            return true;
+        }
         break;
-    case QEvent::Enter:
-        if (m_move == MoveSession::System)
-            endMove();
-        break;
+    }
     case QEvent::MouseButtonRelease:
+        m_pressPending = false;
         // The real release lands wherever the pointer ended; the form hears
         // of it at the point where the press began instead.
-        if (m_move != MoveSession::None && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (m_moving && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             endMove();
             return true;
         }
@@ -196,26 +211,19 @@ bool TransForm::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void TransForm::beginMove(const QMouseEvent &press)
-{
-    QWidget *window = m_form->window();
-    m_pressPoint = press.position().toPoint();
-    m_pressGlobal = press.globalPosition();
-    m_windowStart = window->pos();
-    QWindow *handle = window->windowHandle();
-    // Without a window manager to take over, the window follows the
-    // pointer until the button comes up.
-    m_move = handle && handle->startSystemMove() ? MoveSession::System : MoveSession::Following;
-}
-
 void TransForm::followPointer(const QPointF &globalPosition)
 {
+    // Moved here, not by the window manager (startSystemMove): under X11
+    // Qt places that move from where it believes the window is, which may
+    // be stale just after the window manager placed it, and the window
+    // manager's move may wait for a release that came already. Here the
+    // press point stays under the pointer and the release reaches the form.
     m_form->window()->move(m_windowStart + (globalPosition - m_pressGlobal).toPoint());
 }
 
 void TransForm::endMove()
 {
-    m_move = MoveSession::None;
+    m_moving = false;
     QMouseEvent release(QEvent::MouseButtonRelease, m_pressPoint, m_form->mapToGlobal(m_pressPoint), Qt::LeftButton, Qt::NoButton,
         QGuiApplication::keyboardModifiers());
     m_sendingRelease = true;
@@ -235,7 +243,11 @@ void TransForm::PopupSysMenu(int eFlags, std::optional<double> x, std::optional<
     const Qt::WindowStates state = window->windowState();
     const bool minimised = state.testFlag(Qt::WindowMinimized);
     const bool maximised = state.testFlag(Qt::WindowMaximized);
-    const bool resizable = window->minimumSize() != window->maximumSize();
+    // The limits the window manager was given, which the host may have
+    // narrowed on the window itself.
+    const QWindow *handle = window->windowHandle();
+    const bool resizable
+        = handle ? handle->minimumSize() != handle->maximumSize() : window->minimumSize() != window->maximumSize();
     // As a system menu does, maximising is offered only to a window that has
     // a maximise button; a skinned window without one keeps its size.
     const bool maximisable = resizable && window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);

@@ -12,7 +12,6 @@
 #include <optional>
 
 class PropertyBag;
-class QMouseEvent;
 
 // Placed once on a borderless form: cuts the form's window to the pixels of
 // the form's picture that are not the mask colour, moves the window when the
@@ -82,12 +81,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class MoveSession { None, System, Following };
-
     void rebuildShape();
     void checkOnePerForm();
     bool dragAllowed() const;
-    void beginMove(const QMouseEvent &press);
     void followPointer(const QPointF &globalPosition);
     void endMove();
 
@@ -98,7 +94,8 @@ private:
     int m_autoDrag = DragWhileTransparent;
     bool m_disabled = false;
 
-    MoveSession m_move = MoveSession::None;
+    bool m_pressPending = false; // a left press on the surface that may yet become a move
+    bool m_moving = false; // the window follows the pointer
     QPoint m_pressPoint; // form coordinates
     QPointF m_pressGlobal;
     QPoint m_windowStart;

@@ -26,8 +26,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeWidget>
+#include <QWindow>
 
 const QString Frmmain::kCaption = QStringLiteral("吟墨轩 v3.0");
 const QString Frmmain::kHintText = QStringLiteral("在这里输入要搜索的诗词名");
@@ -37,7 +39,8 @@ const QString Frmmain::kNoBiographyText = QStringLiteral("无作者简介");
 
 namespace {
 
-Frmmain *g_instance = nullptr;
+// Guarded: a window that fails while it loads is gone without its destructor.
+QPointer<Frmmain> g_instance;
 
 constexpr std::uint32_t kPanelBack = 0xFFFFFF;
 constexpr std::uint32_t kPanelLines = 0xB99D7F; // RGB(127, 157, 185)
@@ -152,7 +155,7 @@ void Frmmain::createFrame()
     LabCaption = new QLabel(kCaption, this);
     LabCaption->setObjectName(QStringLiteral("LabCaption"));
     LabCaption->move(40, 8);
-    LabCaption->adjustSize();
+    Fonts::fitToDesignLine(LabCaption);
     setTextColor(LabCaption, kCaptionInactive);
 
     const auto makeGlyph = [this](const char *name, int kind, const QPoint &place, const char *tip) {
@@ -174,13 +177,14 @@ void Frmmain::createFrame()
     Label1 = new QLabel(QStringLiteral("查看更多诗词..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(360, 32);
-    Label1->adjustSize();
+    Fonts::fitToDesignLine(Label1);
     Label1->setCursor(handCursor());
     setTextColor(Label1, QColor(0, 0, 255));
     Label1->installEventFilter(this);
 
     Sta = new xpDovanStatusBar(this);
     Sta->setObjectName(QStringLiteral("Sta"));
+    Sta->setAccessibleName(QStringLiteral("状态栏"));
     Sta->setFont(Fonts::songTi(9));
     Sta->setBackColor(SystemColors::oleRgb(236, 233, 216));
     Sta->setForeColor(SystemColors::oleSystemColor(SystemColors::ButtonText));
@@ -228,11 +232,12 @@ void Frmmain::createSearchRow()
     Label2 = new QLabel(QStringLiteral("诗词搜索："), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(16, 60);
-    Label2->adjustSize();
+    Fonts::fitToDesignLine(Label2);
     Label2->setAttribute(Qt::WA_TranslucentBackground);
 
     Text1 = new QLineEdit(kHintText, this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("诗词搜索"));
     Text1->setGeometry(80, 58, 185, 18);
     Text1->installEventFilter(this);
     connect(Text1, &QLineEdit::returnPressed, this, &Frmmain::SearchPoems);
@@ -263,6 +268,9 @@ void Frmmain::createPanels()
     TreeV = new QTreeWidget(Box1);
     TreeV->setObjectName(QStringLiteral("TreeV"));
     TreeV->setHeaderHidden(true);
+    // Hidden, but a screen reader still reads the header: not "1".
+    TreeV->setHeaderLabel(QStringLiteral("年代和作者"));
+    TreeV->setAccessibleName(QStringLiteral("年代和作者"));
     TreeV->setFrameShape(QFrame::NoFrame);
     TreeV->setIconSize(QSize(16, 16));
     TreeV->setUniformRowHeights(true);
@@ -277,6 +285,7 @@ void Frmmain::createPanels()
 
     ListView1 = new PoemListView(Box2);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("诗词列表"));
     ListView1->setFrameShape(QFrame::NoFrame);
     ListView1->poems()->setIcon(imageListIcon(PoemIcon));
     ListView1->move(1, 1);
@@ -286,16 +295,20 @@ void Frmmain::createPanels()
 
 void Frmmain::createPoemView()
 {
-    const auto makeBox = [this](const char *name, const QRect &place) {
+    const auto makeBox = [this](const char *name, const QRect &place, const QString &what) {
         auto *box = new QPlainTextEdit(Box6);
         box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(what);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Tab moves the focus on, as in a desktop's multi-line boxes, rather
+        // than typing a tab that copy and save would carry.
+        box->setTabChangesFocus(true);
         box->setGeometry(place);
         return box;
     };
-    Text2 = makeBox("Text2", QRect(8, 8, 223, 87));
-    Text3 = makeBox("Text3", QRect(8, 104, 223, 135));
-    Text4 = makeBox("Text4", QRect(8, 248, 223, 71));
+    Text2 = makeBox("Text2", QRect(8, 8, 223, 87), QStringLiteral("作者简介"));
+    Text3 = makeBox("Text3", QRect(8, 104, 223, 135), QStringLiteral("诗词正文"));
+    Text4 = makeBox("Text4", QRect(8, 248, 223, 71), QStringLiteral("注释"));
 }
 
 void Frmmain::createToolbars()
@@ -368,7 +381,19 @@ void Frmmain::Form_Resize()
     step([this] { placeControls(); });
     if (isMinimized() || isMaximized())
         return;
+    step([this] { fixSizeForWindowManager(); });
     step([this] { Skin->setTransparent(true); });
+}
+
+void Frmmain::fixSizeForWindowManager()
+{
+    // The user cannot resize or maximise the window: its window manager is
+    // told that the size the program gave it is the only one. The widget's
+    // own limits stay, so the program itself may still lay it out anew.
+    if (QWindow *handle = windowHandle()) {
+        handle->setMinimumSize(size());
+        handle->setMaximumSize(size());
+    }
 }
 
 void Frmmain::placeControls()

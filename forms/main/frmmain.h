@@ -146,6 +146,7 @@ private:
     void createPoemView();
     void createToolbars();
     void placeControls();
+    void fixSizeForWindowManager();
     void Label1_Click();
     void fillAuthorPoems(CatalogueId authorId);
     SearchMode searchMode() const;

@@ -80,6 +80,23 @@ void TestSmoke::startsOnTheStarterCatalogue()
     QVERIFY(form->Text3->toPlainText().contains(QStringLiteral("床前")));
     QVERIFY(form->Text2->toPlainText() != Frmmain::kNoBiographyText);
 
+    // The 五代 poets whom the corpus gives a biography only among the 唐 poets.
+    const auto childNamed = [](QTreeWidgetItem *parent, const QString &text) -> QTreeWidgetItem * {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (parent->child(i)->text(0) == text)
+                return parent->child(i);
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem *wudai = childNamed(tree->invisibleRootItem(), QStringLiteral("五代"));
+    QVERIFY(wudai);
+    for (const QString &poet : {QStringLiteral("温庭筠"), QStringLiteral("韦庄"), QStringLiteral("张泌")}) {
+        QTreeWidgetItem *node = childNamed(wudai, poet);
+        QVERIFY2(node, qPrintable(poet));
+        form->TreeV_NodeClick(node);
+        QVERIFY2(form->Text2->toPlainText() != Frmmain::kNoBiographyText, qPrintable(poet));
+    }
+
     UnloadAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(FormRegistry::instance().count(), 0);

@@ -62,6 +62,13 @@ void TestCatalogue::addBiography(const QString &authorId, const QString &text)
     insert(*m_db, QStringLiteral("xiaozhuan"), {{QStringLiteral("zzid"), authorId}, {QStringLiteral("Text"), text}});
 }
 
+void TestCatalogue::setNull(const QString &table, const QString &id, const QString &column)
+{
+    Recordset rs(*m_db, Query {table, QStringLiteral("id"), Query::Compare::Equals, Queries::idValue(id), {}});
+    rs.SetField(column, QVariant());
+    rs.Update();
+}
+
 QVariant TestCatalogue::value(const QString &table, const QString &id, const QString &column)
 {
     Recordset rs(*m_db, Query{table, QStringLiteral("id"), Query::Compare::Equals, Queries::idValue(id), {}});

@@ -31,6 +31,9 @@ public:
                     const QVariant &notes = QString(), const QVariant &fav = QVariant());
     void addBiography(const QString &authorId, const QString &text);
 
+    // Empties one column of one row (NULL), for the rows the program refuses.
+    void setNull(const QString &table, const QString &id, const QString &column);
+
     // Reads one column of one row, for checks.
     QVariant value(const QString &table, const QString &id, const QString &column);
     int count(const QString &table);

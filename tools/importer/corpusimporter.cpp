@@ -7,15 +7,12 @@
 #include "store/databaseerror.h"
 #include "importer/importerror.h"
 #include "importer/scriptconverter.h"
+#include "importer/temporarycatalogue.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
-
-#include <filesystem>
 
 namespace {
 
@@ -57,10 +54,23 @@ public:
 
     ImportSummary finish()
     {
+        // An author whom no file of their own era gives a biography takes
+        // the one of their namesake under another era, when exactly one
+        // namesake has one: the corpus keeps the poets of the 五代
+        // anthologies only among the 唐 poets.
+        QHash<QString, QList<qsizetype>> withBiography;
+        for (qsizetype i = 0; i < m_authors.size(); ++i) {
+            if (!m_authors.at(i).biographies.isEmpty())
+                withBiography[m_authors.at(i).name] << i;
+        }
         for (const Author &author : std::as_const(m_authors)) {
-            if (author.biographies.isEmpty())
+            QStringList biographies = author.biographies;
+            if (const QList<qsizetype> namesakes = withBiography.value(author.name);
+                biographies.isEmpty() && namesakes.size() == 1)
+                biographies = m_authors.at(namesakes.constFirst()).biographies;
+            if (biographies.isEmpty())
                 continue;
-            m_writer.addBiography(author.id, author.biographies.join(kBiographySeparator));
+            m_writer.addBiography(author.id, biographies.join(kBiographySeparator));
             ++m_summary.biographies;
         }
         return m_summary;
@@ -70,6 +80,7 @@ private:
     struct Author
     {
         QString id;
+        QString name;
         QStringList biographies; // distinct texts, from every author file that knows the author
     };
 
@@ -99,7 +110,7 @@ private:
         auto it = m_authorIndex.constFind(key);
         if (it == m_authorIndex.cend()) {
             it = m_authorIndex.insert(key, m_authors.size());
-            m_authors.append({m_writer.addAuthor(authorName, eraId), {}});
+            m_authors.append({m_writer.addAuthor(authorName, eraId), authorName, {}});
             ++m_summary.authors;
         }
         const qsizetype index = *it;
@@ -142,17 +153,6 @@ QString distFolder(const QString &corpus)
     return root.exists(QStringLiteral("dist")) ? root.filePath(QStringLiteral("dist")) : root.path();
 }
 
-// The temporary file beside the output that the catalogue is built in.
-QString temporaryPath(const QFileInfo &output)
-{
-    for (;;) {
-        QString candidate = output.dir().filePath(
-            QStringLiteral(".%1.import-%2").arg(output.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
 void checkOutput(const QFileInfo &output, bool force)
 {
     if (output.fileName().isEmpty())
@@ -167,46 +167,6 @@ void checkOutput(const QFileInfo &output, bool force)
     if (!folder.isWritable())
         throw ImportError(QStringLiteral("%1: the output folder is not writable").arg(folder.filePath()));
 }
-
-// Removes the temporary catalogue unless it was moved into place.
-class TemporaryCatalogue
-{
-public:
-    explicit TemporaryCatalogue(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~TemporaryCatalogue()
-    {
-        if (!m_kept) {
-            QFile::remove(m_path);
-            QFile::remove(m_path + QStringLiteral("-journal"));
-        }
-    }
-    TemporaryCatalogue(const TemporaryCatalogue &) = delete;
-    TemporaryCatalogue &operator=(const TemporaryCatalogue &) = delete;
-
-    QString path() const { return m_path; }
-
-    void moveTo(const QString &output, bool replace)
-    {
-        if (replace) {
-            // rename(2) replaces the old file in one step.
-            std::error_code error;
-            std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(output).toStdString(), error);
-            if (error)
-                throw ImportError(QStringLiteral("%1: cannot replace: %2").arg(output, QString::fromStdString(error.message())));
-        } else if (QFile file(m_path); !file.rename(output)) {
-            // Qt's rename never overwrites: an output that appeared meanwhile stays as it is.
-            throw ImportError(QStringLiteral("%1: cannot write: %2").arg(output, file.errorString()));
-        }
-        m_kept = true;
-    }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
 
 } // namespace
 
@@ -240,7 +200,8 @@ ImportSummary CorpusImporter::run()
     const ScriptConverter converter(m_options.keepScript ? ScriptConverter::Script::Original
                                                          : ScriptConverter::Script::Simplified);
 
-    TemporaryCatalogue temporary(temporaryPath(output));
+    TemporaryCatalogue::sweepLeftovers(output);
+    TemporaryCatalogue temporary(output);
     ImportSummary summary;
     try {
         std::unique_ptr<sqlite::Database> db = Catalogue::create(temporary.path());

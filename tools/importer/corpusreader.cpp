@@ -37,7 +37,7 @@ public:
             return {};
         if (!value.isString())
             fail(at(key), QStringLiteral("expected a text"));
-        return value.toString().trimmed();
+        return checked(at(key), value.toString()).trimmed();
     }
 
     bool has(const QString &key) const { return m_object.contains(key); }
@@ -53,15 +53,16 @@ public:
             return {};
         }
         if (value.isString())
-            return {value.toString()};
+            return {checked(at(key), value.toString())};
         if (!value.isArray())
             fail(at(key), QStringLiteral("expected a list of texts"));
         QStringList result;
         const QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i) {
+            const QString pointer = at(key) + QLatin1Char('/') + QString::number(i);
             if (!array.at(i).isString())
-                fail(at(key) + QLatin1Char('/') + QString::number(i), QStringLiteral("expected a text"));
-            result << array.at(i).toString();
+                fail(pointer, QStringLiteral("expected a text"));
+            result << checked(pointer, array.at(i).toString());
         }
         return result;
     }
@@ -74,6 +75,32 @@ public:
     QString at(const QString &key) const { return m_pointer + QLatin1Char('/') + key; }
 
 private:
+    // A text goes into the catalogue as the corpus has it. A character that
+    // cannot be kept or shown there (a NUL, half of a surrogate pair, a
+    // control character other than tab and line breaks) makes the entry
+    // malformed rather than being dropped or cut at.
+    QString checked(const QString &pointer, const QString &text) const
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            const auto where = [&](const QString &what) {
+                return QStringLiteral("%1 (U+%2) at character %3").arg(what).arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(i + 1);
+            };
+            if (c.isSurrogate())
+                fail(pointer, where(QStringLiteral("a lone surrogate")));
+            if (c.isNull())
+                fail(pointer, where(QStringLiteral("a NUL character")));
+            if (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+                && c != QLatin1Char('\r'))
+                fail(pointer, where(QStringLiteral("a control character")));
+        }
+        return text;
+    }
+
     QString m_file;
     QString m_pointer;
     QJsonObject m_object;

@@ -3,6 +3,7 @@
 #include "importer/corpusimporter.h"
 #include "importer/importerror.h"
 #include "store/cataloguelocation.h"
+#include "importer/temporarycatalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     options.keepScript = parser.isSet(keepScript);
     options.force = parser.isSet(force);
 
+    // Ctrl-C or SIGTERM leaves no half-built catalogue beside the output.
+    TemporaryCatalogue::removeOnInterrupt();
     CorpusImporter importer(options);
     // On a terminal the progress line is rewritten in place; in a log it is
     // a line a second and the last one.

@@ -81,6 +81,24 @@ QString ScriptConverter::convert(const QString &text) const
 {
     if (!m_tables || text.isEmpty())
         return text;
-    const std::string converted = m_tables->converter.Convert(text.toStdString());
-    return QString::fromStdString(converted);
+    // OpenCC reads its input only up to a NUL, as a C string: each stretch
+    // between NULs is converted on its own, by its length, so nothing after
+    // one is lost.
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray result;
+    result.reserve(utf8.size());
+    for (qsizetype start = 0;;) {
+        const qsizetype nul = utf8.indexOf('\0', start);
+        const qsizetype end = nul < 0 ? utf8.size() : nul;
+        if (end > start) {
+            const std::string converted
+                = m_tables->converter.Convert(std::string(utf8.constData() + start, std::size_t(end - start)));
+            result.append(converted.data(), qsizetype(converted.size()));
+        }
+        if (nul < 0)
+            break;
+        result.append('\0');
+        start = nul + 1;
+    }
+    return QString::fromUtf8(result);
 }

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A corpus in miniature: one small file in each layout the importer reads,
@@ -69,6 +73,12 @@ void writeCorpus(const QString &root)
 {
     for (const auto &[name, content] : kCorpus)
         writeFile(QDir(root).filePath(QStringLiteral("dist/") + QString::fromUtf8(name)), content);
+}
+
+// Everything in a folder, hidden files included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 using Row = QHash<QString, QString>;
@@ -198,6 +208,7 @@ private slots:
     void poemsOfEachLayout();
     void biographies_data();
     void biographies();
+    void namesakesDisagreeingLendNothing();
     void erasComeInTheOrderOfTime_data();
     void erasComeInTheOrderOfTime();
     void script_data();
@@ -213,6 +224,9 @@ private slots:
     void existingOutputIsKept();
     void forceReplacesExistingOutput();
     void outputFolderMustExist();
+    void interruptedImportLeavesNothing_data();
+    void interruptedImportLeavesNothing();
+    void leftoversOfEndedImportsAreSwept();
 
     void commandLine_data();
     void commandLine();
@@ -320,6 +334,7 @@ void TestImporter::biographies_data()
     QTest::newRow("no author file, no biography") << "starter" << u"屈原"_qs << u"先秦"_qs << QStringList();
     QTest::newRow("another era's file does not apply") << "starter" << u"温庭筠"_qs << u"五代"_qs << QStringList();
     QTest::newRow("Tang file for a Tang author") << "all" << u"温庭筠"_qs << u"唐"_qs << QStringList{u"本名岐。"_qs};
+    QTest::newRow("none of their own: the one namesake's") << "all" << u"温庭筠"_qs << u"五代"_qs << QStringList{u"本名岐。"_qs};
     QTest::newRow("\"無傳。\" is none") << "all" << u"无名"_qs << u"宋"_qs << QStringList();
     QTest::newRow("merged author: both files, leading \"--\" dropped")
         << "all" << u"苏轼"_qs << u"宋"_qs << QStringList{u"字子瞻，号东坡居士。\r\n\r\n(1037-1101) 字子瞻"_qs};
@@ -336,6 +351,30 @@ void TestImporter::biographies()
     const QString id = catalogue.authorId(author, era);
     QVERIFY2(!id.isEmpty(), qPrintable(catalogue.authors().join(QLatin1Char(' '))));
     QCOMPARE(catalogue.biographies(id), expected);
+}
+
+void TestImporter::namesakesDisagreeingLendNothing()
+{
+    // 温庭筠 also among the ci authors, with another biography: two
+    // namesakes could lend one, so the 五代 author borrows from neither.
+    QTemporaryDir corpus;
+    QTemporaryDir out;
+    writeCorpus(corpus.path());
+    writeFile(corpus.filePath(u"dist/songci/author.song.json"_qs),
+        R"([{"name": "苏轼", "description": "字子瞻"}, {"name": "温庭筠", "description": "晚唐词人。"}])");
+    writeFile(corpus.filePath(u"dist/songci/ci.song.0.json"_qs),
+        R"([{"author": "苏轼", "paragraphs": ["明月几时有"], "rhythmic": "水调歌头"},
+                  {"author": "温庭筠", "paragraphs": ["梧桐树"], "rhythmic": "更漏子"}])");
+    ImportOptions options;
+    options.corpus = corpus.path();
+    options.output = out.filePath(u"Update.DLL"_qs);
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    CorpusImporter(options).run();
+
+    Written catalogue(options.output);
+    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_qs, u"宋"_qs)), QStringList {u"晚唐词人。"_qs});
+    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_qs, u"唐"_qs)), QStringList {u"本名岐。"_qs});
+    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_qs, u"五代"_qs)), QStringList());
 }
 
 void TestImporter::erasComeInTheOrderOfTime_data()
@@ -445,6 +484,16 @@ void TestImporter::malformedFileWritesNothing_data()
                               << u"yuanqu.json: malformed entry at /0/title"_qs << false;
     QTest::newRow("entry not an object") << u"quantangshi/poet.song.0.json"_qs << QByteArray(R"([[]])")
                                          << u"poet.song.0.json: malformed entry at /0"_qs << false;
+    // Texts the catalogue could not keep whole are refused, not cut short.
+    QTest::newRow("NUL in a line") << u"songci/ci.song.0.json"_qs
+                                   << QByteArray(R"([{"author": "a", "rhythmic": "r", "paragraphs": ["x", "前\u0000后"]}])")
+                                   << u"ci.song.0.json: malformed entry at /0/paragraphs/1: a NUL character"_qs << false;
+    QTest::newRow("lone surrogate in a title")
+        << u"yuanqu/yuanqu.json"_qs << QByteArray(R"([{"author": "a", "title": "t\ud800", "paragraphs": ["x"]}])")
+        << u"yuanqu.json: malformed entry at /0/title: a lone surrogate"_qs << false;
+    QTest::newRow("control character in a name")
+        << u"quantangshi/authors.tang.json"_qs << QByteArray(R"([{"name": "李\u0007白", "desc": ""}])")
+        << u"authors.tang.json: malformed entry at /0/name: a control character"_qs << false;
     QTest::newRow("author file not a list") << u"quantangshi/authors.song.json"_qs << QByteArray(R"({"name": "a"})")
                                             << u"authors.song.json: malformed file at /"_qs << false;
 }
@@ -553,6 +602,69 @@ void TestImporter::outputFolderMustExist()
     options.force = true;
     QVERIFY_THROWS_EXCEPTION(ImportError, CorpusImporter(options).run());
     QVERIFY(QFileInfo(out.path()).isDir());
+}
+
+void TestImporter::interruptedImportLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("kill") << int(SIGTERM);
+}
+
+void TestImporter::interruptedImportLeavesNothing()
+{
+    QFETCH(int, signal);
+    // The last starter file is a pipe: the tool waits at it, its catalogue
+    // half written, until it is stopped.
+    QTemporaryDir corpus;
+    QTemporaryDir out;
+    writeCorpus(corpus.path());
+    const QString pipe = corpus.filePath(u"pipe"_qs);
+    const QString last = corpus.filePath(u"dist/songci/宋词三百首.json"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::remove(last));
+    QVERIFY(QFile::link(pipe, last));
+
+    QProcess tool;
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL), {u"--corpus"_qs, corpus.path(), u"--output"_qs, out.filePath(u"Update.DLL"_qs)});
+    QVERIFY(tool.waitForStarted());
+    // The catalogue being built and its journal.
+    QTRY_COMPARE(entries(out.path()).size(), 2);
+    QVERIFY2(entries(out.path()).constLast().endsWith(u"-journal"_qs), qPrintable(entries(out.path()).join(u' ')));
+    QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
+    QVERIFY(tool.waitForFinished());
+    // It ends as the signal ends a program, having removed both.
+    QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
+void TestImporter::leftoversOfEndedImportsAreSwept()
+{
+    // A process that has ended, and this one, which still runs.
+    QProcess ended;
+    ended.start(u"true"_qs, {});
+    QVERIFY(ended.waitForStarted());
+    const QString gone = QString::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    const QString running = QString::number(QCoreApplication::applicationPid());
+
+    QTemporaryDir out;
+    const QStringList stale {
+        u".Update.DLL.import-"_qs + gone + u"-0123abcd"_qs, u".Update.DLL.import-"_qs + gone + u"-0123abcd-journal"_qs};
+    const QStringList kept {u".Other.DLL.import-"_qs + gone + u"-0123abcd"_qs,
+        u".Update.DLL.import-"_qs + running + u"-89abcdef"_qs, u"notes.txt"_qs};
+    for (const QString &name : stale + kept)
+        writeFile(out.filePath(name), "left over");
+
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = out.filePath(u"Update.DLL"_qs);
+    CorpusImporter(options).run();
+    QStringList expected = kept + QStringList {u"Update.DLL"_qs};
+    QStringList found = entries(out.path());
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void TestImporter::commandLine_data()

@@ -14,6 +14,7 @@ private slots:
     void simplified_data();
     void simplified();
     void originalScriptIsUntouched();
+    void textAfterANulIsKept();
 };
 
 void TestScriptConverter::simplified_data()
@@ -49,6 +50,15 @@ void TestScriptConverter::originalScriptIsUntouched()
 {
     const ScriptConverter converter(ScriptConverter::Script::Original);
     QCOMPARE(converter.convert(u"天氣乾燥，頭髮亂。"_qs), u"天氣乾燥，頭髮亂。"_qs);
+}
+
+void TestScriptConverter::textAfterANulIsKept()
+{
+    // OpenCC alone stops at the NUL; the importer refuses such text, but the
+    // converter itself loses nothing either.
+    const ScriptConverter converter(ScriptConverter::Script::Simplified);
+    const QString text = u"後來"_qs + QChar(0) + u"國破"_qs + QChar(0);
+    QCOMPARE(converter.convert(text), u"后来"_qs + QChar(0) + u"国破"_qs + QChar(0));
 }
 
 QTEST_GUILESS_MAIN(TestScriptConverter)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +35,17 @@ void dragForm(QWidget &form, Qt::MouseButton button, QPoint from, QPoint by)
     QTest::mouseRelease(&form, button, {}, form.mapFromGlobal(form.mapToGlobal(QPoint()) + from + by));
 }
 
+// The form at the design size on the skin, shaped, shown at 50, 40.
+void showShapedForm(SkinForm &form)
+{
+    form.resize(633, 450);
+    auto *skin = new TransForm(&form);
+    skin->setFormPicture(SkinForm::skin());
+    form.move(50, 40);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
 } // namespace
 
 class TestTransForm : public QObject
@@ -60,6 +72,8 @@ private slots:
     void leftPressMovesByDragMode_data();
     void leftPressMovesByDragMode();
     void pressOnAControlDoesNotMove();
+    void moveStartsPastTheDragDistance_data();
+    void moveStartsPastTheDragDistance();
     void moveEndsWithOneReleaseAtThePressPoint();
 
     void sysMenuOpensAtTheGivenPoint_data();
@@ -356,15 +370,42 @@ void TestTransForm::pressOnAControlDoesNotMove()
     QCOMPARE(form.pos(), start);
 }
 
+void TestTransForm::moveStartsPastTheDragDistance_data()
+{
+    const int distance = QGuiApplication::styleHints()->startDragDistance();
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("no movement: a click") << QPoint(0, 0) << false;
+    QTest::newRow("short of the drag distance") << QPoint(distance / 2, distance - distance / 2 - 1) << false;
+    QTest::newRow("at the drag distance") << QPoint(distance, 0) << true;
+    QTest::newRow("well past it") << QPoint(-30, 45) << true;
+}
+
+void TestTransForm::moveStartsPastTheDragDistance()
+{
+    QFETCH(QPoint, by);
+    QFETCH(bool, moves);
+
+    SkinForm form;
+    showShapedForm(form);
+    if (QTest::currentTestFailed())
+        return;
+
+    dragForm(form, Qt::LeftButton, QPoint(300, 200), by);
+    // A move, once started, keeps the press point under the pointer.
+    QCOMPARE(form.pos(), moves ? QPoint(50, 40) + by : QPoint(50, 40));
+    QCOMPARE(form.releases, QList<QPoint> {moves ? QPoint(300, 200) : QPoint(300, 200) + by});
+    // With the button up, the pointer moving on leaves the window alone.
+    QTest::mouseMove(&form, QPoint(100, 100));
+    QCOMPARE(form.pos(), moves ? QPoint(50, 40) + by : QPoint(50, 40));
+}
+
 void TestTransForm::moveEndsWithOneReleaseAtThePressPoint()
 {
     SkinForm form;
-    form.resize(633, 450);
-    auto *skin = new TransForm(&form);
-    skin->setFormPicture(SkinForm::skin());
-    form.move(50, 40);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showShapedForm(form);
+    if (QTest::currentTestFailed())
+        return;
 
     dragForm(form, Qt::LeftButton, QPoint(300, 200), QPoint(-25, 60));
     QCOMPARE(form.pos(), QPoint(25, 100));

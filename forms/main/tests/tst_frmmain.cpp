@@ -6,6 +6,7 @@
 #include "main/poemlistview.h"
 #include "support/testcatalogue.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,6 +69,10 @@ private slots:
     void searchKeepsStateAndStartsFromFirstHit();
     void searchErrorKeepsHitsSoFar();
     void hintText();
+    void tabLeavesThePoemBoxes();
+    void controlsHaveAccessibleNames_data();
+    void controlsHaveAccessibleNames();
+    void everyControlIsNamed();
 
 private:
     void clickNode(const QString &key);
@@ -487,6 +492,88 @@ void TestFrmmain::hintText()
     box->setFocus();
     m_form->TreeV->setFocus();
     QCOMPARE(box->text(), QStringLiteral(" 月 "));
+}
+
+void TestFrmmain::tabLeavesThePoemBoxes()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_form->GetText(m_jingyesi);
+    const QList<QPlainTextEdit *> boxes {m_form->Text2, m_form->Text3, m_form->Text4};
+    for (QPlainTextEdit *box : boxes) {
+        const QString text = box->toPlainText();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Tab);
+        // The focus moves on and no tab is typed into the text.
+        QVERIFY2(!box->hasFocus(), qPrintable(box->objectName()));
+        QCOMPARE(box->toPlainText(), text);
+    }
+    m_form->Text3->setFocus();
+    QTest::keyClick(m_form->Text3, Qt::Key_Tab);
+    QVERIFY(m_form->Text4->hasFocus());
+    QTest::keyClick(m_form->Text4, Qt::Key_Backtab);
+    QVERIFY(m_form->Text3->hasFocus());
+}
+
+void TestFrmmain::controlsHaveAccessibleNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    // By caption, else by tool tip, else by what it is.
+    const QList<QPair<const char *, const char *>> names {
+        {"FlatCmd2", "文件(F)"},
+        {"FlatCmd3", "编辑(E)"},
+        {"FlatCmd4", "查看(V)"},
+        {"FlatCmd5", "收藏(S)"},
+        {"FlatCmd6", "帮助(H)"},
+        {"FlatCmd1", "第一篇"},
+        {"FlatCmd7", "上一篇"},
+        {"FlatCmd8", "下一篇"},
+        {"FlatCmd9", "最后一篇"},
+        {"FlatCmd14", "收藏诗词"},
+        {"FlatCmd15", "取消收藏"},
+        {"XpCommand1", "搜索诗词"},
+        {"TopBt1", "退出软件"},
+        {"TopBt2", "最大化"},
+        {"TopBt3", "最小化"},
+        {"Text1", "诗词搜索"},
+        {"TreeV", "年代和作者"},
+        {"ListView1", "诗词列表"},
+        {"Text2", "作者简介"},
+        {"Text3", "诗词正文"},
+        {"Text4", "注释"},
+        {"Sta", "状态栏"},
+    };
+    for (const auto &[control, name] : names)
+        QTest::newRow(control) << QString::fromLatin1(control) << QString::fromUtf8(name);
+}
+
+void TestFrmmain::controlsHaveAccessibleNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    auto *widget = m_form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestFrmmain::everyControlIsNamed()
+{
+    // Whatever takes the focus has a name a screen reader can say.
+    for (QWidget *widget : m_form->findChildren<QWidget *>()) {
+        if (widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName() + QLatin1Char(' ')
+                                                                              + QString::fromLatin1(widget->metaObject()->className())));
+    }
+    // The tree's hidden header is read as well: not as "1".
+    QAccessibleTableInterface *tree = QAccessible::queryAccessibleInterface(m_form->TreeV)->tableInterface();
+    QVERIFY(tree);
+    QCOMPARE(tree->columnDescription(0), QStringLiteral("年代和作者"));
 }
 
 QTEST_MAIN(TestFrmmain)

@@ -129,6 +129,8 @@ private slots:
     void compositionCopiesTheNineParts();
     void realSkinCutsThreePixelsFromEachTopCorner();
     void windowPaintsTheComposedSkin();
+    void labelInkStaysInItsBox_data();
+    void labelInkStaysInItsBox();
     void layoutFollowsTheSize_data();
     void layoutFollowsTheSize();
     void neverSmallerThanTheMinimum();
@@ -231,6 +233,39 @@ void TestFrmmainFrame::windowPaintsTheComposedSkin()
     }
     QCOMPARE(window.pixel(300, 47) & RGB_MASK, kLineGrey & RGB_MASK);
     QCOMPARE(window.pixel(300, 48) & RGB_MASK, kLineWhite & RGB_MASK);
+}
+
+void TestFrmmainFrame::labelInkStaysInItsBox_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("top"); // the designed top; the box is 12 pixels tall
+    QTest::newRow("caption") << u"LabCaption"_s << 8;
+    // Under it, at row 47, the skin's grey line.
+    QTest::newRow("home page link") << u"Label1"_s << 32;
+    QTest::newRow("search label") << u"Label2"_s << 60;
+}
+
+void TestFrmmainFrame::labelInkStaysInItsBox()
+{
+    QFETCH(QString, label);
+    QFETCH(int, top);
+    auto *widget = m_fixture.form->findChild<QLabel *>(label);
+    QVERIFY(widget);
+
+    // The ink: what the window shows with the label and not without it.
+    const QImage with = rendered(m_fixture.form);
+    widget->hide();
+    const QImage without = rendered(m_fixture.form);
+    widget->show();
+    QRect ink;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.top() >= top && ink.bottom() < top + 12,
+             qPrintable(u"ink in rows %1 to %2"_s.arg(ink.top()).arg(ink.bottom())));
+    QVERIFY(widget->geometry().contains(ink));
 }
 
 void TestFrmmainFrame::layoutFollowsTheSize_data()

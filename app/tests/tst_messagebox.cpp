@@ -1,0 +1,81 @@
+// Real message boxes on an X server, through the program's own platform:
+// whatever the system's language (the tests run in English), the standard
+// buttons read in Chinese with their access keys, and a button's key
+// answers the box.
+#include "app/application.h"
+#include "platform/qtplatform.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void standardButtonsReadInChinese_data();
+    void standardButtonsReadInChinese();
+};
+
+void TestMessageBox::standardButtonsReadInChinese_data()
+{
+    QTest::addColumn<Platform::Buttons>("buttons");
+    QTest::addColumn<QStringList>("texts"); // OK, Yes, No, Cancel as the box has them
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<Platform::Answer>("answer");
+
+    QTest::newRow("OK") << Platform::Buttons::Ok << QStringList {u"确定"_s} << QKeyCombination(Qt::Key_Return)
+                        << Platform::Answer::Ok;
+    QTest::newRow("OK, Cancel") << Platform::Buttons::OkCancel << QStringList {u"确定"_s, u"取消"_s}
+                                << QKeyCombination(Qt::Key_Escape) << Platform::Answer::Cancel;
+    QTest::newRow("Yes, No") << Platform::Buttons::YesNo << QStringList {u"是(&Y)"_s, u"否(&N)"_s}
+                             << QKeyCombination(Qt::AltModifier, Qt::Key_N) << Platform::Answer::No;
+    QTest::newRow("Yes, No, Cancel") << Platform::Buttons::YesNoCancel << QStringList {u"是(&Y)"_s, u"否(&N)"_s, u"取消"_s}
+                                     << QKeyCombination(Qt::AltModifier, Qt::Key_Y) << Platform::Answer::Yes;
+}
+
+void TestMessageBox::standardButtonsReadInChinese()
+{
+    QFETCH(Platform::Buttons, buttons);
+    QFETCH(QStringList, texts);
+    QFETCH(QKeyCombination, key);
+    QFETCH(Platform::Answer, answer);
+
+    // Once the box is up and painted, read its buttons, then press the key.
+    QStringList shown;
+    QTimer answering;
+    answering.setInterval(20);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowExposed(box, 0))
+            return;
+        answering.stop();
+        for (const QMessageBox::StandardButton standard :
+            {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+            if (const QAbstractButton *button = box->button(standard))
+                shown << button->text();
+        }
+        QTest::keyClick(box, key.key(), key.keyboardModifiers());
+    });
+    answering.start();
+
+    QtPlatform platform;
+    const Platform::Answer given = platform.messageBox(
+        nullptr, {u"提示"_s, u"确定要删除这首诗词吗？"_s, Platform::Icon::Question, buttons, Platform::Answer::Ok});
+    QCOMPARE(shown, texts);
+    QCOMPARE(given, answer);
+}
+
+int main(int argc, char **argv)
+{
+    // The program's own application, which loads the translations.
+    Application app(argc, argv);
+    TestMessageBox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_messagebox.moc"
