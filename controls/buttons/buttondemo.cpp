@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QImage samplePicture()
@@ -60,9 +62,9 @@ int main(int argc, char *argv[])
     Fonts::install();
 
     QWidget window;
-    window.setWindowTitle(u"按钮"_qs);
+    window.setWindowTitle(u"按钮"_s);
     auto *grid = new QGridLayout(&window);
-    const QStringList states = {u"正常"_qs, u"焦点"_qs, u"悬停"_qs, u"按下"_qs, u"禁用"_qs, u"实时"_qs};
+    const QStringList states = {u"正常"_s, u"焦点"_s, u"悬停"_s, u"按下"_s, u"禁用"_s, u"实时"_s};
     for (int column = 0; column < states.size(); ++column)
         grid->addWidget(new QLabel(states.at(column)), 0, column + 1);
 
@@ -72,26 +74,26 @@ int main(int argc, char *argv[])
         std::function<CommandButton *(QWidget *)> make;
     };
     const QList<Row> rows = {
-        {u"XpCommand"_qs, [](QWidget *host) { return sample<XpCommand>(host, u"确定新增    "_qs, {73, 22}); }},
-        {u"XpCommand 图"_qs,
+        {u"XpCommand"_s, [](QWidget *host) { return sample<XpCommand>(host, u"确定新增    "_s, {73, 22}); }},
+        {u"XpCommand 图"_s,
          [](QWidget *host) {
              auto *button = sample<XpCommand>(host, QString(), {21, 21});
              button->setPicture(samplePicture());
              return button;
          }},
-        {u"XpCommand 图文"_qs,
+        {u"XpCommand 图文"_s,
          [](QWidget *host) {
-             auto *button = sample<XpCommand>(host, u"帮助(&H)  "_qs, {90, 26});
+             auto *button = sample<XpCommand>(host, u"帮助(&H)  "_s, {90, 26});
              button->setPicture(samplePicture());
              return button;
          }},
-        {u"FlatCmd 菜单"_qs,
+        {u"FlatCmd 菜单"_s,
          [](QWidget *host) {
-             auto *button = sample<FlatCmd>(host, u"文件(&F)  "_qs, {55, 17});
+             auto *button = sample<FlatCmd>(host, u"文件(&F)  "_s, {55, 17});
              button->setNoBorderEffect(true);
              return button;
          }},
-        {u"FlatCmd 工具"_qs,
+        {u"FlatCmd 工具"_s,
          [](QWidget *host) {
              auto *button = sample<FlatCmd>(host, QString(), {25, 19});
              button->setNoBorderEffect(true);
@@ -100,9 +102,9 @@ int main(int argc, char *argv[])
              button->setPicture(samplePicture());
              return button;
          }},
-        {u"FlatCmd 边框"_qs,
+        {u"FlatCmd 边框"_s,
          [](QWidget *host) {
-             auto *button = sample<FlatCmd>(host, u"收藏(&S)  "_qs, {80, 22});
+             auto *button = sample<FlatCmd>(host, u"收藏(&S)  "_s, {80, 22});
              button->setPictureSize(2);
              button->setPicture(samplePicture());
              return button;
@@ -131,7 +133,7 @@ int main(int argc, char *argv[])
     // the real pointer has been over them and left.
     // "--grab <file>" saves the window as a picture and ends.
     const QStringList arguments = QCoreApplication::arguments();
-    const qsizetype grab = arguments.indexOf(u"--grab"_qs);
+    const qsizetype grab = arguments.indexOf(u"--grab"_s);
     const QString grabFile = grab > 0 && grab + 1 < arguments.size() ? arguments.at(grab + 1) : QString();
 
     QTimer::singleShot(0, &window, [=, &window] {

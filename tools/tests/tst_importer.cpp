@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A corpus in miniature: one small file in each layout the importer reads,
@@ -275,29 +277,29 @@ void TestImporter::poemsOfEachLayout_data()
     QTest::addColumn<QString>("notes");
 
     QTest::newRow("诗经: no author, book and section as notes")
-        << "starter" << u"关雎"_qs << u"佚名"_qs << u"先秦"_qs << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_qs
-        << u"诗经·国风·周南"_qs;
-    QTest::newRow("楚辞: one-piece section") << "starter" << u"离骚"_qs << u"屈原"_qs << u"先秦"_qs << u"帝高阳之苗裔兮"_qs << QString();
+        << "starter" << u"关雎"_s << u"佚名"_s << u"先秦"_s << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_s
+        << u"诗经·国风·周南"_s;
+    QTest::newRow("楚辞: one-piece section") << "starter" << u"离骚"_s << u"屈原"_s << u"先秦"_s << u"帝高阳之苗裔兮"_s << QString();
     QTest::newRow("楚辞: section before the title")
-        << "starter" << u"九歌·湘夫人"_qs << u"屈原"_qs << u"先秦"_qs << u"帝子降兮北渚"_qs << QString();
-    QTest::newRow("楚辞: Han author") << "starter" << u"惜誓"_qs << u"贾谊"_qs << u"汉"_qs << u"惜余年老而日衰兮"_qs << QString();
+        << "starter" << u"九歌·湘夫人"_s << u"屈原"_s << u"先秦"_s << u"帝子降兮北渚"_s << QString();
+    QTest::newRow("楚辞: Han author") << "starter" << u"惜誓"_s << u"贾谊"_s << u"汉"_s << u"惜余年老而日衰兮"_s << QString();
     QTest::newRow("唐诗三百首: sections, converted")
-        << "starter" << u"静夜思"_qs << u"李白"_qs << u"唐"_qs << u"床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。"_qs
+        << "starter" << u"静夜思"_s << u"李白"_s << u"唐"_s << u"床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。"_s
         << QString();
-    QTest::newRow("花间集: notes list") << "starter" << u"菩萨蛮 其一"_qs << u"温庭筠"_qs << u"五代"_qs << u"小山重叠金明灭"_qs
-                                      << u"1.小山--眉样。\r\n2.金--额黄。"_qs;
-    QTest::newRow("南唐二主词") << "starter" << u"虞美人·春花秋月何时了"_qs << u"李煜"_qs << u"五代"_qs << u"春花秋月何时了"_qs
-                                << u"朱颜改--容颜衰老。"_qs;
+    QTest::newRow("花间集: notes list") << "starter" << u"菩萨蛮 其一"_s << u"温庭筠"_s << u"五代"_s << u"小山重叠金明灭"_s
+                                      << u"1.小山--眉样。\r\n2.金--额黄。"_s;
+    QTest::newRow("南唐二主词") << "starter" << u"虞美人·春花秋月何时了"_s << u"李煜"_s << u"五代"_s << u"春花秋月何时了"_s
+                                << u"朱颜改--容颜衰老。"_s;
     QTest::newRow("宋词三百首: rhythmic as title")
-        << "starter" << u"雨霖铃"_qs << u"柳永"_qs << u"宋"_qs << u"寒蝉凄切，对长亭晚。\r\n骤雨初歇。"_qs << QString();
-    QTest::newRow("全唐诗: notes") << "all" << u"商山早行"_qs << u"温庭筠"_qs << u"唐"_qs << u"晨起动征铎"_qs << u"一作早行"_qs;
-    QTest::newRow("全唐诗: untitled") << "all" << u"无题"_qs << u"王维"_qs << u"唐"_qs << u"。"_qs << QString();
-    QTest::newRow("全宋诗") << "all" << u"题西林壁"_qs << u"苏轼"_qs << u"宋"_qs << u"横看成岭侧成峰，\r\n远近高低各不同。"_qs << QString();
+        << "starter" << u"雨霖铃"_s << u"柳永"_s << u"宋"_s << u"寒蝉凄切，对长亭晚。\r\n骤雨初歇。"_s << QString();
+    QTest::newRow("全唐诗: notes") << "all" << u"商山早行"_s << u"温庭筠"_s << u"唐"_s << u"晨起动征铎"_s << u"一作早行"_s;
+    QTest::newRow("全唐诗: untitled") << "all" << u"无题"_s << u"王维"_s << u"唐"_s << u"。"_s << QString();
+    QTest::newRow("全宋诗") << "all" << u"题西林壁"_s << u"苏轼"_s << u"宋"_s << u"横看成岭侧成峰，\r\n远近高低各不同。"_s << QString();
     QTest::newRow("全宋词: prologue as notes")
-        << "all" << u"水调歌头"_qs << u"苏轼"_qs << u"宋"_qs << u"明月几时有？把酒问青天。"_qs << u"丙辰中秋，欢饮达旦。"_qs;
-    QTest::newRow("元曲") << "all" << u"天净沙・秋思"_qs << u"马致远"_qs << u"元"_qs << u"枯藤老树昏鸦"_qs << QString();
-    QTest::newRow("whole corpus keeps 诗经") << "all" << u"关雎"_qs << u"佚名"_qs << u"先秦"_qs
-                                           << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_qs << u"诗经·国风·周南"_qs;
+        << "all" << u"水调歌头"_s << u"苏轼"_s << u"宋"_s << u"明月几时有？把酒问青天。"_s << u"丙辰中秋，欢饮达旦。"_s;
+    QTest::newRow("元曲") << "all" << u"天净沙・秋思"_s << u"马致远"_s << u"元"_s << u"枯藤老树昏鸦"_s << QString();
+    QTest::newRow("whole corpus keeps 诗经") << "all" << u"关雎"_s << u"佚名"_s << u"先秦"_s
+                                           << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_s << u"诗经·国风·周南"_s;
 }
 
 void TestImporter::poemsOfEachLayout()
@@ -317,7 +319,7 @@ void TestImporter::poemsOfEachLayout()
     QCOMPARE(catalogue.eraOfAuthor(poem.value(QStringLiteral("zzid"))), era);
     QCOMPARE(poem.value(QStringLiteral("Text")), text);
     QCOMPARE(poem.value(QStringLiteral("js")), notes);
-    QCOMPARE(poem.value(QStringLiteral("fav")), u"0"_qs);
+    QCOMPARE(poem.value(QStringLiteral("fav")), u"0"_s);
 }
 
 void TestImporter::biographies_data()
@@ -327,17 +329,17 @@ void TestImporter::biographies_data()
     QTest::addColumn<QString>("era");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("Tang author file, converted") << "starter" << u"李白"_qs << u"唐"_qs << QStringList{u"字太白。"_qs};
-    QTest::newRow("empty desc is none") << "starter" << u"杜甫"_qs << u"唐"_qs << QStringList();
-    QTest::newRow("\"--\" is none") << "starter" << u"柳永"_qs << u"宋"_qs << QStringList();
-    QTest::newRow("line breaks become CR LF") << "starter" << u"李煜"_qs << u"五代"_qs << QStringList{u"南唐后主。\r\n工书善画。"_qs};
-    QTest::newRow("no author file, no biography") << "starter" << u"屈原"_qs << u"先秦"_qs << QStringList();
-    QTest::newRow("another era's file does not apply") << "starter" << u"温庭筠"_qs << u"五代"_qs << QStringList();
-    QTest::newRow("Tang file for a Tang author") << "all" << u"温庭筠"_qs << u"唐"_qs << QStringList{u"本名岐。"_qs};
-    QTest::newRow("none of their own: the one namesake's") << "all" << u"温庭筠"_qs << u"五代"_qs << QStringList{u"本名岐。"_qs};
-    QTest::newRow("\"無傳。\" is none") << "all" << u"无名"_qs << u"宋"_qs << QStringList();
+    QTest::newRow("Tang author file, converted") << "starter" << u"李白"_s << u"唐"_s << QStringList{u"字太白。"_s};
+    QTest::newRow("empty desc is none") << "starter" << u"杜甫"_s << u"唐"_s << QStringList();
+    QTest::newRow("\"--\" is none") << "starter" << u"柳永"_s << u"宋"_s << QStringList();
+    QTest::newRow("line breaks become CR LF") << "starter" << u"李煜"_s << u"五代"_s << QStringList{u"南唐后主。\r\n工书善画。"_s};
+    QTest::newRow("no author file, no biography") << "starter" << u"屈原"_s << u"先秦"_s << QStringList();
+    QTest::newRow("another era's file does not apply") << "starter" << u"温庭筠"_s << u"五代"_s << QStringList();
+    QTest::newRow("Tang file for a Tang author") << "all" << u"温庭筠"_s << u"唐"_s << QStringList{u"本名岐。"_s};
+    QTest::newRow("none of their own: the one namesake's") << "all" << u"温庭筠"_s << u"五代"_s << QStringList{u"本名岐。"_s};
+    QTest::newRow("\"無傳。\" is none") << "all" << u"无名"_s << u"宋"_s << QStringList();
     QTest::newRow("merged author: both files, leading \"--\" dropped")
-        << "all" << u"苏轼"_qs << u"宋"_qs << QStringList{u"字子瞻，号东坡居士。\r\n\r\n(1037-1101) 字子瞻"_qs};
+        << "all" << u"苏轼"_s << u"宋"_s << QStringList{u"字子瞻，号东坡居士。\r\n\r\n(1037-1101) 字子瞻"_s};
 }
 
 void TestImporter::biographies()
@@ -360,29 +362,29 @@ void TestImporter::namesakesDisagreeingLendNothing()
     QTemporaryDir corpus;
     QTemporaryDir out;
     writeCorpus(corpus.path());
-    writeFile(corpus.filePath(u"dist/songci/author.song.json"_qs),
+    writeFile(corpus.filePath(u"dist/songci/author.song.json"_s),
         R"([{"name": "苏轼", "description": "字子瞻"}, {"name": "温庭筠", "description": "晚唐词人。"}])");
-    writeFile(corpus.filePath(u"dist/songci/ci.song.0.json"_qs),
+    writeFile(corpus.filePath(u"dist/songci/ci.song.0.json"_s),
         R"([{"author": "苏轼", "paragraphs": ["明月几时有"], "rhythmic": "水调歌头"},
                   {"author": "温庭筠", "paragraphs": ["梧桐树"], "rhythmic": "更漏子"}])");
     ImportOptions options;
     options.corpus = corpus.path();
-    options.output = out.filePath(u"Update.DLL"_qs);
+    options.output = out.filePath(u"Update.DLL"_s);
     options.selection = ImportOptions::Selection::WholeCorpus;
     CorpusImporter(options).run();
 
     Written catalogue(options.output);
-    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_qs, u"宋"_qs)), QStringList {u"晚唐词人。"_qs});
-    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_qs, u"唐"_qs)), QStringList {u"本名岐。"_qs});
-    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_qs, u"五代"_qs)), QStringList());
+    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_s, u"宋"_s)), QStringList {u"晚唐词人。"_s});
+    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_s, u"唐"_s)), QStringList {u"本名岐。"_s});
+    QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_s, u"五代"_s)), QStringList());
 }
 
 void TestImporter::erasComeInTheOrderOfTime_data()
 {
     QTest::addColumn<QString>("selection");
     QTest::addColumn<QStringList>("eras");
-    QTest::newRow("starter") << "starter" << QStringList{u"先秦"_qs, u"汉"_qs, u"唐"_qs, u"五代"_qs, u"宋"_qs};
-    QTest::newRow("all") << "all" << QStringList{u"先秦"_qs, u"汉"_qs, u"唐"_qs, u"五代"_qs, u"宋"_qs, u"元"_qs};
+    QTest::newRow("starter") << "starter" << QStringList{u"先秦"_s, u"汉"_s, u"唐"_s, u"五代"_s, u"宋"_s};
+    QTest::newRow("all") << "all" << QStringList{u"先秦"_s, u"汉"_s, u"唐"_s, u"五代"_s, u"宋"_s, u"元"_s};
 }
 
 void TestImporter::erasComeInTheOrderOfTime()
@@ -400,8 +402,8 @@ void TestImporter::script_data()
     QTest::addColumn<QString>("absentTitle");
 
     // 蘇軾 of the Song poems and 苏轼 of the ci are one author once converted.
-    QTest::newRow("simplified") << false << QStringList{u"苏轼@宋"_qs} << u"题西林壁"_qs << u"題西林壁"_qs;
-    QTest::newRow("original script") << true << QStringList{u"蘇軾@宋"_qs, u"苏轼@宋"_qs} << u"題西林壁"_qs << u"题西林壁"_qs;
+    QTest::newRow("simplified") << false << QStringList{u"苏轼@宋"_s} << u"题西林壁"_s << u"題西林壁"_s;
+    QTest::newRow("original script") << true << QStringList{u"蘇軾@宋"_s, u"苏轼@宋"_s} << u"題西林壁"_s << u"题西林壁"_s;
 }
 
 void TestImporter::script()
@@ -411,10 +413,10 @@ void TestImporter::script()
     QFETCH(QString, title);
     QFETCH(QString, absentTitle);
 
-    Written catalogue(import(u"all"_qs, keepScript));
+    Written catalogue(import(u"all"_s, keepScript));
     QStringList found;
     for (const QString &author : catalogue.authors()) {
-        if (author.startsWith(u"苏轼"_qs) || author.startsWith(u"蘇軾"_qs))
+        if (author.startsWith(u"苏轼"_s) || author.startsWith(u"蘇軾"_s))
             found << author;
     }
     QCOMPARE(found, songAuthors);
@@ -422,33 +424,33 @@ void TestImporter::script()
     QCOMPARE(catalogue.poemsTitled(absentTitle).size(), 0);
 
     // The merged author holds the poems of both files.
-    const QString id = catalogue.authorId(songAuthors.constFirst().section(QLatin1Char('@'), 0, 0), u"宋"_qs);
+    const QString id = catalogue.authorId(songAuthors.constFirst().section(QLatin1Char('@'), 0, 0), u"宋"_s);
     const QStringList titles = catalogue.titlesOf(id);
-    QCOMPARE(titles.contains(u"水调歌头"_qs), !keepScript);
+    QCOMPARE(titles.contains(u"水调歌头"_s), !keepScript);
 }
 
 void TestImporter::filesAreReadInNaturalOrder()
 {
-    Written catalogue(import(u"all"_qs));
-    QCOMPARE(catalogue.titlesOf(catalogue.authorId(u"王维"_qs, u"唐"_qs)), (QStringList{u"无题"_qs, u"第二"_qs, u"第三"_qs}));
+    Written catalogue(import(u"all"_s));
+    QCOMPARE(catalogue.titlesOf(catalogue.authorId(u"王维"_s, u"唐"_s)), (QStringList{u"无题"_s, u"第二"_s, u"第三"_s}));
 }
 
 void TestImporter::authorsWithoutPoemsAreLeftOut()
 {
-    Written all(import(u"all"_qs));
-    QVERIFY(all.authorId(u"张三"_qs, u"唐"_qs).isEmpty());
-    QVERIFY(!all.authorId(u"李白"_qs, u"唐"_qs).isEmpty());
+    Written all(import(u"all"_s));
+    QVERIFY(all.authorId(u"张三"_s, u"唐"_s).isEmpty());
+    QVERIFY(!all.authorId(u"李白"_s, u"唐"_s).isEmpty());
     // The starter takes biographies only for the authors it imports.
-    Written starter(import(u"starter"_qs));
-    QCOMPARE(starter.authors(), (QStringList{u"佚名@先秦"_qs, u"屈原@先秦"_qs, u"贾谊@汉"_qs, u"李白@唐"_qs, u"杜甫@唐"_qs,
-                                             u"温庭筠@五代"_qs, u"李煜@五代"_qs, u"柳永@宋"_qs}));
+    Written starter(import(u"starter"_s));
+    QCOMPARE(starter.authors(), (QStringList{u"佚名@先秦"_s, u"屈原@先秦"_s, u"贾谊@汉"_s, u"李白@唐"_s, u"杜甫@唐"_s,
+                                             u"温庭筠@五代"_s, u"李煜@五代"_s, u"柳永@宋"_s}));
 }
 
 void TestImporter::progressReachesEveryFile()
 {
     ImportOptions options;
     options.corpus = m_corpus;
-    options.output = QDir(m_outDir.path()).filePath(u"progress.DLL"_qs);
+    options.output = QDir(m_outDir.path()).filePath(u"progress.DLL"_s);
     options.selection = ImportOptions::Selection::WholeCorpus;
     CorpusImporter importer(options);
     QList<ImportProgress> reports;
@@ -472,30 +474,30 @@ void TestImporter::malformedFileWritesNothing_data()
     QTest::addColumn<bool>("syntax"); // a syntax error also gives the byte offset
 
     // The byte offset is where the parser stopped, just past "o"; line and column count from 1.
-    QTest::newRow("not JSON") << u"songci/ci.song.0.json"_qs << QByteArray("[{\"author\": \"a\",\n  \"paragraphs\": [\"x\"] oops}]")
-                              << u"ci.song.0.json:2:24: malformed JSON at byte 40"_qs << true;
-    QTest::newRow("cut short") << u"yuanqu/yuanqu.json"_qs << QByteArray("[{\"title\": \"t\"") << u"yuanqu.json:1:"_qs << true;
-    QTest::newRow("lines not a list") << u"songci/ci.song.0.json"_qs
+    QTest::newRow("not JSON") << u"songci/ci.song.0.json"_s << QByteArray("[{\"author\": \"a\",\n  \"paragraphs\": [\"x\"] oops}]")
+                              << u"ci.song.0.json:2:24: malformed JSON at byte 40"_s << true;
+    QTest::newRow("cut short") << u"yuanqu/yuanqu.json"_s << QByteArray("[{\"title\": \"t\"") << u"yuanqu.json:1:"_s << true;
+    QTest::newRow("lines not a list") << u"songci/ci.song.0.json"_s
                                       << QByteArray(R"([{"author": "a", "rhythmic": "r", "paragraphs": ["x"]}, {"author": "b", "rhythmic": "r", "paragraphs": 5}])")
-                                      << u"ci.song.0.json: malformed entry at /1/paragraphs"_qs << false;
-    QTest::newRow("a line not a text") << u"shijing/shijing.json"_qs << QByteArray(R"([{"title": "t", "content": ["a", 3]}])")
-                                       << u"shijing.json: malformed entry at /0/content/1"_qs << false;
-    QTest::newRow("no title") << u"yuanqu/yuanqu.json"_qs << QByteArray(R"([{"author": "a", "paragraphs": ["x"]}])")
-                              << u"yuanqu.json: malformed entry at /0/title"_qs << false;
-    QTest::newRow("entry not an object") << u"quantangshi/poet.song.0.json"_qs << QByteArray(R"([[]])")
-                                         << u"poet.song.0.json: malformed entry at /0"_qs << false;
+                                      << u"ci.song.0.json: malformed entry at /1/paragraphs"_s << false;
+    QTest::newRow("a line not a text") << u"shijing/shijing.json"_s << QByteArray(R"([{"title": "t", "content": ["a", 3]}])")
+                                       << u"shijing.json: malformed entry at /0/content/1"_s << false;
+    QTest::newRow("no title") << u"yuanqu/yuanqu.json"_s << QByteArray(R"([{"author": "a", "paragraphs": ["x"]}])")
+                              << u"yuanqu.json: malformed entry at /0/title"_s << false;
+    QTest::newRow("entry not an object") << u"quantangshi/poet.song.0.json"_s << QByteArray(R"([[]])")
+                                         << u"poet.song.0.json: malformed entry at /0"_s << false;
     // Texts the catalogue could not keep whole are refused, not cut short.
-    QTest::newRow("NUL in a line") << u"songci/ci.song.0.json"_qs
+    QTest::newRow("NUL in a line") << u"songci/ci.song.0.json"_s
                                    << QByteArray(R"([{"author": "a", "rhythmic": "r", "paragraphs": ["x", "前\u0000后"]}])")
-                                   << u"ci.song.0.json: malformed entry at /0/paragraphs/1: a NUL character"_qs << false;
+                                   << u"ci.song.0.json: malformed entry at /0/paragraphs/1: a NUL character"_s << false;
     QTest::newRow("lone surrogate in a title")
-        << u"yuanqu/yuanqu.json"_qs << QByteArray(R"([{"author": "a", "title": "t\ud800", "paragraphs": ["x"]}])")
-        << u"yuanqu.json: malformed entry at /0/title: a lone surrogate"_qs << false;
+        << u"yuanqu/yuanqu.json"_s << QByteArray(R"([{"author": "a", "title": "t\ud800", "paragraphs": ["x"]}])")
+        << u"yuanqu.json: malformed entry at /0/title: a lone surrogate"_s << false;
     QTest::newRow("control character in a name")
-        << u"quantangshi/authors.tang.json"_qs << QByteArray(R"([{"name": "李\u0007白", "desc": ""}])")
-        << u"authors.tang.json: malformed entry at /0/name: a control character"_qs << false;
-    QTest::newRow("author file not a list") << u"quantangshi/authors.song.json"_qs << QByteArray(R"({"name": "a"})")
-                                            << u"authors.song.json: malformed file at /"_qs << false;
+        << u"quantangshi/authors.tang.json"_s << QByteArray(R"([{"name": "李\u0007白", "desc": ""}])")
+        << u"authors.tang.json: malformed entry at /0/name: a control character"_s << false;
+    QTest::newRow("author file not a list") << u"quantangshi/authors.song.json"_s << QByteArray(R"({"name": "a"})")
+                                            << u"authors.song.json: malformed file at /"_s << false;
 }
 
 void TestImporter::malformedFileWritesNothing()
@@ -508,17 +510,17 @@ void TestImporter::malformedFileWritesNothing()
     QTemporaryDir corpus;
     QTemporaryDir out;
     writeCorpus(corpus.path());
-    writeFile(corpus.filePath(u"dist/"_qs + file), content);
+    writeFile(corpus.filePath(u"dist/"_s + file), content);
 
     ImportOptions options;
     options.corpus = corpus.path();
-    options.output = out.filePath(u"Update.DLL"_qs);
+    options.output = out.filePath(u"Update.DLL"_s);
     options.selection = ImportOptions::Selection::WholeCorpus;
     const QString failure = importFailure(options);
     QVERIFY2(!failure.isEmpty(), "a malformed file was imported");
     QVERIFY2(failure.contains(position), qPrintable(failure));
-    QVERIFY2(failure.contains(corpus.filePath(u"dist/"_qs + file)), qPrintable(failure));
-    QCOMPARE(failure.contains(u"malformed JSON at byte "_qs), syntax);
+    QVERIFY2(failure.contains(corpus.filePath(u"dist/"_s + file)), qPrintable(failure));
+    QCOMPARE(failure.contains(u"malformed JSON at byte "_s), syntax);
     // Neither the catalogue nor the temporary file it was built in is left.
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
@@ -527,9 +529,9 @@ void TestImporter::missingCorpusWritesNothing_data()
 {
     QTest::addColumn<QString>("remove"); // a file of the fixture to take away; empty: the whole folder
     QTest::addColumn<QString>("message");
-    QTest::newRow("no corpus folder") << QString() << u"the corpus folder does not exist"_qs;
-    QTest::newRow("no Song ci") << u"songci/ci.song.0.json"_qs << u"ci.song.*.json: missing from the corpus"_qs;
-    QTest::newRow("no author file") << u"quantangshi/authors.tang.json"_qs << u"authors.tang.json: missing from the corpus"_qs;
+    QTest::newRow("no corpus folder") << QString() << u"the corpus folder does not exist"_s;
+    QTest::newRow("no Song ci") << u"songci/ci.song.0.json"_s << u"ci.song.*.json: missing from the corpus"_s;
+    QTest::newRow("no author file") << u"quantangshi/authors.tang.json"_s << u"authors.tang.json: missing from the corpus"_s;
 }
 
 void TestImporter::missingCorpusWritesNothing()
@@ -542,13 +544,13 @@ void TestImporter::missingCorpusWritesNothing()
     writeCorpus(corpus.path());
     QString root = corpus.path();
     if (remove.isEmpty())
-        root += u"/nowhere"_qs;
+        root += u"/nowhere"_s;
     else
-        QVERIFY(QFile::remove(corpus.filePath(u"dist/"_qs + remove)));
+        QVERIFY(QFile::remove(corpus.filePath(u"dist/"_s + remove)));
 
     ImportOptions options;
     options.corpus = root;
-    options.output = out.filePath(u"Update.DLL"_qs);
+    options.output = out.filePath(u"Update.DLL"_s);
     options.selection = ImportOptions::Selection::WholeCorpus;
     const QString failure = importFailure(options);
     QVERIFY2(failure.contains(message), qPrintable(failure));
@@ -558,24 +560,24 @@ void TestImporter::missingCorpusWritesNothing()
 void TestImporter::existingOutputIsKept()
 {
     QTemporaryDir out;
-    const QString path = out.filePath(u"Update.DLL"_qs);
+    const QString path = out.filePath(u"Update.DLL"_s);
     writeFile(path, "the user's own catalogue");
 
     ImportOptions options;
     options.corpus = m_corpus;
     options.output = path;
     const QString failure = importFailure(options);
-    QVERIFY2(failure.contains(u"exists already"_qs), "an existing catalogue was overwritten");
+    QVERIFY2(failure.contains(u"exists already"_s), "an existing catalogue was overwritten");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the user's own catalogue"));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_qs});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_s});
 }
 
 void TestImporter::forceReplacesExistingOutput()
 {
     QTemporaryDir out;
-    const QString path = out.filePath(u"Update.DLL"_qs);
+    const QString path = out.filePath(u"Update.DLL"_s);
     writeFile(path, "an old file");
 
     ImportOptions options;
@@ -585,7 +587,7 @@ void TestImporter::forceReplacesExistingOutput()
     const ImportSummary summary = CorpusImporter(options).run();
     QCOMPARE(summary.poems, 9);
     QCOMPARE(Written(path).eras().size(), 5);
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_qs});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_s});
 }
 
 void TestImporter::outputFolderMustExist()
@@ -593,9 +595,9 @@ void TestImporter::outputFolderMustExist()
     QTemporaryDir out;
     ImportOptions options;
     options.corpus = m_corpus;
-    options.output = out.filePath(u"missing/Update.DLL"_qs);
+    options.output = out.filePath(u"missing/Update.DLL"_s);
     QVERIFY_THROWS_EXCEPTION(ImportError, CorpusImporter(options).run());
-    QVERIFY(!QFileInfo::exists(out.filePath(u"missing"_qs)));
+    QVERIFY(!QFileInfo::exists(out.filePath(u"missing"_s)));
 
     // A folder in the output's place is not replaced, even with --force.
     options.output = out.path();
@@ -619,18 +621,18 @@ void TestImporter::interruptedImportLeavesNothing()
     QTemporaryDir corpus;
     QTemporaryDir out;
     writeCorpus(corpus.path());
-    const QString pipe = corpus.filePath(u"pipe"_qs);
-    const QString last = corpus.filePath(u"dist/songci/宋词三百首.json"_qs);
+    const QString pipe = corpus.filePath(u"pipe"_s);
+    const QString last = corpus.filePath(u"dist/songci/宋词三百首.json"_s);
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     QVERIFY(QFile::remove(last));
     QVERIFY(QFile::link(pipe, last));
 
     QProcess tool;
-    tool.start(QStringLiteral(YMX_IMPORT_TOOL), {u"--corpus"_qs, corpus.path(), u"--output"_qs, out.filePath(u"Update.DLL"_qs)});
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL), {u"--corpus"_s, corpus.path(), u"--output"_s, out.filePath(u"Update.DLL"_s)});
     QVERIFY(tool.waitForStarted());
     // The catalogue being built and its journal.
     QTRY_COMPARE(entries(out.path()).size(), 2);
-    QVERIFY2(entries(out.path()).constLast().endsWith(u"-journal"_qs), qPrintable(entries(out.path()).join(u' ')));
+    QVERIFY2(entries(out.path()).constLast().endsWith(u"-journal"_s), qPrintable(entries(out.path()).join(u' ')));
     QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
     QVERIFY(tool.waitForFinished());
     // It ends as the signal ends a program, having removed both.
@@ -642,7 +644,7 @@ void TestImporter::leftoversOfEndedImportsAreSwept()
 {
     // A process that has ended, and this one, which still runs.
     QProcess ended;
-    ended.start(u"true"_qs, {});
+    ended.start(u"true"_s, {});
     QVERIFY(ended.waitForStarted());
     const QString gone = QString::number(ended.processId());
     QVERIFY(ended.waitForFinished());
@@ -650,17 +652,17 @@ void TestImporter::leftoversOfEndedImportsAreSwept()
 
     QTemporaryDir out;
     const QStringList stale {
-        u".Update.DLL.import-"_qs + gone + u"-0123abcd"_qs, u".Update.DLL.import-"_qs + gone + u"-0123abcd-journal"_qs};
-    const QStringList kept {u".Other.DLL.import-"_qs + gone + u"-0123abcd"_qs,
-        u".Update.DLL.import-"_qs + running + u"-89abcdef"_qs, u"notes.txt"_qs};
+        u".Update.DLL.import-"_s + gone + u"-0123abcd"_s, u".Update.DLL.import-"_s + gone + u"-0123abcd-journal"_s};
+    const QStringList kept {u".Other.DLL.import-"_s + gone + u"-0123abcd"_s,
+        u".Update.DLL.import-"_s + running + u"-89abcdef"_s, u"notes.txt"_s};
     for (const QString &name : stale + kept)
         writeFile(out.filePath(name), "left over");
 
     ImportOptions options;
     options.corpus = m_corpus;
-    options.output = out.filePath(u"Update.DLL"_qs);
+    options.output = out.filePath(u"Update.DLL"_s);
     CorpusImporter(options).run();
-    QStringList expected = kept + QStringList {u"Update.DLL"_qs};
+    QStringList expected = kept + QStringList {u"Update.DLL"_s};
     QStringList found = entries(out.path());
     expected.sort();
     found.sort();
@@ -674,15 +676,15 @@ void TestImporter::commandLine_data()
     QTest::addColumn<QString>("stderrHas");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("starter") << QStringList{u"--corpus"_qs, u"%C"_qs, u"--starter"_qs, u"--output"_qs, u"%O"_qs} << 0
-                             << u"9 poems"_qs << true;
-    QTest::newRow("all") << QStringList{u"--corpus"_qs, u"%C"_qs, u"--all"_qs, u"--output"_qs, u"%O"_qs} << 0
-                         << u"15 poems"_qs << true;
-    QTest::newRow("no corpus option") << QStringList{u"--output"_qs, u"%O"_qs} << 2 << u"--corpus DIR is required"_qs << false;
-    QTest::newRow("both selections") << QStringList{u"--corpus"_qs, u"%C"_qs, u"--starter"_qs, u"--all"_qs, u"--output"_qs, u"%O"_qs}
-                                     << 2 << u"exclude each other"_qs << false;
-    QTest::newRow("missing corpus") << QStringList{u"--corpus"_qs, u"%C/none"_qs, u"--output"_qs, u"%O"_qs} << 1
-                                    << u"the corpus folder does not exist"_qs << false;
+    QTest::newRow("starter") << QStringList{u"--corpus"_s, u"%C"_s, u"--starter"_s, u"--output"_s, u"%O"_s} << 0
+                             << u"9 poems"_s << true;
+    QTest::newRow("all") << QStringList{u"--corpus"_s, u"%C"_s, u"--all"_s, u"--output"_s, u"%O"_s} << 0
+                         << u"15 poems"_s << true;
+    QTest::newRow("no corpus option") << QStringList{u"--output"_s, u"%O"_s} << 2 << u"--corpus DIR is required"_s << false;
+    QTest::newRow("both selections") << QStringList{u"--corpus"_s, u"%C"_s, u"--starter"_s, u"--all"_s, u"--output"_s, u"%O"_s}
+                                     << 2 << u"exclude each other"_s << false;
+    QTest::newRow("missing corpus") << QStringList{u"--corpus"_s, u"%C/none"_s, u"--output"_s, u"%O"_s} << 1
+                                    << u"the corpus folder does not exist"_s << false;
 }
 
 void TestImporter::commandLine()
@@ -693,9 +695,9 @@ void TestImporter::commandLine()
     QFETCH(bool, written);
 
     QTemporaryDir out;
-    const QString output = out.filePath(u"Update.DLL"_qs);
+    const QString output = out.filePath(u"Update.DLL"_s);
     for (QString &argument : arguments)
-        argument.replace(u"%C"_qs, m_corpus).replace(u"%O"_qs, output);
+        argument.replace(u"%C"_s, m_corpus).replace(u"%O"_s, output);
 
     QProcess tool;
     tool.start(QStringLiteral(YMX_IMPORT_TOOL), arguments);
@@ -706,7 +708,7 @@ void TestImporter::commandLine()
     QCOMPARE(tool.exitCode(), exitCode);
     QCOMPARE(QFileInfo::exists(output), written);
     // A failed import says so; a usage error stops before any work.
-    QCOMPARE(err.contains(u"Nothing was written"_qs), exitCode == 1);
+    QCOMPARE(err.contains(u"Nothing was written"_s), exitCode == 1);
 }
 
 void TestImporter::defaultOutputIsTheProgramsCatalogue_data()
@@ -717,9 +719,9 @@ void TestImporter::defaultOutputIsTheProgramsCatalogue_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrHas");
 
-    QTest::newRow("the user's data folder") << false << u"%C"_qs << 0 << u"data/yinmoxuan/Update.DLL: "_qs;
-    QTest::newRow("beside the tool, kept") << true << u"%C"_qs << 1 << u"bin/Update.DLL: exists already"_qs;
-    QTest::newRow("no folder left by a failure") << false << u"%C/none"_qs << 1 << u"the corpus folder does not exist"_qs;
+    QTest::newRow("the user's data folder") << false << u"%C"_s << 0 << u"data/yinmoxuan/Update.DLL: "_s;
+    QTest::newRow("beside the tool, kept") << true << u"%C"_s << 1 << u"bin/Update.DLL: exists already"_s;
+    QTest::newRow("no folder left by a failure") << false << u"%C/none"_s << 1 << u"the corpus folder does not exist"_s;
 }
 
 void TestImporter::defaultOutputIsTheProgramsCatalogue()
@@ -731,22 +733,22 @@ void TestImporter::defaultOutputIsTheProgramsCatalogue()
 
     // A copy of the tool in a folder of its own, and a data folder of its own.
     QTemporaryDir root;
-    const QString tool = root.filePath(u"bin/yinmoxuan-import"_qs);
-    QVERIFY(QDir().mkpath(root.filePath(u"bin"_qs)));
+    const QString tool = root.filePath(u"bin/yinmoxuan-import"_s);
+    QVERIFY(QDir().mkpath(root.filePath(u"bin"_s)));
     QVERIFY(QFile::copy(QStringLiteral(YMX_IMPORT_TOOL), tool));
-    const QString beside = root.filePath(u"bin/Update.DLL"_qs);
+    const QString beside = root.filePath(u"bin/Update.DLL"_s);
     if (portable) {
         QFile file(beside);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("the portable catalogue");
     }
-    const QString user = root.filePath(u"data/yinmoxuan/Update.DLL"_qs);
+    const QString user = root.filePath(u"data/yinmoxuan/Update.DLL"_s);
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_DATA_HOME"_qs, root.filePath(u"data"_qs));
+    env.insert(u"XDG_DATA_HOME"_s, root.filePath(u"data"_s));
     process.setProcessEnvironment(env);
-    process.start(tool, {u"--corpus"_qs, corpus.replace(u"%C"_qs, m_corpus), u"--quiet"_qs});
+    process.start(tool, {u"--corpus"_s, corpus.replace(u"%C"_s, m_corpus), u"--quiet"_s});
     QVERIFY(process.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QVERIFY2(err.contains(stderrHas), qPrintable(err));
@@ -756,7 +758,7 @@ void TestImporter::defaultOutputIsTheProgramsCatalogue()
     if (exitCode == 0)
         QVERIFY(Catalogue::open(user));
     else
-        QVERIFY(!QFileInfo::exists(root.filePath(u"data/yinmoxuan"_qs)));
+        QVERIFY(!QFileInfo::exists(root.filePath(u"data/yinmoxuan"_s)));
     if (portable) {
         QFile file(beside);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,6 +4,8 @@
 
 #include <opencc/SimpleConverter.hpp>
 
+using namespace Qt::StringLiterals;
+
 // The importer converts with OpenCC's t2s tables rebuilt for speed; what it
 // writes must be what OpenCC's own t2s converter gives.
 class TestScriptConverter : public QObject
@@ -22,16 +24,16 @@ void TestScriptConverter::simplified_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("characters") << u"靜夜思"_qs << u"静夜思"_qs;
-    QTest::newRow("already simplified") << u"床前明月光，疑是地上霜。"_qs << u"床前明月光，疑是地上霜。"_qs;
+    QTest::newRow("characters") << u"靜夜思"_s << u"静夜思"_s;
+    QTest::newRow("already simplified") << u"床前明月光，疑是地上霜。"_s << u"床前明月光，疑是地上霜。"_s;
     // 乾 stays in 乾坤 but is 干 in 乾燥: only the phrase table tells.
-    QTest::newRow("phrase keeps a character") << u"乾坤"_qs << u"乾坤"_qs;
-    QTest::newRow("phrase changes a character") << u"乾燥"_qs << u"干燥"_qs;
-    QTest::newRow("phrase inside a line") << u"天氣乾燥，頭髮亂。"_qs << u"天气干燥，头发乱。"_qs;
-    QTest::newRow("line breaks kept") << u"國破山河在，\r\n城春草木深。"_qs << u"国破山河在，\r\n城春草木深。"_qs;
-    QTest::newRow("latin and digits") << u"Tang 618-907 年"_qs << u"Tang 618-907 年"_qs;
+    QTest::newRow("phrase keeps a character") << u"乾坤"_s << u"乾坤"_s;
+    QTest::newRow("phrase changes a character") << u"乾燥"_s << u"干燥"_s;
+    QTest::newRow("phrase inside a line") << u"天氣乾燥，頭髮亂。"_s << u"天气干燥，头发乱。"_s;
+    QTest::newRow("line breaks kept") << u"國破山河在，\r\n城春草木深。"_s << u"国破山河在，\r\n城春草木深。"_s;
+    QTest::newRow("latin and digits") << u"Tang 618-907 年"_s << u"Tang 618-907 年"_s;
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("outside the BMP") << u"𠀀後來"_qs << u"𠀀后来"_qs;
+    QTest::newRow("outside the BMP") << u"𠀀後來"_s << u"𠀀后来"_s;
 }
 
 void TestScriptConverter::simplified()
@@ -49,7 +51,7 @@ void TestScriptConverter::simplified()
 void TestScriptConverter::originalScriptIsUntouched()
 {
     const ScriptConverter converter(ScriptConverter::Script::Original);
-    QCOMPARE(converter.convert(u"天氣乾燥，頭髮亂。"_qs), u"天氣乾燥，頭髮亂。"_qs);
+    QCOMPARE(converter.convert(u"天氣乾燥，頭髮亂。"_s), u"天氣乾燥，頭髮亂。"_s);
 }
 
 void TestScriptConverter::textAfterANulIsKept()
@@ -57,8 +59,8 @@ void TestScriptConverter::textAfterANulIsKept()
     // OpenCC alone stops at the NUL; the importer refuses such text, but the
     // converter itself loses nothing either.
     const ScriptConverter converter(ScriptConverter::Script::Simplified);
-    const QString text = u"後來"_qs + QChar(0) + u"國破"_qs + QChar(0);
-    QCOMPARE(converter.convert(text), u"后来"_qs + QChar(0) + u"国破"_qs + QChar(0));
+    const QString text = u"後來"_s + QChar(0) + u"國破"_s + QChar(0);
+    QCOMPARE(converter.convert(text), u"后来"_s + QChar(0) + u"国破"_s + QChar(0));
 }
 
 QTEST_GUILESS_MAIN(TestScriptConverter)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 // Renders a widget at a device pixel ratio onto magenta, so pixels outside
 // its shape stand out.
 inline QImage renderOf(QWidget *widget, qreal ratio = 1.0)
@@ -29,21 +31,21 @@ public:
         const auto text = [](auto... values) { return QStringList{QString::number(values)...}.join(u','); };
         QObject::connect(b, &CommandButton::Click, b, [this] { events << QStringLiteral("Click"); });
         QObject::connect(b, &CommandButton::KeyDown, b,
-                         [this, text](int k, int s) { events << u"KeyDown("_qs + text(k, s) + u')'; });
+                         [this, text](int k, int s) { events << u"KeyDown("_s + text(k, s) + u')'; });
         QObject::connect(b, &CommandButton::KeyPress, b,
-                         [this, text](int k) { events << u"KeyPress("_qs + text(k) + u')'; });
+                         [this, text](int k) { events << u"KeyPress("_s + text(k) + u')'; });
         QObject::connect(b, &CommandButton::KeyUp, b,
-                         [this, text](int k, int s) { events << u"KeyUp("_qs + text(k, s) + u')'; });
+                         [this, text](int k, int s) { events << u"KeyUp("_s + text(k, s) + u')'; });
         QObject::connect(b, &CommandButton::MouseDown, b, [this, text](int bt, int s, float x, float y) {
-            events << u"MouseDown("_qs + text(bt, s, x, y) + u')';
+            events << u"MouseDown("_s + text(bt, s, x, y) + u')';
         });
         QObject::connect(b, &CommandButton::MouseUp, b, [this, text](int bt, int s, float x, float y) {
-            events << u"MouseUp("_qs + text(bt, s, x, y) + u')';
+            events << u"MouseUp("_s + text(bt, s, x, y) + u')';
         });
         QObject::connect(b, &CommandButton::MouseIn, b,
-                         [this, text](int s) { events << u"MouseIn("_qs + text(s) + u')'; });
+                         [this, text](int s) { events << u"MouseIn("_s + text(s) + u')'; });
         QObject::connect(b, &CommandButton::MouseOut, b,
-                         [this, text](int s) { events << u"MouseOut("_qs + text(s) + u')'; });
+                         [this, text](int s) { events << u"MouseOut("_s + text(s) + u')'; });
     }
 
     // Events by name only, MouseMove left out.

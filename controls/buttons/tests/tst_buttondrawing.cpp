@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace ButtonDrawing;
 
 namespace {
@@ -167,13 +169,13 @@ void TestButtonDrawing::captionTextIsCutByCodePageBytes_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("four blanks for four characters") << u"确定新增    "_qs << u"确定新增"_qs;
-    QTest::newRow("menu caption") << u"文件(&F)  "_qs << u"文件(&F)"_qs;
-    QTest::newRow("two characters without blanks") << u"取消"_qs << u"取"_qs;
-    QTest::newRow("odd byte budget drops half a character") << u"确定A"_qs << u"确"_qs;
-    QTest::newRow("plain ascii") << u"OK && go"_qs << u"OK && go"_qs;
+    QTest::newRow("four blanks for four characters") << u"确定新增    "_s << u"确定新增"_s;
+    QTest::newRow("menu caption") << u"文件(&F)  "_s << u"文件(&F)"_s;
+    QTest::newRow("two characters without blanks") << u"取消"_s << u"取"_s;
+    QTest::newRow("odd byte budget drops half a character") << u"确定A"_s << u"确"_s;
+    QTest::newRow("plain ascii") << u"OK && go"_s << u"OK && go"_s;
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("outside the code page kept as itself") << u"\u0E01x"_qs << u"\u0E01x"_qs;
+    QTest::newRow("outside the code page kept as itself") << u"\u0E01x"_s << u"\u0E01x"_s;
 }
 
 void TestButtonDrawing::captionTextIsCutByCodePageBytes()
@@ -207,7 +209,7 @@ void TestButtonDrawing::layout()
     QFETCH(QRect, picture);
     QFETCH(QRect, caption);
     ButtonFace face;
-    face.caption = u"Open"_qs;
+    face.caption = u"Open"_s;
     face.picture = ButtonPicture(QImage(16, 16, QImage::Format_RGB32));
     face.picturePosition = position;
     const Layout layout = ComputeLayout(QSize(40, 12), face, QSize(100, 40), pictureLeft);
@@ -228,14 +230,14 @@ void TestButtonDrawing::layoutWithoutCaptionCentresPicture()
     QCOMPARE(layout.picture.value_or(QRect()), QRect(4, 2, 16, 16));
 
     face.picturePosition = 9; // unknown: no picture place
-    face.caption = u"x"_qs;
+    face.caption = u"x"_s;
     QVERIFY(!ComputeLayout(QSize(10, 10), face, QSize(25, 19)).picture.has_value());
 }
 
 void TestButtonDrawing::layoutWithoutPictureCentresCaption()
 {
     ButtonFace face;
-    face.caption = u"x"_qs;
+    face.caption = u"x"_s;
     const Layout layout = ComputeLayout(QSize(30, 13), face, QSize(73, 22));
     QCOMPARE(layout.caption, QRect(4 + (65 - 30) / 2, 4 + (14 - 13) / 2, 30, 13));
     QVERIFY(!layout.picture.has_value());
@@ -246,8 +248,8 @@ void TestButtonDrawing::trailingBlanksAreNeitherMeasuredNorDrawn()
     const QFont font = crispFont();
     const QFontMetrics metrics(font);
     const QRect content(4, 4, 65, 14);
-    const QRect measured = MeasureCaption(metrics, u"确定新增    "_qs, content, content);
-    QCOMPARE(measured.width(), metrics.boundingRect(u"确定新增"_qs).width() + 2 * CaptionMargin(metrics));
+    const QRect measured = MeasureCaption(metrics, u"确定新增    "_s, content, content);
+    QCOMPARE(measured.width(), metrics.boundingRect(u"确定新增"_s).width() + 2 * CaptionMargin(metrics));
     // Centred in the content rectangle.
     QVERIFY(qAbs((measured.left() - content.left()) - (content.right() - measured.right())) <= 1);
 
@@ -256,13 +258,13 @@ void TestButtonDrawing::trailingBlanksAreNeitherMeasuredNorDrawn()
         QPainter painter(&image);
         painter.setFont(font);
         ButtonFace face;
-        face.caption = u"确定新增    "_qs;
+        face.caption = u"确定新增    "_s;
         face.foreColor = 0;
         DrawCaptionText(painter, face, measured);
     }
     const QRect ink = inkBounds(image, qRgb(255, 255, 255));
     QVERIFY(!ink.isEmpty());
-    QVERIFY2(ink.width() <= metrics.horizontalAdvance(u"确定新增"_qs), "blanks drawn");
+    QVERIFY2(ink.width() <= metrics.horizontalAdvance(u"确定新增"_s), "blanks drawn");
     QVERIFY2(qAbs((ink.left() - 0) - (72 - ink.right())) <= 2, "not centred");
 }
 
@@ -272,7 +274,7 @@ void TestButtonDrawing::accessKeyIsUnderlinedAndAmpersandHidden()
     const QFontMetrics metrics(font);
     const QRect content(4, 4, 47, 9); // a 55 x 17 menu button
     ButtonFace face;
-    face.caption = u"文件(&F)  "_qs;
+    face.caption = u"文件(&F)  "_s;
     face.foreColor = 0;
     const QRect rect = MeasureCaption(metrics, face.caption, content, content);
     QImage image = canvas(55, 17);
@@ -282,14 +284,14 @@ void TestButtonDrawing::accessKeyIsUnderlinedAndAmpersandHidden()
         DrawCaptionText(painter, face, rect);
     }
     const QRect ink = inkBounds(image, qRgb(255, 255, 255));
-    const int shownWidth = metrics.horizontalAdvance(u"文件(F)"_qs);
+    const int shownWidth = metrics.horizontalAdvance(u"文件(F)"_s);
     QVERIFY2(ink.width() <= shownWidth, "the ampersand was drawn");
-    QVERIFY(ink.width() >= shownWidth - metrics.horizontalAdvance(u")"_qs) - 2);
+    QVERIFY(ink.width() >= shownWidth - metrics.horizontalAdvance(u")"_s) - 2);
 
     // The underline: a row under the glyphs with a run of ink as wide as
     // the F, inside the F's columns.
     const int fLeft = rect.left() + CaptionMargin(metrics) + (rect.width() - 2 * CaptionMargin(metrics) - shownWidth) / 2
-        + metrics.horizontalAdvance(u"文件("_qs);
+        + metrics.horizontalAdvance(u"文件("_s);
     const int fWidth = metrics.horizontalAdvance(u'F');
     bool underlined = false;
     for (int y = rect.top() + metrics.ascent(); y < image.height() && !underlined; ++y) {
@@ -306,7 +308,7 @@ void TestButtonDrawing::pressedCaptionMovesOnePixel()
 {
     const QFont font = crispFont();
     ButtonFace face;
-    face.caption = u"OK"_qs;
+    face.caption = u"OK"_s;
     face.foreColor = 0;
     QRect ink[2];
     for (bool pressed : {false, true}) {
@@ -328,7 +330,7 @@ void TestButtonDrawing::disabledCaptionIsEmbossed()
     SystemColors::setColor(SystemColors::ButtonShadow, QColor(0, 0, 255));
     const QFont font = crispFont();
     ButtonFace face;
-    face.caption = u"确定"_qs;
+    face.caption = u"确定"_s;
     face.enabled = false;
     const QRect rect(4, 2, 40, 16);
     QImage image = canvas(50, 20);

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The click, key, focus and hover rules both kinds of button share.
 class TestCommandButton : public QObject
 {
@@ -64,8 +66,8 @@ private:
 void TestCommandButton::kinds()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("XpCommand") << u"xp"_qs;
-    QTest::newRow("FlatCmd") << u"flat"_qs;
+    QTest::newRow("XpCommand") << u"xp"_s;
+    QTest::newRow("FlatCmd") << u"flat"_s;
 }
 
 void TestCommandButton::init()
@@ -77,9 +79,9 @@ void TestCommandButton::init()
 CommandButton *TestCommandButton::makeButton()
 {
     QFETCH(QString, kind);
-    CommandButton *button = kind == u"xp"_qs ? static_cast<CommandButton *>(new XpCommand(m_host.get()))
+    CommandButton *button = kind == u"xp"_s ? static_cast<CommandButton *>(new XpCommand(m_host.get()))
                                              : new FlatCmd(m_host.get());
-    button->setObjectName(u"Button1"_qs);
+    button->setObjectName(u"Button1"_s);
     button->InitProperties();
     button->setGeometry(50, 50, 73, 22);
     return button;
@@ -101,7 +103,7 @@ void TestCommandButton::clickOrder()
     QVERIFY(button->IsPressed());
     QTest::mouseRelease(button, Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 8));
     QVERIFY(!button->IsPressed());
-    QCOMPARE(recorder.events, (QStringList{u"MouseDown(1,1,5,6)"_qs, u"Click"_qs, u"MouseUp(1,1,7,8)"_qs}));
+    QCOMPARE(recorder.events, (QStringList{u"MouseDown(1,1,5,6)"_s, u"Click"_s, u"MouseUp(1,1,7,8)"_s}));
 }
 
 void TestCommandButton::releaseOutsideDoesNotClick()
@@ -111,10 +113,10 @@ void TestCommandButton::releaseOutsideDoesNotClick()
     // Just past the right edge, and just inside the last column.
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(73, 5));
-    QCOMPARE(recorder.names(), (QStringList{u"MouseDown"_qs, u"MouseUp"_qs}));
+    QCOMPARE(recorder.names(), (QStringList{u"MouseDown"_s, u"MouseUp"_s}));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(72, 21));
-    QCOMPARE(recorder.names().count(u"Click"_qs), 1);
+    QCOMPARE(recorder.names().count(u"Click"_s), 1);
 }
 
 void TestCommandButton::mouseButtons_data()
@@ -123,7 +125,7 @@ void TestCommandButton::mouseButtons_data()
     QTest::addColumn<Qt::MouseButton>("mouseButton");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("clicks");
-    for (const QString &kind : {u"xp"_qs, u"flat"_qs}) {
+    for (const QString &kind : {u"xp"_s, u"flat"_s}) {
         QTest::addRow("%s left", qPrintable(kind)) << kind << Qt::LeftButton << 1 << true;
         QTest::addRow("%s middle", qPrintable(kind)) << kind << Qt::MiddleButton << 4 << true;
         QTest::addRow("%s right", qPrintable(kind)) << kind << Qt::RightButton << 2 << false;
@@ -140,11 +142,11 @@ void TestCommandButton::mouseButtons()
     QTest::mousePress(button, mouseButton, {}, QPoint(3, 4));
     QCOMPARE(button->IsPressed(), clicks);
     QTest::mouseRelease(button, mouseButton, {}, QPoint(3, 4));
-    const QString args = u"(%1,0,3,4)"_qs.arg(code);
-    QStringList expected{u"MouseDown"_qs + args};
+    const QString args = u"(%1,0,3,4)"_s.arg(code);
+    QStringList expected{u"MouseDown"_s + args};
     if (clicks)
-        expected << u"Click"_qs;
-    expected << u"MouseUp"_qs + args;
+        expected << u"Click"_s;
+    expected << u"MouseUp"_s + args;
     QCOMPARE(recorder.events, expected);
 }
 
@@ -157,9 +159,9 @@ void TestCommandButton::doubleClickClicksTwice()
     QTest::mouseDClick(button, Qt::LeftButton, {}, QPoint(6, 6));
     QVERIFY(button->IsPressed());
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(6, 6));
-    QCOMPARE(recorder.events, (QStringList{u"MouseDown(1,0,5,5)"_qs, u"Click"_qs, u"MouseUp(1,0,5,5)"_qs,
+    QCOMPARE(recorder.events, (QStringList{u"MouseDown(1,0,5,5)"_s, u"Click"_s, u"MouseUp(1,0,5,5)"_s,
                                            // the second press replays the first one's arguments
-                                           u"MouseDown(1,0,5,5)"_qs, u"Click"_qs, u"MouseUp(1,0,6,6)"_qs}));
+                                           u"MouseDown(1,0,5,5)"_s, u"Click"_s, u"MouseUp(1,0,6,6)"_s}));
 }
 
 void TestCommandButton::enterClicks()
@@ -170,8 +172,8 @@ void TestCommandButton::enterClicks()
     QVERIFY(!button->IsPressed());
     QTest::keyPress(button, Qt::Key_Return); // still held: no second click
     QTest::keyRelease(button, Qt::Key_Return);
-    QCOMPARE(recorder.events, (QStringList{u"Click"_qs, u"KeyDown(13,0)"_qs, u"KeyPress(13)"_qs, u"KeyDown(13,0)"_qs,
-                                           u"KeyPress(13)"_qs, u"KeyUp(13,0)"_qs}));
+    QCOMPARE(recorder.events, (QStringList{u"Click"_s, u"KeyDown(13,0)"_s, u"KeyPress(13)"_s, u"KeyDown(13,0)"_s,
+                                           u"KeyPress(13)"_s, u"KeyUp(13,0)"_s}));
 }
 
 void TestCommandButton::heldSpaceClicksOnce()
@@ -183,19 +185,19 @@ void TestCommandButton::heldSpaceClicksOnce()
     QVERIFY(button->KeyLatch());
     // Auto-repeat: a release and a press, both marked as repeats.
     for (int i = 0; i < 3; ++i) {
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, u" "_qs, true);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, u" "_s, true);
         QCoreApplication::sendEvent(button, &release);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_qs, true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s, true);
         QCoreApplication::sendEvent(button, &press);
         QVERIFY(button->IsPressed());
     }
     QTest::keyRelease(button, Qt::Key_Space);
     QVERIFY(!button->IsPressed());
     QVERIFY(!button->KeyLatch());
-    QCOMPARE(recorder.names().count(u"Click"_qs), 1);
-    QCOMPARE(recorder.names().first(), u"Click"_qs);
-    QCOMPARE(recorder.names().count(u"KeyDown"_qs), 4);
-    QCOMPARE(recorder.names().count(u"KeyUp"_qs), 1);
+    QCOMPARE(recorder.names().count(u"Click"_s), 1);
+    QCOMPARE(recorder.names().first(), u"Click"_s);
+    QCOMPARE(recorder.names().count(u"KeyDown"_s), 4);
+    QCOMPARE(recorder.names().count(u"KeyUp"_s), 1);
 }
 
 void TestCommandButton::shiftThenSpaceDoesNotClick()
@@ -207,8 +209,8 @@ void TestCommandButton::shiftThenSpaceDoesNotClick()
     QVERIFY(!button->IsPressed());
     QTest::keyRelease(button, Qt::Key_Space, Qt::ShiftModifier);
     QTest::keyRelease(button, Qt::Key_Shift);
-    QVERIFY(!recorder.names().contains(u"Click"_qs));
-    QCOMPARE(recorder.events.first(), u"KeyDown(16,1)"_qs);
+    QVERIFY(!recorder.names().contains(u"Click"_s));
+    QCOMPARE(recorder.events.first(), u"KeyDown(16,1)"_s);
 }
 
 void TestCommandButton::accessKeys_data()
@@ -217,7 +219,7 @@ void TestCommandButton::accessKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("clicks");
-    for (const QString &kind : {u"xp"_qs, u"flat"_qs}) {
+    for (const QString &kind : {u"xp"_s, u"flat"_s}) {
         QTest::addRow("%s enter", qPrintable(kind)) << kind << 13 << true << 1;
         QTest::addRow("%s escape", qPrintable(kind)) << kind << 27 << true << 1;
         QTest::addRow("%s letter", qPrintable(kind)) << kind << int('F') << true << 0;
@@ -234,7 +236,7 @@ void TestCommandButton::accessKeys()
     button->setEnabled(enabled);
     EventRecorder recorder(button);
     button->AccessKeyPress(key);
-    QCOMPARE(recorder.names().count(u"Click"_qs), clicks);
+    QCOMPARE(recorder.names().count(u"Click"_s), clicks);
 }
 
 void TestCommandButton::defaultAndCancelButtons()
@@ -252,7 +254,7 @@ void TestCommandButton::defaultAndCancelButtons()
     button->setDefault(true);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Enter);
-    QCOMPARE(recorder.events, (QStringList{u"Click"_qs, u"Click"_qs}));
+    QCOMPARE(recorder.events, (QStringList{u"Click"_s, u"Click"_s}));
     button->setDefault(false);
     button->setCancel(true);
     QTest::keyClick(edit, Qt::Key_Return);
@@ -265,7 +267,7 @@ void TestCommandButton::defaultAndCancelButtons()
     button->setFocus();
     QTRY_VERIFY(button->HasFocus());
     QTest::keyClick(button, Qt::Key_Return);
-    QCOMPARE(recorder.names(), (QStringList{u"Click"_qs, u"KeyDown"_qs, u"KeyPress"_qs, u"KeyUp"_qs}));
+    QCOMPARE(recorder.names(), (QStringList{u"Click"_s, u"KeyDown"_s, u"KeyPress"_s, u"KeyUp"_s}));
 }
 
 void TestCommandButton::focusLossReleases()
@@ -317,10 +319,10 @@ void TestCommandButton::hoverInAndOut()
     QTest::mouseMove(button, QPoint(10, 10));
     QTRY_VERIFY(button->IsHovering());
     QTest::mouseMove(button, QPoint(20, 10));
-    QCOMPARE(recorder.names(), QStringList{u"MouseIn"_qs});
+    QCOMPARE(recorder.names(), QStringList{u"MouseIn"_s});
     QTest::mouseMove(m_host.get(), QPoint(5, 5));
     QTRY_VERIFY(!button->IsHovering());
-    QCOMPARE(recorder.names(), (QStringList{u"MouseIn"_qs, u"MouseOut"_qs}));
+    QCOMPARE(recorder.names(), (QStringList{u"MouseIn"_s, u"MouseOut"_s}));
 
     // MouseOut carries the shift of the last press.
     QTest::mousePress(button, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
@@ -328,8 +330,8 @@ void TestCommandButton::hoverInAndOut()
     QTest::mouseMove(button, QPoint(10, 10));
     QTRY_VERIFY(button->IsHovering());
     QTest::mouseMove(m_host.get(), QPoint(5, 5));
-    QTRY_COMPARE(recorder.events.last(), u"MouseOut(2)"_qs);
-    QCOMPARE(recorder.names().count(u"MouseOut"_qs), 2);
+    QTRY_COMPARE(recorder.events.last(), u"MouseOut(2)"_s);
+    QCOMPARE(recorder.names().count(u"MouseOut"_s), 2);
 }
 
 void TestCommandButton::hoverPicture()
@@ -353,7 +355,7 @@ void TestCommandButton::hoverPicture()
 void TestCommandButton::draggedOffLooksReleased()
 {
     CommandButton *button = makeButton();
-    button->setCaption(u"OK"_qs);
+    button->setCaption(u"OK"_s);
     showHost();
     const QImage idle = renderOf(button);
     QCursor::setPos(button->mapToGlobal(QPoint(10, 10)));
@@ -376,7 +378,7 @@ void TestCommandButton::draggedOffLooksReleased()
     moveMouse(button, QPoint(-20, 10), Qt::LeftButton);
     EventRecorder recorder(button);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, 10));
-    QCOMPARE(recorder.names(), QStringList{u"MouseUp"_qs});
+    QCOMPARE(recorder.names(), QStringList{u"MouseUp"_s});
     Q_UNUSED(hovering);
 }
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A 16 x 16 toolbar picture: black (masked) border, red inside, a blue
@@ -55,7 +57,7 @@ private slots:
     void savedKeysInOrder();
 
 private:
-    FlatCmd *makeButton(const QString &name = u"FlatCmd1"_qs);
+    FlatCmd *makeButton(const QString &name = u"FlatCmd1"_s);
     std::unique_ptr<PictureHost> m_host;
 };
 
@@ -150,13 +152,13 @@ void TestFlatCmd::border()
 
 void TestFlatCmd::menuCaptionCentred()
 {
-    FlatCmd *button = makeButton(u"FlatCmd2"_qs);
+    FlatCmd *button = makeButton(u"FlatCmd2"_s);
     button->setGeometry(0, 0, 55, 17);
     button->setNoBorderEffect(true);
     QFont font = Fonts::songTi(9);
     font.setStyleStrategy(QFont::NoAntialias);
     button->setFont(font);
-    button->setCaption(u"文件(&F)  "_qs);
+    button->setCaption(u"文件(&F)  "_s);
     const QImage image = renderOf(button);
     const QRgb back = SystemColors::color(SystemColors::ButtonFace).rgb();
     QRect ink;
@@ -166,7 +168,7 @@ void TestFlatCmd::menuCaptionCentred()
                 ink |= QRect(x, y, 1, 1);
     const QFontMetrics metrics(font);
     QVERIFY(!ink.isEmpty());
-    QVERIFY(ink.width() <= metrics.horizontalAdvance(u"文件(F)"_qs));
+    QVERIFY(ink.width() <= metrics.horizontalAdvance(u"文件(F)"_s));
     QVERIFY2(qAbs(ink.left() - (54 - ink.right())) <= 2, "caption not centred");
     // In ButtonText, the flat button's own caption colour.
     bool buttonText = false;
@@ -188,7 +190,7 @@ void TestFlatCmd::pictureLeftStandsAtTheEdge()
     QFETCH(int, width);
     FlatCmd *button = makeButton();
     button->setGeometry(0, 0, width, 30);
-    button->setCaption(u"收藏"_qs);
+    button->setCaption(u"收藏"_s);
     button->setPictureSize(2);
     button->setPicture(toolbarPicture());
     const QImage image = renderOf(button);
@@ -236,7 +238,7 @@ void TestFlatCmd::disabledLook()
     QFont font = Fonts::songTi(9);
     font.setStyleStrategy(QFont::NoAntialias);
     button->setFont(font);
-    button->setCaption(u"编辑"_qs);
+    button->setCaption(u"编辑"_s);
     button->setEnabled(false);
     const QImage image = renderOf(button);
     // Still the raised border: highlight top-left, shadow bottom-right.
@@ -256,7 +258,7 @@ void TestFlatCmd::newAndMissingDefaults()
 {
     FlatCmd *placed = makeButton();
     auto *loaded = new FlatCmd(m_host.get());
-    loaded->setObjectName(u"FlatCmd1"_qs);
+    loaded->setObjectName(u"FlatCmd1"_s);
     loaded->ReadProperties(PropertyBag());
     for (FlatCmd *button : {placed, loaded}) {
         QCOMPARE(button->PictureSize(), 1);
@@ -264,7 +266,7 @@ void TestFlatCmd::newAndMissingDefaults()
         QCOMPARE(button->BackColor(), 0x8000000Fu);
         QVERIFY(!button->NoBorderEffect());
         QVERIFY(!button->TransparentBG());
-        QCOMPARE(button->Caption(), u"FlatCmd1"_qs);
+        QCOMPARE(button->Caption(), u"FlatCmd1"_s);
     }
     QCOMPARE(placed->OriginalPicSizeW(), 0);
     QCOMPARE(loaded->OriginalPicSizeW(), 16);
@@ -275,7 +277,7 @@ void TestFlatCmd::savedKeysInOrder()
     FlatCmd *button = makeButton();
     PropertyBag fresh;
     button->WriteProperties(fresh);
-    QCOMPARE(fresh.keys(), (QStringList {u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs}));
+    QCOMPARE(fresh.keys(), (QStringList {u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s}));
 
     button->setCaption(QString());
     button->setPictureSize(2);
@@ -289,10 +291,10 @@ void TestFlatCmd::savedKeysInOrder()
     PropertyBag bag;
     button->WriteProperties(bag);
     QCOMPARE(bag.keys(),
-        (QStringList {u"Caption"_qs, u"Picture"_qs, u"PictureSize"_qs, u"MousePointer"_qs, u"BackColor"_qs, u"ForeColor"_qs,
-            u"NoBorderEffect"_qs, u"MaskColor"_qs, u"TransparentBG"_qs}));
+        (QStringList {u"Caption"_s, u"Picture"_s, u"PictureSize"_s, u"MousePointer"_s, u"BackColor"_s, u"ForeColor"_s,
+            u"NoBorderEffect"_s, u"MaskColor"_s, u"TransparentBG"_s}));
 
-    auto *copy = makeButton(u"FlatCmd9"_qs);
+    auto *copy = makeButton(u"FlatCmd9"_s);
     copy->ReadProperties(bag);
     QVERIFY(copy->NoBorderEffect());
     QCOMPARE(copy->BackColor(), 16777215u);

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QColor kFrame(75, 75, 75);
@@ -73,7 +75,7 @@ void TestXpCommand::cleanup()
 void TestXpCommand::dialogButtonPixels()
 {
     m_button->setFont(Fonts::songTi(9));
-    m_button->setCaption(u"确定新增    "_qs);
+    m_button->setCaption(u"确定新增    "_s);
     const QImage image = renderOf(m_button);
     QCOMPARE(image.pixelColor(10, 10), QColor(244, 244, 236));
     QCOMPARE(image.pixelColor(10, 18), QColor(235, 235, 224));
@@ -104,29 +106,29 @@ void TestXpCommand::looks_data()
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QColor>("expected");
     // Lightened base q = RGB(255, 255, 250).
-    QTest::newRow("normal body") << u"normal"_qs << QPoint(10, 10) << QColor(244, 244, 236);
-    QTest::newRow("normal left edge") << u"normal"_qs << QPoint(1, 10) << QColor(250, 250, 244);
-    QTest::newRow("normal top edge") << u"normal"_qs << QPoint(10, 1) << QColor(255, 255, 255);
-    QTest::newRow("focus ring") << u"focus"_qs << QPoint(1, 10) << QColor(137, 173, 228);
-    QTest::newRow("focus inner line") << u"focus"_qs << QPoint(2, 10) << QColor(168, 204, 255);
-    QTest::newRow("focus bottom") << u"focus"_qs << QPoint(10, 20) << QColor(104, 140, 189);
-    QTest::newRow("hover ring") << u"hover"_qs << QPoint(1, 10) << QColor(248, 179, 48);
-    QTest::newRow("hover bottom") << u"hover"_qs << QPoint(10, 20) << QColor(208, 139, 38);
-    QTest::newRow("hover top") << u"hover"_qs << QPoint(10, 1) << QColor(255, 255, 98);
-    QTest::newRow("hover second row") << u"hover"_qs << QPoint(10, 2) << QColor(255, 214, 56);
-    QTest::newRow("hover left inner") << u"hover"_qs << QPoint(2, 10) << QColor(255, 199, 53);
-    QTest::newRow("hover right inner") << u"hover"_qs << QPoint(70, 10) << QColor(255, 199, 53);
-    QTest::newRow("hover covers focus") << u"focus+hover"_qs << QPoint(1, 10) << QColor(248, 179, 48);
-    QTest::newRow("hover covers focus inner") << u"focus+hover"_qs << QPoint(2, 10) << QColor(255, 199, 53);
+    QTest::newRow("normal body") << u"normal"_s << QPoint(10, 10) << QColor(244, 244, 236);
+    QTest::newRow("normal left edge") << u"normal"_s << QPoint(1, 10) << QColor(250, 250, 244);
+    QTest::newRow("normal top edge") << u"normal"_s << QPoint(10, 1) << QColor(255, 255, 255);
+    QTest::newRow("focus ring") << u"focus"_s << QPoint(1, 10) << QColor(137, 173, 228);
+    QTest::newRow("focus inner line") << u"focus"_s << QPoint(2, 10) << QColor(168, 204, 255);
+    QTest::newRow("focus bottom") << u"focus"_s << QPoint(10, 20) << QColor(104, 140, 189);
+    QTest::newRow("hover ring") << u"hover"_s << QPoint(1, 10) << QColor(248, 179, 48);
+    QTest::newRow("hover bottom") << u"hover"_s << QPoint(10, 20) << QColor(208, 139, 38);
+    QTest::newRow("hover top") << u"hover"_s << QPoint(10, 1) << QColor(255, 255, 98);
+    QTest::newRow("hover second row") << u"hover"_s << QPoint(10, 2) << QColor(255, 214, 56);
+    QTest::newRow("hover left inner") << u"hover"_s << QPoint(2, 10) << QColor(255, 199, 53);
+    QTest::newRow("hover right inner") << u"hover"_s << QPoint(70, 10) << QColor(255, 199, 53);
+    QTest::newRow("hover covers focus") << u"focus+hover"_s << QPoint(1, 10) << QColor(248, 179, 48);
+    QTest::newRow("hover covers focus inner") << u"focus+hover"_s << QPoint(2, 10) << QColor(255, 199, 53);
     // Pressed base q = RGB(223, 223, 209), shading from dark at the top.
-    QTest::newRow("pressed body") << u"pressed"_qs << QPoint(10, 10) << QColor(215, 215, 201);
-    QTest::newRow("pressed left edge") << u"pressed"_qs << QPoint(1, 10) << QColor(191, 191, 175);
-    QTest::newRow("pressed top") << u"pressed"_qs << QPoint(10, 1) << QColor(191, 191, 175);
-    QTest::newRow("pressed shows no ring") << u"focus+hover+pressed"_qs << QPoint(1, 10) << QColor(191, 191, 175);
-    QTest::newRow("disabled body") << u"disabled"_qs << QPoint(10, 10) << QColor(232, 232, 221);
-    QTest::newRow("disabled ignores hover") << u"disabled+hover"_qs << QPoint(1, 10) << QColor(250, 250, 244);
-    QTest::newRow("frame in every look") << u"focus+hover+pressed"_qs << QPoint(0, 10) << kFrame;
-    QTest::newRow("frame when disabled") << u"disabled"_qs << QPoint(10, 0) << kFrame;
+    QTest::newRow("pressed body") << u"pressed"_s << QPoint(10, 10) << QColor(215, 215, 201);
+    QTest::newRow("pressed left edge") << u"pressed"_s << QPoint(1, 10) << QColor(191, 191, 175);
+    QTest::newRow("pressed top") << u"pressed"_s << QPoint(10, 1) << QColor(191, 191, 175);
+    QTest::newRow("pressed shows no ring") << u"focus+hover+pressed"_s << QPoint(1, 10) << QColor(191, 191, 175);
+    QTest::newRow("disabled body") << u"disabled"_s << QPoint(10, 10) << QColor(232, 232, 221);
+    QTest::newRow("disabled ignores hover") << u"disabled+hover"_s << QPoint(1, 10) << QColor(250, 250, 244);
+    QTest::newRow("frame in every look") << u"focus+hover+pressed"_s << QPoint(0, 10) << kFrame;
+    QTest::newRow("frame when disabled") << u"disabled"_s << QPoint(10, 0) << kFrame;
 }
 
 void TestXpCommand::looks()
@@ -138,7 +140,7 @@ void TestXpCommand::looks()
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     const QStringList flags = state.split(u'+');
-    if (flags.contains(u"focus"_qs)) {
+    if (flags.contains(u"focus"_s)) {
         m_host->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
         m_button->setFocus();
@@ -147,13 +149,13 @@ void TestXpCommand::looks()
         m_button->clearFocus();
         QVERIFY(!m_button->HasFocus());
     }
-    if (flags.contains(u"disabled"_qs))
+    if (flags.contains(u"disabled"_s))
         m_button->setEnabled(false);
-    if (flags.contains(u"hover"_qs)) {
+    if (flags.contains(u"hover"_s)) {
         moveMouse(m_button, QPoint(30, 10));
-        QCOMPARE(m_button->IsHovering(), !flags.contains(u"disabled"_qs));
+        QCOMPARE(m_button->IsHovering(), !flags.contains(u"disabled"_s));
     }
-    if (flags.contains(u"pressed"_qs)) {
+    if (flags.contains(u"pressed"_s)) {
         QTest::mousePress(m_button, Qt::LeftButton, {}, QPoint(30, 10));
         QVERIFY(m_button->IsPressed());
     }
@@ -216,7 +218,7 @@ void TestXpCommand::hoverColourShowsAtNextRedraw()
     QVERIFY(m_button->IsHovering());
     int changes = 0;
     connect(m_button, &CommandButton::PropertyChanged, this, [&](const QString &name) {
-        QCOMPARE(name, u"XPColor_Hover"_qs);
+        QCOMPARE(name, u"XPColor_Hover"_s);
         ++changes;
     });
     m_button->setXPColor_Hover(SystemColors::oleRgb(0, 128, 0));
@@ -227,7 +229,7 @@ void TestXpCommand::hoverColourShowsAtNextRedraw()
 void TestXpCommand::newButtonDefaults()
 {
     XpCommand *b = m_button;
-    QCOMPARE(b->Caption(), u"XpCommand1"_qs);
+    QCOMPARE(b->Caption(), u"XpCommand1"_s);
     QCOMPARE(b->XPColor_Pressed(), 14986633u);
     QCOMPARE(b->XPColor_Hover(), 3191800u);
     QVERIFY(b->Enabled());
@@ -253,19 +255,19 @@ void TestXpCommand::newButtonSavesOnlyWhatDiffers()
 {
     PropertyBag bag;
     m_button->WriteProperties(bag);
-    QCOMPARE(bag.keys(), (QStringList{u"PictureSize"_qs, u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs}));
-    QCOMPARE(bag.ReadProperty(u"PictureSize"_qs).toInt(), 2);
-    QCOMPARE(bag.ReadProperty(u"OriginalPicSizeW"_qs).toInt(), 0);
+    QCOMPARE(bag.keys(), (QStringList{u"PictureSize"_s, u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s}));
+    QCOMPARE(bag.ReadProperty(u"PictureSize"_s).toInt(), 2);
+    QCOMPARE(bag.ReadProperty(u"OriginalPicSizeW"_s).toInt(), 0);
 }
 
 void TestXpCommand::missingKeysReadAsDefaults()
 {
-    m_button->setCaption(u"x"_qs);
+    m_button->setCaption(u"x"_s);
     m_button->setPictureSize(0);
     m_button->setXPColor_Hover(1);
     m_button->setEnabled(false);
     m_button->ReadProperties(PropertyBag());
-    QCOMPARE(m_button->Caption(), u"XpCommand1"_qs);
+    QCOMPARE(m_button->Caption(), u"XpCommand1"_s);
     QCOMPARE(m_button->PictureSize(), 1);
     QCOMPARE(m_button->OriginalPicSizeW(), 16);
     QCOMPARE(m_button->OriginalPicSizeH(), 16);
@@ -278,13 +280,13 @@ void TestXpCommand::missingKeysReadAsDefaults()
 void TestXpCommand::dialogButtonLoadsFromLowerCaseKeys()
 {
     PropertyBag bag;
-    bag.set(u"caption"_qs, u"取消  "_qs);
-    bag.set(u"picturesize"_qs, 2);
-    bag.set(u"originalpicsizew"_qs, 0);
-    bag.set(u"originalpicsizeh"_qs, 0);
-    bag.set(u"font"_qs, Fonts::songTi(9));
+    bag.set(u"caption"_s, u"取消  "_s);
+    bag.set(u"picturesize"_s, 2);
+    bag.set(u"originalpicsizew"_s, 0);
+    bag.set(u"originalpicsizeh"_s, 0);
+    bag.set(u"font"_s, Fonts::songTi(9));
     m_button->ReadProperties(bag);
-    QCOMPARE(m_button->Caption(), u"取消  "_qs);
+    QCOMPARE(m_button->Caption(), u"取消  "_s);
     QCOMPARE(m_button->PictureSize(), 2);
     QCOMPARE(m_button->OriginalPicSizeW(), 0);
     QCOMPARE(m_button->Font().family(), Fonts::songTi(9).family());
@@ -293,14 +295,14 @@ void TestXpCommand::dialogButtonLoadsFromLowerCaseKeys()
     // Saved again, the same keys come back.
     PropertyBag saved;
     m_button->WriteProperties(saved);
-    QCOMPARE(saved.keys(), (QStringList{u"Caption"_qs, u"PictureSize"_qs, u"OriginalPicSizeW"_qs,
-                                        u"OriginalPicSizeH"_qs, u"Font"_qs}));
+    QCOMPARE(saved.keys(), (QStringList{u"Caption"_s, u"PictureSize"_s, u"OriginalPicSizeW"_s,
+                                        u"OriginalPicSizeH"_s, u"Font"_s}));
 }
 
 void TestXpCommand::roundTripKeepsEveryValueInOrder()
 {
     XpCommand *b = m_button;
-    b->setCaption(u"帮助(&H)  "_qs);
+    b->setCaption(u"帮助(&H)  "_s);
     b->setPicturePosition(3);
     b->setPictureSize(0);
     b->setPicture(picture(24, 20));
@@ -324,14 +326,14 @@ void TestXpCommand::roundTripKeepsEveryValueInOrder()
     PropertyBag bag;
     b->WriteProperties(bag);
     QCOMPARE(bag.keys(),
-             (QStringList{u"Caption"_qs, u"PicturePosition"_qs, u"Picture"_qs, u"PictureWidth"_qs,
-                          u"PictureHeight"_qs, u"PictureSize"_qs, u"OriginalPicSizeW"_qs, u"OriginalPicSizeH"_qs,
-                          u"PictureHover"_qs, u"Enabled"_qs, u"Font"_qs, u"MouseIcon"_qs, u"MousePointer"_qs,
-                          u"ForeColor"_qs, u"MaskColor"_qs, u"TransparentBG"_qs, u"XPColor_Pressed"_qs,
-                          u"XPColor_Hover"_qs}));
+             (QStringList{u"Caption"_s, u"PicturePosition"_s, u"Picture"_s, u"PictureWidth"_s,
+                          u"PictureHeight"_s, u"PictureSize"_s, u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s,
+                          u"PictureHover"_s, u"Enabled"_s, u"Font"_s, u"MouseIcon"_s, u"MousePointer"_s,
+                          u"ForeColor"_s, u"MaskColor"_s, u"TransparentBG"_s, u"XPColor_Pressed"_s,
+                          u"XPColor_Hover"_s}));
 
     auto *copy = new XpCommand(m_host.get());
-    copy->setObjectName(u"XpCommand2"_qs);
+    copy->setObjectName(u"XpCommand2"_s);
     copy->ReadProperties(bag);
     QCOMPARE(copy->Caption(), b->Caption());
     QCOMPARE(copy->PicturePosition(), 3);
@@ -390,9 +392,9 @@ void TestXpCommand::loadingComputesNothing()
 {
     // The search button: a 16 x 16 picture, rule 2, and no stored sizes.
     PropertyBag bag;
-    bag.set(u"Caption"_qs, QString());
-    bag.set(u"Picture"_qs, picture(16, 16, Qt::green));
-    bag.set(u"PictureSize"_qs, 2);
+    bag.set(u"Caption"_s, QString());
+    bag.set(u"Picture"_s, picture(16, 16, Qt::green));
+    bag.set(u"PictureSize"_s, 2);
     m_button->ReadProperties(bag);
     m_button->resize(21, 21);
     QCOMPARE(m_button->OriginalPicSizeW(), 16);
