@@ -499,7 +499,7 @@ void Frmmain::RefReshList()
 void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
     ListView1->Clear();
-    ListView1->AddItems(CatalogueStore::AuthorPoems(authorId));
+    ListView1->AddPoems(CatalogueStore::AuthorPoemIds(authorId));
 
     Text3->clear();
     Text4->clear();
@@ -584,15 +584,15 @@ void Frmmain::SearchPoems()
     const QString text = Text1->text();
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
         ListView1->Clear();
-        QList<PoemTitle> items;
+        QList<CatalogueId> hits;
         bool finished = true;
         try {
-            CatalogueStore::SearchPoems(searchMode(), text, items);
+            CatalogueStore::SearchPoems(searchMode(), text, hits);
         } catch (const DatabaseError &) {
             // The search ends quietly; the hits found so far stay listed.
             finished = false;
         }
-        ListView1->AddItems(items);
+        ListView1->AddPoems(hits);
         if (!finished)
             return;
     }

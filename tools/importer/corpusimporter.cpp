@@ -5,6 +5,7 @@
 #include "importer/corpuscollections.h"
 #include "importer/corpusreader.h"
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 #include "importer/importerror.h"
 #include "importer/scriptconverter.h"
 
@@ -271,6 +272,9 @@ ImportSummary CorpusImporter::run()
             }
         }
         summary = builder.finish();
+        Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
+        // Indexed for search here, so the program's first start need not.
+        SearchIndex::build(*db);
         transaction.commit();
     } catch (const DatabaseError &error) {
         throw ImportError(QStringLiteral("%1: cannot write the catalogue: %2 (%3)")
