@@ -730,6 +730,16 @@ void build(sqlite::Database &db, const Progress &progress)
         progress(total, total);
 }
 
+void drop(sqlite::Database &db)
+{
+    sqlite::Savepoint savepoint(db);
+    for (const QString &trigger : triggerNames())
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS search_lists; DROP TABLE IF EXISTS search_log;"));
+    Catalogue::setInfo(db, kVersionName, QString());
+    savepoint.release();
+}
+
 void prepare(sqlite::Database &db, const Progress &progress)
 {
     if (db.isReadOnly() || !canIndex(db))

@@ -51,6 +51,10 @@ bool canIndex(sqlite::Database &db);
 // Writes the index anew from the tables, in one transaction.
 void build(sqlite::Database &db, const Progress &progress = {});
 
+// Removes the index, its log and its triggers: the catalogue as a version
+// without it wrote it. A bulk load runs without them and builds at the end.
+void drop(sqlite::Database &db);
+
 // Run when a catalogue is opened: builds the index where it is missing or
 // stale (reporting progress), else folds a long log into the lists. Leaves a
 // read-only catalogue, or one whose tables cannot be indexed, as it is.

@@ -78,14 +78,43 @@ QString forDisplay(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QTreeWidgetItem *makeNode(const QString &text, const QString &key, CatalogueId id, const QIcon &icon)
+// A node of the tree: its text, and its key, id and icon made from its kind
+// and id when asked for. A catalogue has thousands of authors; the tree then
+// costs about what a tree of bare texts costs.
+class CatalogueNode : public QTreeWidgetItem
 {
-    auto *node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, ItemDataRole::Key, key);
-    node->setData(0, ItemDataRole::Id, id);
-    node->setIcon(0, icon);
-    return node;
-}
+public:
+    enum Kind { Era = UserType + 1, Author };
+
+    CatalogueNode(Kind kind, CatalogueId id, const QString &text)
+        : QTreeWidgetItem(QStringList{text}, kind)
+        , m_id(id)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case ItemDataRole::Key:
+                return type() == Era ? ItemKey::era(m_id) : ItemKey::author(m_id);
+            case ItemDataRole::Id:
+                return m_id;
+            case Qt::DecorationRole: {
+                static const QIcon eraIcon = imageListIcon(EraIcon);
+                static const QIcon authorIcon = imageListIcon(AuthorIcon);
+                return type() == Era ? eraIcon : authorIcon;
+            }
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    CatalogueId m_id;
+};
 
 Box *makePanel(QWidget *parent, const char *name, const QRect &place)
 {
@@ -450,18 +479,18 @@ void Frmmain::followFavouriteOffer(bool favourite)
 void Frmmain::LoadTypeList()
 {
     TreeV->clear();
+    // The nodes are put together first and handed to the tree at once: a
+    // tree told of each node as it comes takes several times as long.
     QHash<CatalogueId, QTreeWidgetItem *> eras;
-    const QIcon eraIcon = imageListIcon(EraIcon);
-    const QIcon authorIcon = imageListIcon(AuthorIcon);
-
+    QList<QTreeWidgetItem *> nodes;
     for (const Era &era : CatalogueStore::Eras()) {
-        QTreeWidgetItem *node = makeNode(era.name, ItemKey::era(era.id), era.id, eraIcon);
-        TreeV->addTopLevelItem(node);
+        auto *node = new CatalogueNode(CatalogueNode::Era, era.id, era.name);
+        nodes.append(node);
         eras.insert(era.id, node);
     }
     QList<QTreeWidgetItem *> orphans;
     for (const Author &author : CatalogueStore::Authors()) {
-        QTreeWidgetItem *node = makeNode(author.name, ItemKey::author(author.id), author.id, authorIcon);
+        auto *node = new CatalogueNode(CatalogueNode::Author, author.id, author.name);
         if (QTreeWidgetItem *era = eras.value(author.eraId))
             era->addChild(node);
         else
@@ -469,7 +498,7 @@ void Frmmain::LoadTypeList()
     }
     // An author whose era is gone still shows, at the top level after the
     // eras, so one stray row cannot keep the catalogue from opening.
-    TreeV->addTopLevelItems(orphans);
+    TreeV->addTopLevelItems(nodes + orphans);
 }
 
 QString Frmmain::SelectedNodeKey() const

@@ -246,6 +246,8 @@ ImportSummary CorpusImporter::run()
     try {
         std::unique_ptr<sqlite::Database> db = Catalogue::create(temporary.path());
         CatalogueWriter::tuneForBulkLoad(*db);
+        // The search index is built once every row is in, not row by row.
+        SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
         CatalogueBuilder builder(*db, converter);
 
@@ -273,7 +275,7 @@ ImportSummary CorpusImporter::run()
         }
         summary = builder.finish();
         Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
-        // Indexed for search here, so the program's first start need not.
+        // Indexed here, so the program's first start need not.
         SearchIndex::build(*db);
         transaction.commit();
     } catch (const DatabaseError &error) {

@@ -539,7 +539,7 @@ void TestSearchIndex::longLogIsFoldedOrRebuilt()
 void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
 {
     // An older catalogue: the tables alone.
-    m_db->execute(QStringLiteral("DROP TABLE search_lists; DROP TABLE search_log; DELETE FROM catalogue_info"));
+    SearchIndex::drop(*m_db);
     QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
     QList<CatalogueId> plain;
     CatalogueStore::SearchPoems(SearchMode::Text, QStringLiteral("明月"), plain);
@@ -561,7 +561,7 @@ void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
 
 void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
 {
-    m_db->execute(QStringLiteral("DROP TABLE search_lists; DROP TABLE search_log"));
+    SearchIndex::drop(*m_db);
     CatalogueConnection = std::make_unique<sqlite::Database>(m_db->path(), sqlite::Database::Mode::ReadOnly);
     SearchIndex::prepare(*CatalogueConnection);
     QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
