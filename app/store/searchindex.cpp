@@ -26,7 +26,7 @@ const QString kVersionName = QStringLiteral("search_index");
 
 // A pair found in at least this many rows has a list of its own; rarer
 // pairs share one of the column's hashed lists, whose rows LIKE confirms.
-constexpr quint32 kOwnPairRows = 128;
+constexpr quint32 kOwnPairRows = 256;
 // A log longer than this is folded into the lists by maintain(); one longer
 // than the rebuild limit is cheaper to index anew.
 constexpr qint64 kLogLimit = 500;
@@ -62,7 +62,7 @@ struct ColumnPlace
 
 constexpr std::array<ColumnPlace, 4> kColumns{{
     {&kPoems, 0, 0, 4096},
-    {&kPoems, 1, 1, 16384},
+    {&kPoems, 1, 1, 8192},
     {&kPoems, 2, 2, 1024},
     {&kAuthors, 0, 3, 1024},
 }};
