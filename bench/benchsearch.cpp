@@ -23,6 +23,7 @@
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
+#include "platform/fonts.h"
 #include "platform/formregistry.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
@@ -187,6 +188,9 @@ int childBareStartup(const QString &folder)
     timer.start();
     CatalogueConnection = Catalogue::open(QDir(folder).filePath(QString::fromUtf16(kCatalogueFileName)));
     QWidget window;
+    // The tree's Chinese names in the program's face, as the program shows them.
+    Fonts::install();
+    window.setFont(Fonts::songTi(9));
     window.resize(633, 450);
     auto *tree = new QTreeWidget(&window);
     tree->setGeometry(10, 90, 176, 300);

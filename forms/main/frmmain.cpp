@@ -79,16 +79,17 @@ QString forDisplay(QString text)
 }
 
 // A node of the tree: its text, and its key, id and icon made from its kind
-// and id when asked for. A catalogue has thousands of authors; the tree then
-// costs about what a tree of bare texts costs.
+// and id when asked for, with none of the per-role storage of a plain item.
+// A whole corpus has 13,716 authors; their nodes are most of the start-up.
 class CatalogueNode : public QTreeWidgetItem
 {
 public:
     enum Kind { Era = UserType + 1, Author };
 
     CatalogueNode(Kind kind, CatalogueId id, const QString &text)
-        : QTreeWidgetItem(QStringList{text}, kind)
+        : QTreeWidgetItem(kind)
         , m_id(id)
+        , m_text(text)
     {
     }
 
@@ -96,6 +97,8 @@ public:
     {
         if (column == 0) {
             switch (role) {
+            case Qt::DisplayRole:
+                return m_text;
             case ItemDataRole::Key:
                 return type() == Era ? ItemKey::era(m_id) : ItemKey::author(m_id);
             case ItemDataRole::Id:
@@ -114,6 +117,7 @@ public:
 
 private:
     CatalogueId m_id;
+    QString m_text;
 };
 
 Box *makePanel(QWidget *parent, const char *name, const QRect &place)
