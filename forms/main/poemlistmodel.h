@@ -31,6 +31,8 @@ public:
     CatalogueId idAt(int row) const { return m_ids.at(row); }
     QString titleAt(int row) const;
     PoemTitle at(int row) const { return {idAt(row), titleAt(row)}; }
+    // How many titles the list holds at the moment.
+    qsizetype titlesHeld() const { return m_titles.size(); }
 
 private:
     void readTitles(int row) const;
