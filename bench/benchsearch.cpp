@@ -413,6 +413,19 @@ int childBaselines(const QString &path, int runs)
         }
     }
 
+    // The program's own search, without the window: the store's answer.
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const Search &search : searches()) {
+            qsizetype rows = 0;
+            const double ms = timeRuns(runs, [&] {
+                QList<CatalogueId> hits;
+                CatalogueStore::SearchPoems(SearchMode(mode), search.text, hits);
+                rows = hits.size();
+            });
+            report(QStringLiteral("store %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms, rows);
+        }
+    }
+
     const QString poems = QStringLiteral("shici");
     const TextsInMemory columns[] = {loadTexts(poems, QStringLiteral("Title")), loadTexts(poems, QStringLiteral("Text")), {},
                                      loadTexts(poems, QStringLiteral("js"))};
@@ -455,7 +468,6 @@ Figures runChild(const QStringList &arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
     child.waitForFinished(-1);
     Figures figures;
@@ -465,8 +477,9 @@ Figures runChild(const QStringList &arguments)
         const QList<QByteArray> fields = line.mid(1).split('\t');
         figures.insert(QString::fromUtf8(fields.value(0)), {fields.value(1).toDouble(), fields.value(2).toLongLong()});
     }
+    // Qt's remarks on the offscreen platform are shown only when a child fails.
     if (child.exitCode() != 0 || figures.isEmpty())
-        Bench::print(QStringLiteral("child %1 failed").arg(arguments.join(QLatin1Char(' '))));
+        Bench::print(QStringLiteral("child %1 failed:\n%2").arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(child.readAllStandardError())));
     return figures;
 }
 
@@ -554,33 +567,44 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                      .arg(scale.window.value(QStringLiteral("memory after start-up")).ms, 0, 'f', 1)
                      .arg(scale.window.value(QStringLiteral("memory after every poem listed")).ms, 0, 'f', 1)
                      .arg(scale.window.value(QStringLiteral("peak memory")).ms, 0, 'f', 1));
-    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
-                     .arg(QStringLiteral("search, click to painted"), -24)
+    Bench::print(QStringLiteral("searches: click to list painted (ms), the store's search alone (store ms), the plain LIKE"
+                                " queries (LIKE ms) and memmem over the texts in memory (memmem ms); x: how many times"
+                                " faster the click is than each, and the store than LIKE"));
+    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                     .arg(QStringLiteral("mode, text"), -16)
                      .arg(QStringLiteral("rows"), 7)
-                     .arg(QStringLiteral("ms"), 8)
-                     .arg(QStringLiteral("LIKE ms"), 9)
+                     .arg(QStringLiteral("ms"), 7)
+                     .arg(QStringLiteral("store ms"), 8)
+                     .arg(QStringLiteral("LIKE ms"), 8)
                      .arg(QStringLiteral("memmem ms"), 9)
                      .arg(QStringLiteral("xLIKE"), 7)
-                     .arg(QStringLiteral("xmemmem"), 8)
+                     .arg(QStringLiteral("xmemmem"), 7)
+                     .arg(QStringLiteral("store xLIKE"), 11)
                      .arg(QStringLiteral("target")));
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
             const QString key = QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label));
             const Figure ours = scale.window.value(key);
+            const Figure store = scale.baselines.value(QStringLiteral("store ") + key);
             const Figure like = scale.baselines.value(QStringLiteral("like ") + key);
             const Figure memmem = scale.baselines.value(QStringLiteral("memmem ") + key);
-            const bool met = ours.ms <= searchTarget && like.ms >= 5 * ours.ms;
-            const bool agree = ours.rows == like.rows && like.rows == memmem.rows;
-            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9")
-                             .arg(key, -24)
+            const bool fast = ours.ms <= searchTarget;
+            const bool faster = like.ms >= 5 * ours.ms;
+            const bool agree = ours.rows == like.rows && like.rows == memmem.rows && store.rows == like.rows;
+            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10%11")
+                             .arg(key, -16)
                              .arg(ours.rows, 7)
-                             .arg(ms(ours.ms), 8)
-                             .arg(ms(like.ms), 9)
+                             .arg(ms(ours.ms), 7)
+                             .arg(ms(store.ms), 8)
+                             .arg(ms(like.ms), 8)
                              .arg(ms(memmem.ms), 9)
                              .arg(like.ms / ours.ms, 7, 'f', 1)
-                             .arg(memmem.ms / ours.ms, 8, 'f', 2)
-                             .arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"))
-                             .arg(agree ? QString() : QStringLiteral("  (rows differ: LIKE %1, memmem %2)").arg(like.rows).arg(memmem.rows)));
+                             .arg(memmem.ms / ours.ms, 7, 'f', 2)
+                             .arg(like.ms / store.ms, 11, 'f', 1)
+                             .arg(fast && faster ? QStringLiteral("met")
+                                  : fast         ? QStringLiteral("<=%1 ms, not 5x LIKE").arg(searchTarget)
+                                                 : QStringLiteral("MISSED"))
+                             .arg(agree ? QString() : QStringLiteral("  (rows differ: store %1, LIKE %2, memmem %3)").arg(store.rows).arg(like.rows).arg(memmem.rows)));
         }
     }
 }

@@ -69,30 +69,33 @@ QList<CatalogueId> queryIds(const Query &query)
     return queryIds(statement, query.compare == Query::Compare::None ? QVariant() : query.value);
 }
 
-PostingList::Ids poemsWithoutTitle()
+QList<CatalogueId> poemsWithoutTitle()
 {
     if (SearchIndex::isCurrent(*CatalogueConnection))
         return SearchIndex::poemsWithoutTitle(*CatalogueConnection);
-    const QList<CatalogueId> ids = queryIds(Queries::PoemsWithoutTitle());
-    return PostingList::Ids(ids.begin(), ids.end());
+    return queryIds(Queries::PoemsWithoutTitle());
 }
 
 // Appends the poems as a list once read them, title by title: a poem without
 // a title ends the list before it with the error that reading it raised.
-void appendListable(const QList<CatalogueId> &poems, QList<CatalogueId> &list)
+void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list)
 {
-    const PostingList::Ids untitled = poemsWithoutTitle();
-    for (const CatalogueId id : poems) {
-        if (std::binary_search(untitled.begin(), untitled.end(), id))
-            throw DatabaseError::invalidUseOfNull(QStringLiteral("shici"), kTitle);
-        list.append(id);
-    }
+    const QList<CatalogueId> untitled = poemsWithoutTitle();
+    const auto missing = std::find_if(poems.cbegin(), poems.cend(),
+                                      [&](CatalogueId id) { return std::binary_search(untitled.begin(), untitled.end(), id); });
+    const qsizetype listable = missing - poems.cbegin();
+    if (list.isEmpty() && listable == poems.size())
+        list = std::move(poems); // the whole list, shared rather than copied
+    else
+        list.append(poems.first(listable));
+    if (listable < poems.size())
+        throw DatabaseError::invalidUseOfNull(QStringLiteral("shici"), kTitle);
 }
 
-QList<CatalogueId> listable(const QList<CatalogueId> &poems)
+QList<CatalogueId> listable(QList<CatalogueId> poems)
 {
     QList<CatalogueId> list;
-    appendListable(poems, list);
+    appendListable(std::move(poems), list);
     return list;
 }
 
@@ -287,10 +290,9 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
         const SearchIndex::Column column = mode == SearchMode::Text    ? SearchIndex::Column::Text
                                            : mode == SearchMode::Notes ? SearchIndex::Column::Notes
                                                                        : SearchIndex::Column::Title;
-        const PostingList::Ids ids = SearchIndex::search(db, column, query);
-        found = QList<CatalogueId>(ids.begin(), ids.end());
+        found = SearchIndex::search(db, column, query);
     }
-    appendListable(found, hits);
+    appendListable(std::move(found), hits);
 }
 
 void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)

@@ -57,7 +57,7 @@ void Builder::append(qint64 id)
 QByteArray Builder::finish()
 {
     Ids ids;
-    ids.reserve(std::size_t(m_count));
+    ids.reserve(m_count);
     const auto *p = reinterpret_cast<const unsigned char *>(m_gaps.constData());
     const unsigned char *const end = p + m_gaps.size();
     qint64 id = 0;
@@ -72,16 +72,16 @@ QByteArray Builder::finish()
 QByteArray encode(const Ids &ids)
 {
     QByteArray bytes;
-    appendVarint(bytes, ids.size());
+    appendVarint(bytes, quint64(ids.size()));
     if (ids.empty())
         return bytes;
     const quint64 last = quint64(ids.back());
     appendVarint(bytes, last);
-    const int low = lowBits(last, ids.size());
+    const int low = lowBits(last, quint64(ids.size()));
     const quint64 lowMask = (quint64(1) << low) - 1;
 
     // The low bits, least significant first.
-    const qsizetype lowBytes = qsizetype((ids.size() * std::size_t(low) + 7) / 8);
+    const qsizetype lowBytes = (ids.size() * low + 7) / 8;
     const qsizetype lowStart = bytes.size();
     bytes.resize(lowStart + lowBytes, '\0');
     auto *lows = reinterpret_cast<unsigned char *>(bytes.data() + lowStart);
@@ -100,12 +100,12 @@ QByteArray encode(const Ids &ids)
         *lows = static_cast<unsigned char>(pending);
 
     // The high bits: id i sets bit (id >> low) + i.
-    const quint64 highBits = (last >> low) + ids.size();
+    const quint64 highBits = (last >> low) + quint64(ids.size());
     const qsizetype highStart = bytes.size();
     bytes.resize(highStart + qsizetype((highBits + 7) / 8), '\0');
     auto *highs = reinterpret_cast<unsigned char *>(bytes.data() + highStart);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const quint64 position = (quint64(ids[i]) >> low) + i;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const quint64 position = (quint64(ids[i]) >> low) + quint64(i);
         highs[position / 8] |= static_cast<unsigned char>(1u << (position % 8));
     }
     return bytes;
@@ -137,7 +137,7 @@ void decode(QByteArrayView bytes, Ids &ids)
     const unsigned char *const highs = p + lowBytes;
     const qsizetype highSize = end - highs;
 
-    ids.reserve(std::size_t(std::min<quint64>(n, quint64(bytes.size()) * 8)));
+    ids.reserve(qsizetype(std::min<quint64>(n, quint64(bytes.size()) * 8)));
     quint64 lowBit = 0;
     qsizetype chunk = 0; // the byte the current 64 high bits start at
     quint64 bits = word(highs, highSize, 0);
@@ -172,16 +172,22 @@ Ids intersection(const Ids &a, const Ids &b)
     return out;
 }
 
-Ids difference(const Ids &a, const Ids &b)
+Ids difference(Ids a, const Ids &b)
 {
-    Ids out;
-    out.reserve(a.size());
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-    return out;
+    if (a.isEmpty() || b.isEmpty())
+        return a;
+    // In place: the kept ids move forward over the dropped ones.
+    const auto kept = std::remove_if(a.begin(), a.end(), [&b](qint64 id) { return std::binary_search(b.begin(), b.end(), id); });
+    a.erase(kept, a.end());
+    return a;
 }
 
-Ids sortedUnion(const Ids &a, const Ids &b)
+Ids sortedUnion(Ids a, const Ids &b)
 {
+    if (b.isEmpty())
+        return a;
+    if (a.isEmpty())
+        return b;
     Ids out;
     out.reserve(a.size() + b.size());
     std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));

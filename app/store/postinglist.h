@@ -2,9 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QtGlobal>
-
-#include <vector>
 
 // A sorted list of row ids, stored in Elias-Fano form: the count and the
 // last id, then the low bits of every id side by side, then the high bits as
@@ -13,7 +12,9 @@
 // Ids run from 1 to kMaxId.
 namespace PostingList {
 
-using Ids = std::vector<qint64>;
+// A QList, so a list of hits passes from the index to the poem list's
+// model without a copy: a whole corpus of ids is megabytes.
+using Ids = QList<qint64>;
 
 inline constexpr qint64 kMaxId = 0x7FFFFFFF;
 
@@ -38,9 +39,10 @@ Ids decode(QByteArrayView bytes);
 // The number of ids, read from the front without unpacking the rest.
 qint64 count(QByteArrayView bytes);
 
-// Sorted-set operations on sorted lists.
+// Sorted-set operations on sorted lists; the first list is returned as it
+// is (no copy) when the second one changes nothing.
 Ids intersection(const Ids &a, const Ids &b);
-Ids difference(const Ids &a, const Ids &b);
-Ids sortedUnion(const Ids &a, const Ids &b);
+Ids difference(Ids a, const Ids &b);
+Ids sortedUnion(Ids a, const Ids &b);
 
 } // namespace PostingList

@@ -794,17 +794,17 @@ Ids search(sqlite::Database &db, Column which, const QString &text)
     const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
 
     const Ids logged = reader.logged(*column.source);
-    const Ids listed = PostingList::difference(intersectLists(reader, lists.keys), logged);
+    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), logged);
     Ids toConfirm = PostingList::sortedUnion(logged, reader.ids(listKey(column, Kind::Other)));
     if (!exact)
-        toConfirm = PostingList::sortedUnion(toConfirm, listed);
+        toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
     if (qint64(toConfirm.size()) > confirmLimit(db, column)) {
         found = reader.scan(column, pattern);
     } else {
         found = reader.confirm(column, toConfirm, kLikeCondition, pattern);
         if (exact)
-            found = PostingList::sortedUnion(found, listed);
-        found = PostingList::sortedUnion(found, reader.outOfRange(column, kLikeCondition, pattern));
+            found = PostingList::sortedUnion(std::move(listed), found);
+        found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kLikeCondition, pattern));
     }
     read.release();
     return found;
@@ -817,8 +817,8 @@ Ids poemsWithoutTitle(sqlite::Database &db)
     Reader reader(db);
     const Ids logged = reader.logged(*column.source);
     Ids found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), logged);
-    found = PostingList::sortedUnion(found, reader.confirm(column, logged, kNullCondition, {}));
-    found = PostingList::sortedUnion(found, reader.outOfRange(column, kNullCondition, {}));
+    found = PostingList::sortedUnion(std::move(found), reader.confirm(column, logged, kNullCondition, {}));
+    found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
     read.release();
     return found;
 }

@@ -90,7 +90,10 @@ void PoemListModel::append(const QList<CatalogueId> &poems)
         return;
     const int first = int(m_ids.size());
     beginInsertRows(QModelIndex(), first, first + int(poems.size()) - 1);
-    m_ids.append(poems);
+    if (m_ids.isEmpty())
+        m_ids = poems; // shared with the caller's list, not copied
+    else
+        m_ids.append(poems);
     endInsertRows();
 }
 
