@@ -45,6 +45,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -55,12 +56,11 @@ int g_argc = 1;
 char g_name[] = "bench-search";
 char *g_argv[] = {g_name, nullptr};
 
-// The process's start, for the start-up figures.
-QElapsedTimer g_sinceStart;
-const bool g_started = [] {
-    g_sinceStart.start();
-    return true;
-}();
+// The monotonic clock, which the parent and its children share.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct Search
 {
@@ -157,7 +157,6 @@ double timeRuns(int runs, const std::function<void()> &action)
 int childStartup(const QString &folder)
 {
     Application app(g_argc, g_argv);
-    const double appReady = double(g_sinceStart.nsecsElapsed()) / 1e6;
     FakePlatformScope fake;
     Frmmain *form = nullptr;
     std::unique_ptr<PaintCounter> painted;
@@ -173,8 +172,7 @@ int childStartup(const QString &folder)
         return 1;
     settle(*painted);
     report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
-    report(QStringLiteral("startup from process start"), double(g_sinceStart.nsecsElapsed()) / 1e6);
-    report(QStringLiteral("application ready"), appReady);
+    report(QStringLiteral("painted at"), double(monotonicNs()) / 1e6);
     return 0;
 }
 
@@ -183,7 +181,6 @@ int childStartup(const QString &folder)
 int childBareStartup(const QString &folder)
 {
     QApplication app(g_argc, g_argv);
-    const double appReady = double(g_sinceStart.nsecsElapsed()) / 1e6;
     QElapsedTimer timer;
     timer.start();
     CatalogueConnection = Catalogue::open(QDir(folder).filePath(QString::fromUtf16(kCatalogueFileName)));
@@ -209,8 +206,7 @@ int childBareStartup(const QString &folder)
     window.show();
     settle(painted);
     report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
-    report(QStringLiteral("startup from process start"), double(g_sinceStart.nsecsElapsed()) / 1e6);
-    report(QStringLiteral("application ready"), appReady);
+    report(QStringLiteral("painted at"), double(monotonicNs()) / 1e6);
     return 0;
 }
 
@@ -468,9 +464,11 @@ Figures runChild(const QStringList &arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
+    const double started = double(monotonicNs()) / 1e6;
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
     child.waitForFinished(-1);
     Figures figures;
+    figures.insert(QStringLiteral("started at"), {started, -1});
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (!line.startsWith('@'))
             continue;
@@ -530,8 +528,11 @@ ScaleFigures measure(const QString &catalogue, int runs, int startups)
         const Figures b = runChild({QStringLiteral("bare"), work.path()});
         ours << o.value(QStringLiteral("startup")).ms;
         bare << b.value(QStringLiteral("startup")).ms;
-        oursTotal << o.value(QStringLiteral("startup from process start")).ms;
-        bareTotal << b.value(QStringLiteral("startup from process start")).ms;
+        const auto sinceSpawn = [](const Figures &f) {
+            return f.value(QStringLiteral("painted at")).ms - f.value(QStringLiteral("started at")).ms;
+        };
+        oursTotal << sinceSpawn(o);
+        bareTotal << sinceSpawn(b);
     }
     scale.startup = median(ours);
     scale.bareStartup = median(bare);
@@ -550,12 +551,13 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                      .arg(double(scale.size) / 1e6, 0, 'f', 1)
                      .arg(double(scale.sizeWithout) / 1e6, 0, 'f', 1)
                      .arg(100.0 * double(scale.size - scale.sizeWithout) / double(scale.sizeWithout), 0, 'f', 1));
-    Bench::print(QStringLiteral("start-up to the window painted with its tree: %1 ms, bare Qt tree window %2 ms: %3x"
-                                " (from process start %4 ms against %5 ms: %6x)")
-                     .arg(ms(scale.startup), ms(scale.bareStartup))
-                     .arg(scale.startup / scale.bareStartup, 0, 'f', 2)
+    Bench::print(QStringLiteral("start-up, from starting the process to the main window painted with its tree: %1 ms,"
+                                " a bare Qt window with the same tree %2 ms: %3x")
                      .arg(ms(scale.startupTotal), ms(scale.bareStartupTotal))
                      .arg(scale.startupTotal / scale.bareStartupTotal, 0, 'f', 2));
+    Bench::print(QStringLiteral("  of which after the application object: %1 ms against %2 ms: %3x")
+                     .arg(ms(scale.startup), ms(scale.bareStartup))
+                     .arg(scale.startup / scale.bareStartup, 0, 'f', 2));
     for (auto it = scale.window.cbegin(); it != scale.window.cend(); ++it) {
         if (it.key().startsWith(QStringLiteral("largest")) || it.key().startsWith(QStringLiteral("favourites")))
             Bench::print(QStringLiteral("%1 %2 ms, %3 rows").arg(it.key(), -32).arg(ms(it.value().ms), 8).arg(it.value().rows));
@@ -667,8 +669,8 @@ int main(int argc, char *argv[])
                 cells << QStringLiteral("%1 (x%2)").arg(ms(value(it.value())), 9).arg(value(it.value()) / value(first), 4, 'f', 1);
             Bench::print(cells.join(QLatin1Char(' ')));
         };
-        row(QStringLiteral("start-up"), [](const ScaleFigures &s) { return s.startup; });
-        row(QStringLiteral("bare tree window"), [](const ScaleFigures &s) { return s.bareStartup; });
+        row(QStringLiteral("start-up"), [](const ScaleFigures &s) { return s.startupTotal; });
+        row(QStringLiteral("bare tree window"), [](const ScaleFigures &s) { return s.bareStartupTotal; });
         for (auto it = first.window.cbegin(); it != first.window.cend(); ++it) {
             const QString key = it.key();
             if (key == QStringLiteral("list paints"))

@@ -742,12 +742,16 @@ void drop(sqlite::Database &db)
 
 void prepare(sqlite::Database &db, const Progress &progress)
 {
-    if (db.isReadOnly() || !canIndex(db))
+    if (db.isReadOnly())
         return;
-    if (!isCurrent(db) || scalar(db, QStringLiteral("SELECT count(*) FROM search_log")) > kRebuildLimit)
+    if (!isCurrent(db)) {
+        if (canIndex(db))
+            build(db, progress);
+    } else if (scalar(db, QStringLiteral("SELECT count(*) FROM search_log")) > kRebuildLimit) {
         build(db, progress);
-    else
+    } else {
         maintain(db);
+    }
 }
 
 void maintain(sqlite::Database &db)

@@ -382,8 +382,13 @@ void Frmmain::Form_Resize()
         }
     };
     step([this] { Skin->setTransparent(false); });
-    step([this] { m_p1 = QImage(size(), QImage::Format_RGB32); });
-    step([this] { PaintSkin(); });
+    // The composition depends on the size alone: the one made at load serves
+    // the first showing, and a restore after minimising, as it is.
+    const bool composed = m_p1.size() == size();
+    if (!composed) {
+        step([this] { m_p1 = QImage(size(), QImage::Format_RGB32); });
+        step([this] { PaintSkin(); });
+    }
     step([this] {
         m_background = SkinPainter::CapturePicture(m_p1, 0, 0, m_p1.width(), m_p1.height());
         Skin->setFormPicture(m_background);
