@@ -69,18 +69,16 @@ QList<CatalogueId> queryIds(const Query &query)
     return queryIds(statement, query.compare == Query::Compare::None ? QVariant() : query.value);
 }
 
-QList<CatalogueId> poemsWithoutTitle()
+QList<CatalogueId> poemsWithoutTitle(bool indexed)
 {
-    if (SearchIndex::isCurrent(*CatalogueConnection))
-        return SearchIndex::poemsWithoutTitle(*CatalogueConnection);
-    return queryIds(Queries::PoemsWithoutTitle());
+    return indexed ? SearchIndex::poemsWithoutTitle(*CatalogueConnection) : queryIds(Queries::PoemsWithoutTitle());
 }
 
 // Appends the poems as a list once read them, title by title: a poem without
 // a title ends the list before it with the error that reading it raised.
-void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list)
+void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list, bool indexed)
 {
-    const QList<CatalogueId> untitled = poemsWithoutTitle();
+    const QList<CatalogueId> untitled = poemsWithoutTitle(indexed);
     const auto missing = std::find_if(poems.cbegin(), poems.cend(),
                                       [&](CatalogueId id) { return std::binary_search(untitled.begin(), untitled.end(), id); });
     const qsizetype listable = missing - poems.cbegin();
@@ -95,7 +93,7 @@ void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list)
 QList<CatalogueId> listable(QList<CatalogueId> poems)
 {
     QList<CatalogueId> list;
-    appendListable(std::move(poems), list);
+    appendListable(std::move(poems), list, SearchIndex::isCurrent(*CatalogueConnection));
     return list;
 }
 
@@ -276,7 +274,8 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
 {
     sqlite::Database &db = *CatalogueConnection;
     const QString query = inCatalogueScript(text);
-    if (!SearchIndex::isCurrent(db)) {
+    const bool indexed = SearchIndex::isCurrent(db);
+    if (!indexed) {
         SearchPoemsWithLike(mode, query, hits);
         return;
     }
@@ -292,7 +291,7 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
                                                                        : SearchIndex::Column::Title;
         found = SearchIndex::search(db, column, query);
     }
-    appendListable(std::move(found), hits);
+    appendListable(std::move(found), hits, indexed);
 }
 
 void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
