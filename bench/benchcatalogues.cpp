@@ -21,7 +21,7 @@ namespace {
 
 Query allRows(const QString &table)
 {
-    return Query{table, {}, Query::Compare::None, {}, {}};
+    return Query {table, {}, Query::Compare::None, {}, {}};
 }
 
 struct AuthorRow
@@ -71,7 +71,7 @@ void derive(const QString &whole, const QString &output, int keep, int copies)
             const QString author = authorIds.at(copy).value(rs->Text(QStringLiteral("zzid")));
             if (!author.isEmpty())
                 writer.addPoem(author, rs->Text(QStringLiteral("Title")), rs->TextOrEmpty(QStringLiteral("Text")),
-                               rs->TextOrEmpty(QStringLiteral("js")));
+                    rs->TextOrEmpty(QStringLiteral("js")));
         }
     }
     Catalogue::setScript(*target, Catalogue::script(*source));
@@ -109,8 +109,7 @@ QString cachedCatalogue(Scale scale, const QString &cache, const QString &corpus
     }
     if (scale == Scale::Whole)
         return whole;
-    const QString path
-        = QDir(cache).filePath(scale == Scale::Third ? QStringLiteral("third.DLL") : QStringLiteral("triple.DLL"));
+    const QString path = QDir(cache).filePath(scale == Scale::Third ? QStringLiteral("third.DLL") : QStringLiteral("triple.DLL"));
     if (!QFile::exists(path)) {
         print(QStringLiteral("writing the catalogue of %1 the corpus into %2 (kept for later runs)").arg(scaleName(scale), path));
         QElapsedTimer timer;

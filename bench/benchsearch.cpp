@@ -73,9 +73,12 @@ struct Search
 const QList<Search> &searches()
 {
     static const QList<Search> list = {
-        {"1 char", QStringLiteral("月")},         {"2 chars", QStringLiteral("明月")},
-        {"phrase", QStringLiteral("春风得意")},   {"line", QStringLiteral("床前明月光")},
-        {"with _", QStringLiteral("白日依山_")}, {"no hits", QStringLiteral("电脑")},
+        {"1 char", QStringLiteral("月")},
+        {"2 chars", QStringLiteral("明月")},
+        {"phrase", QStringLiteral("春风得意")},
+        {"line", QStringLiteral("床前明月光")},
+        {"with _", QStringLiteral("白日依山_")},
+        {"no hits", QStringLiteral("电脑")},
     };
     return list;
 }
@@ -111,10 +114,7 @@ double memory(const char *field)
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *widget)
-    {
-        widget->installEventFilter(this);
-    }
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int count = 0;
 
 protected:
@@ -195,12 +195,12 @@ int childBareStartup(const QString &folder)
     tree->setUniformRowHeights(true);
     QHash<CatalogueId, QTreeWidgetItem *> eras;
     for (const Era &era : CatalogueStore::Eras()) {
-        auto *node = new QTreeWidgetItem(tree, QStringList{era.name});
+        auto *node = new QTreeWidgetItem(tree, QStringList {era.name});
         eras.insert(era.id, node);
     }
     for (const Author &author : CatalogueStore::Authors()) {
         if (QTreeWidgetItem *era = eras.value(author.eraId))
-            new QTreeWidgetItem(era, QStringList{author.name});
+            new QTreeWidgetItem(era, QStringList {author.name});
     }
     PaintCounter painted(&window);
     window.show();
@@ -226,10 +226,12 @@ int childWindow(const QString &folder, int runs)
     Application app(g_argc, g_argv);
     FakePlatformScope fake;
     Frmmain *form = nullptr;
-    if (StartProgram(folder, [&] {
-            form = new Frmmain;
-            form->show();
-        }) != 0)
+    if (StartProgram(folder,
+            [&] {
+                form = new Frmmain;
+                form->show();
+            })
+        != 0)
         return 1;
     QCoreApplication::processEvents();
     report(QStringLiteral("memory after start-up"), memory("VmRSS:"));
@@ -265,7 +267,7 @@ int childWindow(const QString &folder, int runs)
                 settle(listPainted);
             });
             report(QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
-                   form->ListView1->ListCount());
+                form->ListView1->ListCount());
         }
     }
     const int paints = listPainted.count;
@@ -320,7 +322,8 @@ struct TextsInMemory
 TextsInMemory loadTexts(const QString &table, const QString &column)
 {
     TextsInMemory texts;
-    for (auto rs = OpenRecordset(*CatalogueConnection, Query{table, {}, Query::Compare::None, {}, {}}); !rs->Eof(); rs->MoveNext()) {
+    for (auto rs = OpenRecordset(*CatalogueConnection, Query {table, {}, Query::Compare::None, {}, {}}); !rs->Eof();
+         rs->MoveNext()) {
         texts.starts.append(texts.bytes.size());
         texts.ids.append(rs->Fields(QStringLiteral("id")).toLongLong());
         texts.bytes.append(rs->TextOrEmpty(column).toUtf8());
@@ -338,7 +341,7 @@ bool likeMatches(const std::vector<Like::Char> &value, const Like::LikePattern &
         bool found = false;
         for (std::size_t at = from; at + piece.size() <= value.size() && !found; ++at) {
             found = std::equal(piece.begin(), piece.end(), value.begin() + qsizetype(at),
-                               [](const Like::LikePattern::Token &token, Like::Char c) { return token.any || token.c == c; });
+                [](const Like::LikePattern::Token &token, Like::Char c) { return token.any || token.c == c; });
             if (found)
                 from = at + piece.size();
         }
@@ -371,7 +374,8 @@ QList<CatalogueId> memmemSearch(const TextsInMemory &texts, const QString &text)
         const qsizetype offset = static_cast<const char *>(hit) - begin;
         const qsizetype row = std::upper_bound(texts.starts.begin(), texts.starts.end(), offset) - texts.starts.begin() - 1;
         const qsizetype rowEnd = row + 1 < texts.starts.size() ? texts.starts.at(row + 1) : texts.bytes.size();
-        if (plain || likeMatches(Like::characters(QByteArrayView(begin + texts.starts.at(row), rowEnd - texts.starts.at(row))), like))
+        if (plain
+            || likeMatches(Like::characters(QByteArrayView(begin + texts.starts.at(row), rowEnd - texts.starts.at(row))), like))
             rows.append(texts.ids.at(row));
         at = begin + rowEnd;
     }
@@ -400,12 +404,13 @@ int childBaselines(const QString &path, int runs)
                          authors->MoveNext())
                         rows += walk(Queries::AuthorPoems(authors->Text(QStringLiteral("id"))));
                 } else {
-                    rows = walk(SearchMode(mode) == SearchMode::Title  ? Queries::TitleSearch(search.text)
-                                : SearchMode(mode) == SearchMode::Text ? Queries::TextSearch(search.text)
-                                                                       : Queries::NotesSearch(search.text));
+                    rows = walk(SearchMode(mode) == SearchMode::Title ? Queries::TitleSearch(search.text)
+                            : SearchMode(mode) == SearchMode::Text    ? Queries::TextSearch(search.text)
+                                                                      : Queries::NotesSearch(search.text));
                 }
             });
-            report(QStringLiteral("like %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms, rows);
+            report(QStringLiteral("like %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
+                rows);
         }
     }
 
@@ -418,16 +423,18 @@ int childBaselines(const QString &path, int runs)
                 CatalogueStore::SearchPoems(SearchMode(mode), search.text, hits);
                 rows = hits.size();
             });
-            report(QStringLiteral("store %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms, rows);
+            report(QStringLiteral("store %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),
+                ms, rows);
         }
     }
 
     const QString poems = QStringLiteral("shici");
     const TextsInMemory columns[] = {loadTexts(poems, QStringLiteral("Title")), loadTexts(poems, QStringLiteral("Text")), {},
-                                     loadTexts(poems, QStringLiteral("js"))};
+        loadTexts(poems, QStringLiteral("js"))};
     const TextsInMemory names = loadTexts(QStringLiteral("zuozhe"), QStringLiteral("zz"));
     QHash<CatalogueId, QList<CatalogueId>> poemsOf;
-    for (auto rs = OpenRecordset(*CatalogueConnection, Query{poems, {}, Query::Compare::None, {}, {}}); !rs->Eof(); rs->MoveNext())
+    for (auto rs = OpenRecordset(*CatalogueConnection, Query {poems, {}, Query::Compare::None, {}, {}}); !rs->Eof();
+         rs->MoveNext())
         poemsOf[rs->Text(QStringLiteral("zzid")).toLongLong()].append(rs->Fields(QStringLiteral("id")).toLongLong());
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
@@ -442,7 +449,8 @@ int childBaselines(const QString &path, int runs)
                     rows = memmemSearch(columns[mode], search.text).size();
                 }
             });
-            report(QStringLiteral("memmem %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms, rows);
+            report(QStringLiteral("memmem %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),
+                ms, rows);
         }
     }
     return 0;
@@ -465,7 +473,7 @@ Figures runChild(const QStringList &arguments)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     const double started = double(monotonicNs()) / 1e6;
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    child.start(QCoreApplication::applicationFilePath(), QStringList {QStringLiteral("--child")} + arguments);
     child.waitForFinished(-1);
     Figures figures;
     figures.insert(QStringLiteral("started at"), {started, -1});
@@ -477,7 +485,8 @@ Figures runChild(const QStringList &arguments)
     }
     // Qt's remarks on the offscreen platform are shown only when a child fails.
     if (child.exitCode() != 0 || figures.isEmpty())
-        Bench::print(QStringLiteral("child %1 failed:\n%2").arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(child.readAllStandardError())));
+        Bench::print(QStringLiteral("child %1 failed:\n%2")
+                         .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(child.readAllStandardError())));
     return figures;
 }
 
@@ -562,7 +571,8 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
         if (it.key().startsWith(QStringLiteral("largest")) || it.key().startsWith(QStringLiteral("favourites")))
             Bench::print(QStringLiteral("%1 %2 ms, %3 rows").arg(it.key(), -32).arg(ms(it.value().ms), 8).arg(it.value().rows));
     }
-    Bench::print(QStringLiteral("%1 %2 ms, %3 rows").arg(QStringLiteral("text search finding every poem"), -32)
+    Bench::print(QStringLiteral("%1 %2 ms, %3 rows")
+                     .arg(QStringLiteral("text search finding every poem"), -32)
                      .arg(ms(scale.window.value(QStringLiteral("text every poem")).ms), 8)
                      .arg(scale.window.value(QStringLiteral("text every poem")).rows));
     Bench::print(QStringLiteral("memory: %1 MB after start-up, %2 MB with every poem listed, peak %3 MB")
@@ -585,7 +595,8 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                      .arg(QStringLiteral("target")));
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
-            const QString key = QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label));
+            const QString key
+                = QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label));
             const Figure ours = scale.window.value(key);
             const Figure store = scale.baselines.value(QStringLiteral("store ") + key);
             const Figure like = scale.baselines.value(QStringLiteral("like ") + key);
@@ -604,9 +615,13 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                              .arg(memmem.ms / ours.ms, 7, 'f', 2)
                              .arg(like.ms / store.ms, 11, 'f', 1)
                              .arg(fast && faster ? QStringLiteral("met")
-                                  : fast         ? QStringLiteral("<=%1 ms, not 5x LIKE").arg(searchTarget)
+                                     : fast      ? QStringLiteral("<=%1 ms, not 5x LIKE").arg(searchTarget)
                                                  : QStringLiteral("MISSED"))
-                             .arg(agree ? QString() : QStringLiteral("  (rows differ: store %1, LIKE %2, memmem %3)").arg(store.rows).arg(like.rows).arg(memmem.rows)));
+                             .arg(agree ? QString()
+                                        : QStringLiteral("  (rows differ: store %1, LIKE %2, memmem %3)")
+                                              .arg(store.rows)
+                                              .arg(like.rows)
+                                              .arg(memmem.rows)));
         }
     }
 }
@@ -632,18 +647,17 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
-    const QStringList options{QStringLiteral("--cache"), QStringLiteral("--runs"), QStringLiteral("--scales")};
+    const QStringList options {QStringLiteral("--cache"), QStringLiteral("--runs"), QStringLiteral("--scales")};
     const QString cache = Bench::option(arguments, QStringLiteral("--cache"),
-                                        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-cache")));
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-cache")));
     const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     const QStringList scales
         = Bench::option(arguments, QStringLiteral("--scales"), QStringLiteral("third,whole,triple")).split(QLatin1Char(','));
     const QString corpus = Bench::corpusFolder(Bench::withoutOptions(arguments, options));
 
     QMap<int, ScaleFigures> measured;
-    const QList<QPair<QString, Bench::Scale>> all{{QStringLiteral("third"), Bench::Scale::Third},
-                                                  {QStringLiteral("whole"), Bench::Scale::Whole},
-                                                  {QStringLiteral("triple"), Bench::Scale::Triple}};
+    const QList<QPair<QString, Bench::Scale>> all {{QStringLiteral("third"), Bench::Scale::Third},
+        {QStringLiteral("whole"), Bench::Scale::Whole}, {QStringLiteral("triple"), Bench::Scale::Triple}};
     for (const auto &[name, scale] : all) {
         if (!scales.contains(name))
             continue;
@@ -652,21 +666,23 @@ int main(int argc, char *argv[])
         measured.insert(int(scale), measure(catalogue, runs, std::max(3, runs / 2 + 1)));
     }
     for (auto it = measured.cbegin(); it != measured.cend(); ++it)
-        printScale(Bench::scaleName(Bench::Scale(it.key())), it.value(), Bench::Scale(it.key()) == Bench::Scale::Triple ? 40 : 20);
+        printScale(
+            Bench::scaleName(Bench::Scale(it.key())), it.value(), Bench::Scale(it.key()) == Bench::Scale::Triple ? 40 : 20);
 
     // How each figure grows with the catalogue.
     if (measured.size() > 1) {
         Bench::print(QString());
         Bench::print(QStringLiteral("== growth, ms (rows)"));
-        QStringList header{QStringLiteral("%1").arg(QStringLiteral("figure"), -32)};
+        QStringList header {QStringLiteral("%1").arg(QStringLiteral("figure"), -32)};
         for (auto it = measured.cbegin(); it != measured.cend(); ++it)
             header << QStringLiteral("%1").arg(Bench::scaleName(Bench::Scale(it.key())), 18);
         Bench::print(header.join(QLatin1Char(' ')));
         const ScaleFigures &first = measured.first();
         const auto row = [&](const QString &name, const std::function<double(const ScaleFigures &)> &value) {
-            QStringList cells{QStringLiteral("%1").arg(name, -32)};
+            QStringList cells {QStringLiteral("%1").arg(name, -32)};
             for (auto it = measured.cbegin(); it != measured.cend(); ++it)
-                cells << QStringLiteral("%1 (x%2)").arg(ms(value(it.value())), 9).arg(value(it.value()) / value(first), 4, 'f', 1);
+                cells
+                    << QStringLiteral("%1 (x%2)").arg(ms(value(it.value())), 9).arg(value(it.value()) / value(first), 4, 'f', 1);
             Bench::print(cells.join(QLatin1Char(' ')));
         };
         row(QStringLiteral("start-up"), [](const ScaleFigures &s) { return s.startupTotal; });

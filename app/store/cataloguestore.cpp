@@ -79,8 +79,8 @@ QList<CatalogueId> poemsWithoutTitle(bool indexed)
 void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list, bool indexed)
 {
     const QList<CatalogueId> untitled = poemsWithoutTitle(indexed);
-    const auto missing = std::find_if(poems.cbegin(), poems.cend(),
-                                      [&](CatalogueId id) { return std::binary_search(untitled.begin(), untitled.end(), id); });
+    const auto missing = std::find_if(
+        poems.cbegin(), poems.cend(), [&](CatalogueId id) { return std::binary_search(untitled.begin(), untitled.end(), id); });
     const qsizetype listable = missing - poems.cbegin();
     if (list.isEmpty() && listable == poems.size())
         list = std::move(poems); // the whole list, shared rather than copied
@@ -286,9 +286,9 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
         for (const qint64 author : SearchIndex::search(db, SearchIndex::Column::AuthorName, query))
             found += queryIds(poems, idText(author));
     } else {
-        const SearchIndex::Column column = mode == SearchMode::Text    ? SearchIndex::Column::Text
-                                           : mode == SearchMode::Notes ? SearchIndex::Column::Notes
-                                                                       : SearchIndex::Column::Title;
+        const SearchIndex::Column column = mode == SearchMode::Text ? SearchIndex::Column::Text
+            : mode == SearchMode::Notes                             ? SearchIndex::Column::Notes
+                                                                    : SearchIndex::Column::Title;
         found = SearchIndex::search(db, column, query);
     }
     appendListable(std::move(found), hits, indexed);

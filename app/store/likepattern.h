@@ -34,7 +34,7 @@ class LikePattern
 public:
     struct Token
     {
-        Char c = 0;       // folded
+        Char c = 0; // folded
         bool any = false; // "_"
     };
     using Piece = std::vector<Token>;

@@ -7,10 +7,9 @@
 #include <QHash>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
+#include <sqlite3.h>
 
 namespace SearchIndex {
 
@@ -46,9 +45,9 @@ struct Source
     int columnCount;
 };
 
-constexpr Source kPoems{0, "shici", {"Title", "Text", "js"}, 3};
-constexpr Source kAuthors{1, "zuozhe", {"zz", nullptr, nullptr}, 1};
-constexpr std::array<const Source *, 2> kSources{&kPoems, &kAuthors};
+constexpr Source kPoems {0, "shici", {"Title", "Text", "js"}, 3};
+constexpr Source kAuthors {1, "zuozhe", {"zz", nullptr, nullptr}, 1};
+constexpr std::array<const Source *, 2> kSources {&kPoems, &kAuthors};
 
 // One searched column: its source, its place among the source's columns, its
 // number in the list keys, and how many hashed lists its rare pairs share.
@@ -60,7 +59,7 @@ struct ColumnPlace
     quint32 buckets;
 };
 
-constexpr std::array<ColumnPlace, 4> kColumns{{
+constexpr std::array<ColumnPlace, 4> kColumns {{
     {&kPoems, 0, 0, 4096},
     {&kPoems, 1, 1, 8192},
     {&kPoems, 2, 2, 1024},
@@ -132,8 +131,8 @@ bool separates(Char c)
     if (c < 0x80)
         return !((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'));
     return c <= 0xBF || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F)
-           || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40)
-           || (c >= 0xFF5B && c <= 0xFF65);
+        || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40)
+        || (c >= 0xFF5B && c <= 0xFF65);
 }
 
 bool paired(Char first, Char second)
@@ -163,8 +162,8 @@ Value readValue(const sqlite::Statement &statement, int column)
     case SQLITE_TEXT:
         value.chars = Like::characters(statement.utf8(column));
         value.kind = std::any_of(value.chars.begin(), value.chars.end(), [](Char c) { return c > kLastCharacter; })
-                         ? Value::Kind::Other
-                         : Value::Kind::Text;
+            ? Value::Kind::Other
+            : Value::Kind::Text;
         return value;
     default:
         value.kind = Value::Kind::Other;
@@ -174,8 +173,7 @@ Value readValue(const sqlite::Statement &statement, int column)
 
 // The lists a value belongs to, sorted, each once. ownList tells whether a
 // pair has a list of its own.
-template<typename OwnList>
-std::vector<quint64> keysOf(const ColumnPlace &column, const Value &value, OwnList ownList)
+template<typename OwnList> std::vector<quint64> keysOf(const ColumnPlace &column, const Value &value, OwnList ownList)
 {
     std::vector<quint64> keys;
     if (value.kind == Value::Kind::Null)
@@ -227,8 +225,7 @@ public:
         ++m_counts[slot(key)];
     }
 
-    template<typename Visit>
-    void forEach(Visit visit) const
+    template<typename Visit> void forEach(Visit visit) const
     {
         for (std::size_t i = 0; i < m_keys.size(); ++i) {
             if (m_keys[i])
@@ -306,11 +303,14 @@ QString triggersOf(const Source &source)
         oldValues << (column ? QStringLiteral("OLD.") + quoted(column) : QStringLiteral("NULL"));
     }
     const QString logRow = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed, v0, v1, v2) ");
-    const QString logNew = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed) VALUES (%1, NEW.rowid, 0);").arg(number);
-    const QString logOld = logRow + QStringLiteral("VALUES (%1, OLD.rowid, 1, %2);").arg(number, oldValues.join(QStringLiteral(", ")));
-    const QString logExisting = logRow + QStringLiteral("SELECT %1, rowid, 1, %2 FROM %3 WHERE rowid = NEW.rowid;")
-                                             .arg(number, columns.join(QStringLiteral(", ")), table);
-    QStringList watched{QStringLiteral("id")};
+    const QString logNew
+        = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed) VALUES (%1, NEW.rowid, 0);").arg(number);
+    const QString logOld
+        = logRow + QStringLiteral("VALUES (%1, OLD.rowid, 1, %2);").arg(number, oldValues.join(QStringLiteral(", ")));
+    const QString logExisting = logRow
+        + QStringLiteral("SELECT %1, rowid, 1, %2 FROM %3 WHERE rowid = NEW.rowid;")
+              .arg(number, columns.join(QStringLiteral(", ")), table);
+    QStringList watched {QStringLiteral("id")};
     for (int i = 0; i < source.columnCount; ++i)
         watched << quoted(source.columns.at(std::size_t(i)));
     const QString prefix = QStringLiteral("search_") + QString::fromLatin1(source.table) + QLatin1Char('_');
@@ -383,8 +383,8 @@ public:
     // Those of the rows for which the condition on the column holds.
     Ids confirm(const ColumnPlace &column, const Ids &rows, const QString &condition, const QVariant &pattern)
     {
-        auto statement = m_db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                          .arg(condition.arg(nameOf(column)), tableOf(column)));
+        auto statement = m_db.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(condition.arg(nameOf(column)), tableOf(column)));
         Ids confirmed;
         for (const qint64 row : rows) {
             // A reset clears the bindings as well.
@@ -404,7 +404,8 @@ public:
     Ids outOfRange(const ColumnPlace &column, const QString &condition, const QVariant &pattern)
     {
         // Each end on its own: min() and max() together would scan the table.
-        auto ends = m_db.prepare(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tableOf(column)));
+        auto ends = m_db.prepare(
+            QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tableOf(column)));
         if (!ends.step() || ends.isNull(0) || (inRange(ends.integer(0)) && inRange(ends.integer(1))))
             return {};
         auto statement = m_db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE (rowid < 1 OR rowid > %2) AND %3 ORDER BY rowid")
@@ -486,7 +487,7 @@ Ids intersectLists(Reader &reader, std::vector<quint64> keys)
     for (const quint64 key : keys)
         lists.push_back(reader.bytes(key));
     std::sort(lists.begin(), lists.end(),
-              [](const QByteArray &a, const QByteArray &b) { return PostingList::count(a) < PostingList::count(b); });
+        [](const QByteArray &a, const QByteArray &b) { return PostingList::count(a) < PostingList::count(b); });
     Ids rows;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (i == 0) {

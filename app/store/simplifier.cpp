@@ -2,10 +2,9 @@
 
 #include <QDebug>
 
-#include <opencc/SimpleConverter.hpp>
-
 #include <exception>
 #include <memory>
+#include <opencc/SimpleConverter.hpp>
 
 namespace Simplifier {
 
@@ -20,7 +19,8 @@ QString toSimplified(const QString &text)
             converter = std::make_unique<opencc::SimpleConverter>(YMX_OPENCC_DATA "/t2s.json");
         } catch (const std::exception &error) {
             // Searching as typed still finds what is written as typed.
-            qWarning().noquote() << QStringLiteral("cannot load OpenCC's t2s tables: %1").arg(QString::fromLocal8Bit(error.what()));
+            qWarning().noquote()
+                << QStringLiteral("cannot load OpenCC's t2s tables: %1").arg(QString::fromLocal8Bit(error.what()));
             failed = true;
             return text;
         }

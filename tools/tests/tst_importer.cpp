@@ -392,8 +392,7 @@ void TestImporter::script()
     // The catalogue says which script it is in, and comes indexed for search:
     // a simplified one converts a traditional search text, a kept-script one
     // searches it as typed.
-    QCOMPARE(Catalogue::script(catalogue.db()),
-             keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
+    QCOMPARE(Catalogue::script(catalogue.db()), keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
     QVERIFY(SearchIndex::isCurrent(catalogue.db()));
     CatalogueConnection = Catalogue::open(import(u"all"_qs, keepScript));
     QList<PoemTitle> hits;

@@ -44,7 +44,8 @@ QString tableOf(Column column)
 // What the plain query answers: the reference every search is held to.
 PostingList::Ids likeRows(sqlite::Database &db, Column column, const QString &text)
 {
-    auto statement = db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ? ORDER BY rowid").arg(tableOf(column), columnName(column)));
+    auto statement = db.prepare(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ? ORDER BY rowid").arg(tableOf(column), columnName(column)));
     statement.bind(1, QString(QLatin1Char('%') + text + QLatin1Char('%')));
     PostingList::Ids rows;
     while (statement.step())
@@ -63,7 +64,8 @@ QStringList searchedTexts(sqlite::Database &db)
 {
     QStringList texts;
     for (const Column column : kColumns) {
-        auto statement = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text'").arg(columnName(column), tableOf(column)));
+        auto statement
+            = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text'").arg(columnName(column), tableOf(column)));
         while (statement.step())
             texts << statement.text(0);
     }
@@ -120,13 +122,33 @@ QString randomSearchText(QRandomGenerator &random, const QStringList &texts)
 const QStringList &edgeTexts()
 {
     static const QStringList texts = {
-        QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("春风得意"), QStringLiteral("床前明月光"),
-        QStringLiteral("白日依山_"), QStringLiteral("明月_时"), QStringLiteral("%"), QStringLiteral("_"),
-        QStringLiteral("__"), QStringLiteral("%%"), QStringLiteral("_%_"), QStringLiteral("月，"),
-        QStringLiteral("，"), QStringLiteral("\r\n"), QStringLiteral("moon"), QStringLiteral("MOON"),
-        QStringLiteral("mO%n"), QStringLiteral("Ab"), QStringLiteral("23"), QStringLiteral("3.5"),
-        QStringLiteral("\uFFFD"), QStringLiteral("A"), QStringLiteral("𠀀"), QStringLiteral("电脑手机"),
-        QStringLiteral("'"), QStringLiteral("月%月%月"), QString(300, QLatin1Char('x')),
+        QStringLiteral("月"),
+        QStringLiteral("明月"),
+        QStringLiteral("春风得意"),
+        QStringLiteral("床前明月光"),
+        QStringLiteral("白日依山_"),
+        QStringLiteral("明月_时"),
+        QStringLiteral("%"),
+        QStringLiteral("_"),
+        QStringLiteral("__"),
+        QStringLiteral("%%"),
+        QStringLiteral("_%_"),
+        QStringLiteral("月，"),
+        QStringLiteral("，"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("moon"),
+        QStringLiteral("MOON"),
+        QStringLiteral("mO%n"),
+        QStringLiteral("Ab"),
+        QStringLiteral("23"),
+        QStringLiteral("3.5"),
+        QStringLiteral("\uFFFD"),
+        QStringLiteral("A"),
+        QStringLiteral("𠀀"),
+        QStringLiteral("电脑手机"),
+        QStringLiteral("'"),
+        QStringLiteral("月%月%月"),
+        QString(300, QLatin1Char('x')),
     };
     return texts;
 }
@@ -248,9 +270,9 @@ void TestSearchIndex::listsReadBackWhatWasWritten_data()
         sparse << id;
     for (qint64 id = 3; id < 400000; id += 1 + random.bounded(random.bounded(2) ? 3 : 5000))
         mixed << id;
-    QTest::newRow("empty") << QList<qint64>{};
-    QTest::newRow("one") << QList<qint64>{1};
-    QTest::newRow("the last id a list holds") << QList<qint64>{1, PostingList::kMaxId};
+    QTest::newRow("empty") << QList<qint64> {};
+    QTest::newRow("one") << QList<qint64> {1};
+    QTest::newRow("the last id a list holds") << QList<qint64> {1, PostingList::kMaxId};
     QTest::newRow("every id") << dense;
     QTest::newRow("far apart") << sparse;
     QTest::newRow("runs and gaps") << mixed;
@@ -279,16 +301,18 @@ void TestSearchIndex::charactersAreReadAsLikeReadsThem_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<uint>>("chars");
-    QTest::newRow("ASCII, folded") << QByteArray("aB") << QList<uint>{U'a', U'b'};
-    QTest::newRow("three bytes") << QByteArray("\xE6\x9C\x88") << QList<uint>{0x6708};
-    QTest::newRow("four bytes") << QByteArray("\xF0\xA0\x80\x80") << QList<uint>{0x20000};
-    QTest::newRow("lead byte cut short") << QByteArray("\xE6" "A") << QList<uint>{0xFFFD, U'a'};
-    QTest::newRow("stray continuation byte") << QByteArray("\x80") << QList<uint>{0x80};
-    QTest::newRow("overlong") << QByteArray("\xC0\x80") << QList<uint>{0xFFFD};
-    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QList<uint>{0xFFFD};
-    QTest::newRow("past Unicode") << QByteArray("\xF8\x88\x80\x80\x80") << QList<uint>{0x200000};
-    QTest::newRow("ends at a NUL") << QByteArray("A\0B", 3) << QList<uint>{U'a'};
-    QTest::newRow("Latin-1 letters are not folded") << QByteArray("\xC3\x84") << QList<uint>{0xC4};
+    QTest::newRow("ASCII, folded") << QByteArray("aB") << QList<uint> {U'a', U'b'};
+    QTest::newRow("three bytes") << QByteArray("\xE6\x9C\x88") << QList<uint> {0x6708};
+    QTest::newRow("four bytes") << QByteArray("\xF0\xA0\x80\x80") << QList<uint> {0x20000};
+    QTest::newRow("lead byte cut short") << QByteArray("\xE6"
+                                                       "A")
+                                         << QList<uint> {0xFFFD, U'a'};
+    QTest::newRow("stray continuation byte") << QByteArray("\x80") << QList<uint> {0x80};
+    QTest::newRow("overlong") << QByteArray("\xC0\x80") << QList<uint> {0xFFFD};
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QList<uint> {0xFFFD};
+    QTest::newRow("past Unicode") << QByteArray("\xF8\x88\x80\x80\x80") << QList<uint> {0x200000};
+    QTest::newRow("ends at a NUL") << QByteArray("A\0B", 3) << QList<uint> {U'a'};
+    QTest::newRow("Latin-1 letters are not folded") << QByteArray("\xC3\x84") << QList<uint> {0xC4};
 }
 
 void TestSearchIndex::charactersAreReadAsLikeReadsThem()
@@ -345,7 +369,11 @@ void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
                 expectedFailed = true;
             }
             if (found != expected || foundFailed != expectedFailed)
-                QFAIL(qPrintable(QStringLiteral("\"%1\" by mode %2: %3 hits, the plain queries %4").arg(text).arg(int(mode)).arg(found.size()).arg(expected.size())));
+                QFAIL(qPrintable(QStringLiteral("\"%1\" by mode %2: %3 hits, the plain queries %4")
+                                     .arg(text)
+                                     .arg(int(mode))
+                                     .arg(found.size())
+                                     .arg(expected.size())));
         }
     }
 }
@@ -382,7 +410,8 @@ void TestSearchIndex::staysCurrentAfterEachWrite_data()
     QTest::newRow("new era") << Write::AddEra << QStringLiteral("鲲鹏") << Column::AuthorName << 0;
     QTest::newRow("row added through a result set") << Write::RecordsetAddNew << QStringLiteral("鲲鹏") << Column::Title << 1;
     QTest::newRow("row changed through a result set") << Write::RecordsetUpdate << QStringLiteral("鲲鹏") << Column::Title << 1;
-    QTest::newRow("row deleted through a result set") << Write::RecordsetDelete << QStringLiteral("静夜思") << Column::Title << -1;
+    QTest::newRow("row deleted through a result set")
+        << Write::RecordsetDelete << QStringLiteral("静夜思") << Column::Title << -1;
     QTest::newRow("another connection") << Write::OtherConnection << QStringLiteral("鲲鹏") << Column::Text << 1;
     QTest::newRow("insert or replace") << Write::InsertOrReplace << QStringLiteral("床前明月光") << Column::Text << -1;
     QTest::newRow("id changed") << Write::ChangeOfId << QStringLiteral("床前明月光") << Column::Text << 0;
@@ -444,9 +473,10 @@ void TestSearchIndex::staysCurrentAfterEachWrite()
         m_db->execute(QStringLiteral("UPDATE shici SET Text = Text || '鲲鹏' WHERE id = %1").arg(poem));
         break;
     case Write::InsertOrReplace:
-        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO shici (id, zzid, Title, Text) VALUES (%1, '%2', '静夜思', '举头望山月')")
-                          .arg(poem)
-                          .arg(author));
+        m_db->execute(
+            QStringLiteral("INSERT OR REPLACE INTO shici (id, zzid, Title, Text) VALUES (%1, '%2', '静夜思', '举头望山月')")
+                .arg(poem)
+                .arg(author));
         break;
     case Write::ChangeOfId:
         m_db->execute(QStringLiteral("UPDATE OR REPLACE shici SET id = 77777 WHERE id = %1").arg(poem));
@@ -457,8 +487,9 @@ void TestSearchIndex::staysCurrentAfterEachWrite()
         QVERIFY(after < before); // every poem of the author went
     else
         QCOMPARE(after - before, qint64(change));
-    checkAgainstLike({text, QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("静夜思"), QStringLiteral("鲲"), QStringLiteral("_鹏")},
-                     "after the write");
+    checkAgainstLike({text, QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("静夜思"), QStringLiteral("鲲"),
+                         QStringLiteral("_鹏")},
+        "after the write");
 }
 
 void TestSearchIndex::staysCurrentUnderRandomWrites()
@@ -469,7 +500,8 @@ void TestSearchIndex::staysCurrentUnderRandomWrites()
     // A row at or after a random id, so the same seed makes the same writes.
     const auto someRow = [&](const QString &table) {
         const qint64 last = scalar(*m_db, QStringLiteral("SELECT max(id) FROM ") + table);
-        return scalar(*m_db, QStringLiteral("SELECT id FROM %1 WHERE id >= %2 ORDER BY id LIMIT 1").arg(table).arg(random.bounded(last) + 1));
+        return scalar(*m_db,
+            QStringLiteral("SELECT id FROM %1 WHERE id >= %2 ORDER BY id LIMIT 1").arg(table).arg(random.bounded(last) + 1));
     };
     const auto somePoem = [&] { return someRow(QStringLiteral("shici")); };
     const auto someAuthor = [&] { return someRow(QStringLiteral("zuozhe")); };
@@ -578,11 +610,16 @@ void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue_data()
     QTest::addColumn<QString>("simplified");
     QTest::addColumn<bool>("converted");
 
-    QTest::newRow("simplified catalogue, title") << Catalogue::Script::Simplified << SearchMode::Title << QStringLiteral("靜夜思") << QStringLiteral("静夜思") << true;
-    QTest::newRow("simplified catalogue, text") << Catalogue::Script::Simplified << SearchMode::Text << QStringLiteral("風") << QStringLiteral("风") << true;
-    QTest::newRow("simplified text stays") << Catalogue::Script::Simplified << SearchMode::Text << QStringLiteral("明月") << QStringLiteral("明月") << true;
-    QTest::newRow("kept script: as typed") << Catalogue::Script::Original << SearchMode::Title << QStringLiteral("靜夜思") << QStringLiteral("静夜思") << false;
-    QTest::newRow("unrecorded: as typed") << Catalogue::Script::Unknown << SearchMode::Text << QStringLiteral("風") << QStringLiteral("风") << false;
+    QTest::newRow("simplified catalogue, title")
+        << Catalogue::Script::Simplified << SearchMode::Title << QStringLiteral("靜夜思") << QStringLiteral("静夜思") << true;
+    QTest::newRow("simplified catalogue, text")
+        << Catalogue::Script::Simplified << SearchMode::Text << QStringLiteral("風") << QStringLiteral("风") << true;
+    QTest::newRow("simplified text stays") << Catalogue::Script::Simplified << SearchMode::Text << QStringLiteral("明月")
+                                           << QStringLiteral("明月") << true;
+    QTest::newRow("kept script: as typed") << Catalogue::Script::Original << SearchMode::Title << QStringLiteral("靜夜思")
+                                           << QStringLiteral("静夜思") << false;
+    QTest::newRow("unrecorded: as typed") << Catalogue::Script::Unknown << SearchMode::Text << QStringLiteral("風")
+                                          << QStringLiteral("风") << false;
 }
 
 void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue()
