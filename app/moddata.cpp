@@ -2,13 +2,17 @@
 
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 #include "platform/formregistry.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QProgressDialog>
 #include <QWidget>
+
+#include <algorithm>
 
 RuntimeError &Err()
 {
@@ -16,11 +20,38 @@ RuntimeError &Err()
     return pending;
 }
 
+const QString IndexingProgress::kLabel = QStringLiteral("正在为诗词搜索建立索引，请稍候……");
+
+IndexingProgress::IndexingProgress() = default;
+IndexingProgress::~IndexingProgress() = default;
+
+void IndexingProgress::operator()(qint64 done, qint64 total)
+{
+    if (!m_dialog) {
+        m_dialog = std::make_unique<QProgressDialog>();
+        m_dialog->setWindowTitle(QStringLiteral("吟墨轩"));
+        m_dialog->setLabelText(kLabel);
+        m_dialog->setAccessibleName(kLabel);
+        // The index is built in one go; there is nothing to cancel.
+        m_dialog->setCancelButton(nullptr);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setMinimumDuration(500);
+        m_dialog->setAutoClose(true);
+    }
+    // Permille: the dialog counts in int, a catalogue's rows need not fit.
+    m_dialog->setMaximum(1000);
+    m_dialog->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 1000);
+}
+
 void OpenCatalogue(const QString &folder, const std::function<void()> &showMainWindow)
 {
     const QString path = AppFolderOf(folder) + QString::fromUtf16(kCatalogueFileName);
     SharedRecordset.reset();
     CatalogueConnection = Catalogue::open(path);
+    {
+        IndexingProgress progress;
+        SearchIndex::prepare(*CatalogueConnection, std::ref(progress));
+    }
     if (showMainWindow)
         showMainWindow();
     ReportError();

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class DatabaseError;
+class QProgressDialog;
 class QWidget;
 
 // The run-time error that is pending, as ReportError shows it.
@@ -18,8 +20,31 @@ struct RuntimeError
 // The pending run-time error; number 0 means none.
 RuntimeError &Err();
 
-// Opens CatalogueConnection on folder + "Update.DLL", then shows the main
-// window through showMainWindow, then reports any pending error. Raises a
+// Shows how far the indexing of a catalogue for search has got, in a
+// progress dialog that appears once the work takes more than a moment (a
+// whole corpus takes some seconds; a small catalogue none).
+class IndexingProgress
+{
+public:
+    IndexingProgress();
+    ~IndexingProgress();
+    IndexingProgress(const IndexingProgress &) = delete;
+    IndexingProgress &operator=(const IndexingProgress &) = delete;
+
+    void operator()(qint64 done, qint64 total);
+    // The dialog once the work has begun, else null.
+    QProgressDialog *dialog() const { return m_dialog.get(); }
+
+    static const QString kLabel;
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+// Opens CatalogueConnection on folder + "Update.DLL", indexes it for search
+// where it carries no current index (an older file, or one written by
+// another program), showing the progress; then shows the main window
+// through showMainWindow and reports any pending error. Raises a
 // DatabaseError when the catalogue cannot be opened; nothing is shown then.
 void OpenCatalogue(const QString &folder, const std::function<void()> &showMainWindow);
 

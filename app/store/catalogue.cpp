@@ -1,6 +1,7 @@
 #include "store/catalogue.h"
 
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 
 #include <QFileInfo>
 
@@ -86,6 +87,7 @@ void createSchema(sqlite::Database &db)
         "CREATE INDEX shici_title ON shici (Title);"
         "CREATE INDEX shici_fav ON shici (fav) WHERE fav = '1';"));
     db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    SearchIndex::create(db);
     transaction.commit();
 }
 
@@ -118,6 +120,44 @@ void verifySchema(sqlite::Database &db)
 std::unique_ptr<sqlite::Transaction> beginTransaction(sqlite::Database &db)
 {
     return std::make_unique<sqlite::Transaction>(db);
+}
+
+namespace {
+
+const QString kScriptName = QStringLiteral("script");
+const QString kSimplified = QStringLiteral("simplified");
+const QString kOriginal = QStringLiteral("original");
+
+} // namespace
+
+QString info(sqlite::Database &db, const QString &name)
+{
+    auto table = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'catalogue_info'"));
+    if (!table.step())
+        return QString();
+    auto value = db.prepare(QStringLiteral("SELECT value FROM catalogue_info WHERE name = ?"));
+    value.bind(1, name);
+    return value.step() ? value.text(0) : QString();
+}
+
+void setInfo(sqlite::Database &db, const QString &name, const QString &value)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS catalogue_info (name TEXT PRIMARY KEY, value TEXT)"));
+    auto write = db.prepare(QStringLiteral("INSERT OR REPLACE INTO catalogue_info (name, value) VALUES (?, ?)"));
+    write.bind(1, name);
+    write.bind(2, value);
+    write.step();
+}
+
+Script script(sqlite::Database &db)
+{
+    const QString value = info(db, kScriptName);
+    return value == kSimplified ? Script::Simplified : value == kOriginal ? Script::Original : Script::Unknown;
+}
+
+void setScript(sqlite::Database &db, Script script)
+{
+    setInfo(db, kScriptName, script == Script::Simplified ? kSimplified : script == Script::Original ? kOriginal : QString());
 }
 
 } // namespace Catalogue
@@ -167,5 +207,6 @@ Query PoemByTitle(const QString &title) { return equals("shici", "Title", title)
 Query AuthorByName(const QString &name) { return equals("zuozhe", "zz", name); }
 Query EraByName(const QString &name) { return equals("niandai", "niandai", name); }
 Query Author(const QString &authorId) { return equals("zuozhe", "id", idValue(authorId)); }
+Query PoemsWithoutTitle() { return all("shici", QStringLiteral("Title IS NULL")); }
 
 } // namespace Queries

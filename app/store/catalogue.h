@@ -38,7 +38,8 @@ std::unique_ptr<sqlite::Database> open(const QString &path);
 // Creates a new, empty catalogue; the file must not exist yet.
 std::unique_ptr<sqlite::Database> create(const QString &path);
 
-// Creates the four tables and their indexes in an empty database.
+// Creates the four tables, their indexes and the search index in an empty
+// database.
 void createSchema(sqlite::Database &db);
 
 // Throws unless the database holds the four tables with their columns.
@@ -46,6 +47,17 @@ void verifySchema(sqlite::Database &db);
 
 // Begins a transaction on the catalogue for writes that belong together.
 std::unique_ptr<sqlite::Transaction> beginTransaction(sqlite::Database &db);
+
+// Facts about the catalogue kept beside its tables, by name; empty when not
+// recorded (an older file, or one written by another program).
+QString info(sqlite::Database &db, const QString &name);
+void setInfo(sqlite::Database &db, const QString &name, const QString &value);
+
+// The characters the catalogue's texts are written in, as its importer
+// recorded them.
+enum class Script { Unknown, Simplified, Original };
+Script script(sqlite::Database &db);
+void setScript(sqlite::Database &db, Script script);
 
 } // namespace Catalogue
 
@@ -69,6 +81,7 @@ Query PoemByTitle(const QString &title);
 Query AuthorByName(const QString &name);
 Query EraByName(const QString &name);
 Query Author(const QString &authorId);
+Query PoemsWithoutTitle();
 
 // A catalogue id given as text, as the value a number column is compared with.
 QVariant idValue(const QString &id);

@@ -1,6 +1,9 @@
 #include "store/cataloguestore.h"
 
 #include "store/catalogue.h"
+#include "store/databaseerror.h"
+#include "store/searchindex.h"
+#include "store/simplifier.h"
 
 namespace CatalogueStore {
 
@@ -44,6 +47,74 @@ void appendPoemTitles(Recordset &rs, QList<PoemTitle> &titles)
 {
     for (; !rs.Eof(); rs.MoveNext())
         titles.append({idFromText(rs.Text(kId)), rs.Text(kTitle)});
+}
+
+// The ids of a query's rows, in its order, reading nothing else: a list of
+// all the poems costs its ids, not its titles.
+QList<CatalogueId> queryIds(sqlite::Statement &statement, const QVariant &value)
+{
+    statement.reset();
+    if (value.isValid())
+        statement.bind(1, value);
+    QList<CatalogueId> ids;
+    while (statement.step())
+        ids.append(statement.integer(0));
+    statement.reset();
+    return ids;
+}
+
+QList<CatalogueId> queryIds(const Query &query)
+{
+    auto statement = CatalogueConnection->prepare(query.idSql());
+    return queryIds(statement, query.compare == Query::Compare::None ? QVariant() : query.value);
+}
+
+QList<CatalogueId> poemsWithoutTitle(bool indexed)
+{
+    return indexed ? SearchIndex::poemsWithoutTitle(*CatalogueConnection) : queryIds(Queries::PoemsWithoutTitle());
+}
+
+// Appends the poems as a list once read them, title by title: a poem without
+// a title ends the list before it with the error that reading it raised.
+void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list, bool indexed)
+{
+    const QList<CatalogueId> untitled = poemsWithoutTitle(indexed);
+    const auto missing = std::find_if(
+        poems.cbegin(), poems.cend(), [&](CatalogueId id) { return std::binary_search(untitled.begin(), untitled.end(), id); });
+    const qsizetype listable = missing - poems.cbegin();
+    if (list.isEmpty() && listable == poems.size())
+        list = std::move(poems); // the whole list, shared rather than copied
+    else
+        list.append(poems.first(listable));
+    if (listable < poems.size())
+        throw DatabaseError::invalidUseOfNull(QStringLiteral("shici"), kTitle);
+}
+
+QList<CatalogueId> listable(QList<CatalogueId> poems)
+{
+    QList<CatalogueId> list;
+    appendListable(std::move(poems), list, SearchIndex::isCurrent(*CatalogueConnection));
+    return list;
+}
+
+// The search text as the catalogue is written: converted to simplified
+// characters where its importer converted its texts.
+QString inCatalogueScript(const QString &text)
+{
+    return Catalogue::script(*CatalogueConnection) == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
+}
+
+// Keeps the index's log short after a write to the poems or authors.
+void afterWrite()
+{
+    SearchIndex::maintain(*CatalogueConnection);
+}
+
+void appendTitled(const QList<CatalogueId> &ids, QList<PoemTitle> &list)
+{
+    const QStringList titles = PoemTitles(ids);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        list.append({ids.at(i), titles.at(i)});
 }
 
 QList<PoemTitle> poemTitles(const Query &query)
@@ -116,6 +187,33 @@ QList<PoemTitle> Favourites()
     return poemTitles(Queries::Favourites());
 }
 
+QList<CatalogueId> AuthorPoemIds(CatalogueId authorId)
+{
+    return listable(queryIds(Queries::AuthorPoems(idText(authorId))));
+}
+
+QList<CatalogueId> FavouriteIds()
+{
+    return listable(queryIds(Queries::Favourites()));
+}
+
+QStringList PoemTitles(const QList<CatalogueId> &poemIds)
+{
+    QStringList titles;
+    titles.reserve(poemIds.size());
+    sqlite::Savepoint read(*CatalogueConnection);
+    auto poem = CatalogueConnection->prepare(Queries::Poem(QString()).sql());
+    const int title = poem.columnIndex(kTitle);
+    for (const CatalogueId id : poemIds) {
+        poem.reset();
+        poem.bind(1, id);
+        titles.append(poem.step() ? poem.text(title) : QString());
+    }
+    poem.reset();
+    read.release();
+    return titles;
+}
+
 std::optional<Poem> ReadPoem(CatalogueId poemId)
 {
     auto &rs = open(PoemRecordset, Queries::Poem(idText(poemId)));
@@ -142,14 +240,23 @@ std::optional<QString> Biography(CatalogueId authorId)
     return biography;
 }
 
-void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
+void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
 {
+    // Each hit's title is read as the list once read it, so a missing one
+    // raises where it did.
+    const auto appendHits = [&hits](Recordset &rs) {
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const CatalogueId id = idFromText(rs.Text(kId));
+            rs.Text(kTitle);
+            hits.append(id);
+        }
+    };
     if (mode == SearchMode::Author) {
         // The matching authors in one slot, each one's poems in another.
         auto &authors = open(PoemRecordset, Queries::AuthorSearch(text));
         for (; !authors->Eof(); authors->MoveNext()) {
             auto &poems = open(SharedRecordset, Queries::AuthorPoems(authors->Text(kId)));
-            appendPoemTitles(*poems, hits);
+            appendHits(*poems);
             poems->Close();
         }
         authors->Close();
@@ -159,8 +266,44 @@ void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
                         : mode == SearchMode::Notes ? Queries::NotesSearch(text)
                                                     : Queries::TitleSearch(text);
     auto &rs = open(SharedRecordset, query);
-    appendPoemTitles(*rs, hits);
+    appendHits(*rs);
     rs->Close();
+}
+
+void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    const QString query = inCatalogueScript(text);
+    const bool indexed = SearchIndex::isCurrent(db);
+    if (!indexed) {
+        SearchPoemsWithLike(mode, query, hits);
+        return;
+    }
+    QList<CatalogueId> found;
+    if (mode == SearchMode::Author) {
+        // Each matching author's poems in turn, authors in their order.
+        auto poems = db.prepare(Queries::AuthorPoems(QString()).idSql());
+        for (const qint64 author : SearchIndex::search(db, SearchIndex::Column::AuthorName, query))
+            found += queryIds(poems, idText(author));
+    } else {
+        const SearchIndex::Column column = mode == SearchMode::Text ? SearchIndex::Column::Text
+            : mode == SearchMode::Notes                             ? SearchIndex::Column::Notes
+                                                                    : SearchIndex::Column::Title;
+        found = SearchIndex::search(db, column, query);
+    }
+    appendListable(std::move(found), hits, indexed);
+}
+
+void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
+{
+    QList<CatalogueId> ids;
+    try {
+        SearchPoems(mode, text, ids);
+    } catch (const DatabaseError &) {
+        appendTitled(ids, hits);
+        throw;
+    }
+    appendTitled(ids, hits);
 }
 
 bool PoemTitleExists(const QString &title)
@@ -192,6 +335,7 @@ bool DeletePoem(CatalogueId poemId)
     if (found)
         rs->Delete();
     rs->Close();
+    afterWrite();
     return found;
 }
 
@@ -207,6 +351,7 @@ void DeleteAuthor(CatalogueId authorId)
     for (; !poems->Eof(); poems->MoveNext())
         poems->Delete();
     poems->Close();
+    afterWrite();
     transaction->commit();
 }
 
@@ -220,16 +365,20 @@ CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &t
     rs->SetField(kNotes, notes);
     rs->Update();
     rs->Close();
-    return CatalogueConnection->lastInsertRowId();
+    const CatalogueId id = CatalogueConnection->lastInsertRowId();
+    afterWrite();
+    return id;
 }
 
 bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes)
 {
-    return changeRow(Queries::Poem(idText(poemId)), [&](Recordset &rs) {
+    const bool found = changeRow(Queries::Poem(idText(poemId)), [&](Recordset &rs) {
         rs.SetField(kTitle, title);
         rs.SetField(kText, text);
         rs.SetField(kNotes, notes);
     });
+    afterWrite();
+    return found;
 }
 
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography)
@@ -252,6 +401,7 @@ CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &bio
         existing->Update();
     }
     existing->Close();
+    afterWrite();
     transaction->commit();
     return id;
 }

@@ -14,14 +14,29 @@ QList<Author> Authors();
 QList<Author> EraAuthors(CatalogueId eraId);
 QList<PoemTitle> AuthorPoems(CatalogueId authorId);
 QList<PoemTitle> Favourites();
+// The same lists as ids only, which is what a long list keeps; a poem
+// without a title ends the list there with an error, as reading its title
+// would.
+QList<CatalogueId> AuthorPoemIds(CatalogueId authorId);
+QList<CatalogueId> FavouriteIds();
+// The titles of the poems, in their order, for the rows a list shows: a poem
+// that is gone, or has no title, reads as empty.
+QStringList PoemTitles(const QList<CatalogueId> &poemIds);
 std::optional<Poem> ReadPoem(CatalogueId poemId);
 // The author's first biography row, if any.
 std::optional<QString> Biography(CatalogueId authorId);
 
 // Appends the poems whose column contains the text ("%" and "_" typed by the
-// user keep their meaning). On an error the hits so far stay in hits and the
+// user keep their meaning), in the order of the LIKE queries of the query
+// catalogue. On a catalogue kept in simplified characters the text is first
+// converted from traditional ones. Uses the search index when the catalogue
+// carries a current one. On an error the hits so far stay in hits and the
 // error is raised.
+void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
 void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits);
+// The same search run as the plain LIKE queries, without the index and
+// without converting the text.
+void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
 
 bool PoemTitleExists(const QString &title);
 bool AuthorNameExists(const QString &name);

@@ -7,3 +7,8 @@ DatabaseError::DatabaseError(int number, const QString &description, const QStri
     , m_source(source)
 {
 }
+
+DatabaseError DatabaseError::invalidUseOfNull(const QString &table, const QString &column)
+{
+    return DatabaseError(94, QStringLiteral("Invalid use of Null: ") + table + QLatin1Char('.') + column);
+}

@@ -12,6 +12,9 @@ class DatabaseError : public std::runtime_error
 public:
     DatabaseError(int number, const QString &description, const QString &source = QString());
 
+    // A value the program reads as text was missing.
+    static DatabaseError invalidUseOfNull(const QString &table, const QString &column);
+
     int number() const { return m_number; }
     QString description() const { return m_description; }
     QString source() const { return m_source; }

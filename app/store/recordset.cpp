@@ -13,29 +13,40 @@ QString quoted(const QString &identifier)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-constexpr int kInvalidUseOfNull = 94;
 constexpr int kNoCurrentRecord = 3021;
 constexpr int kItemNotFound = 3265;
 
-} // namespace
-
-QString Query::sql() const
+QString selection(const Query &query, const QString &columns)
 {
-    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoted(table);
-    switch (compare) {
-    case Compare::None:
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoted(query.table);
+    const QString &column = query.column;
+    const QString &fixedCondition = query.fixedCondition;
+    switch (query.compare) {
+    case Query::Compare::None:
         if (!fixedCondition.isEmpty())
             sql += QStringLiteral(" WHERE ") + fixedCondition;
         break;
-    case Compare::Equals:
+    case Query::Compare::Equals:
         sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" = ?");
         break;
-    case Compare::Contains:
+    case Query::Compare::Contains:
         sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" LIKE ?");
         break;
     }
     // Rows come in the order they were added.
     return sql + QStringLiteral(" ORDER BY rowid");
+}
+
+} // namespace
+
+QString Query::sql() const
+{
+    return selection(*this, QStringLiteral("rowid, *"));
+}
+
+QString Query::idSql() const
+{
+    return selection(*this, QStringLiteral("\"id\""));
 }
 
 QString Query::text() const
@@ -93,7 +104,7 @@ QString Recordset::Text(const QString &column) const
     const int index = columnFor(column);
     requireRow();
     if (m_stmt->isNull(index + 1))
-        throw DatabaseError(kInvalidUseOfNull, QStringLiteral("Invalid use of Null: ") + m_query.table + QLatin1Char('.') + column);
+        throw DatabaseError::invalidUseOfNull(m_query.table, column);
     return m_stmt->text(index + 1);
 }
 

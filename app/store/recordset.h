@@ -24,6 +24,8 @@ struct Query
 
     // The SQL that runs, with "?" for the value.
     QString sql() const;
+    // The same rows, in the same order, reading only their ids.
+    QString idSql() const;
     // The text a person reads: the statement with its value shown.
     QString text() const;
 };

@@ -134,6 +134,11 @@ void Statement::bind(int index, const QVariant &value)
         case QMetaType::Double:
             rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
             break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
             const QByteArray utf8 = value.toString().toUtf8();
             rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -141,6 +146,13 @@ void Statement::bind(int index, const QVariant &value)
         }
         }
     }
+    if (rc != SQLITE_OK)
+        m_db->raise(rc);
+}
+
+void Statement::bind(int index, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
     if (rc != SQLITE_OK)
         m_db->raise(rc);
 }
@@ -218,6 +230,23 @@ qint64 Statement::integer(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+int Statement::type(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
+QByteArrayView Statement::blob(int column) const
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
 Transaction::Transaction(Database &db)
     : m_db(db)
 {
@@ -238,6 +267,29 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     m_db.execute(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+Savepoint::Savepoint(Database &db)
+    : m_db(db)
+{
+    m_db.execute(QStringLiteral("SAVEPOINT ymx"));
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_open) {
+        try {
+            m_db.execute(QStringLiteral("ROLLBACK TO ymx; RELEASE ymx"));
+        } catch (const DatabaseError &) {
+            // A failed statement may already have ended the transaction.
+        }
+    }
+}
+
+void Savepoint::release()
+{
+    m_db.execute(QStringLiteral("RELEASE ymx"));
     m_open = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -52,8 +53,9 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    // Parameters are numbered from 1, as in SQL.
+    // Parameters are numbered from 1, as in SQL. A QByteArray binds as a blob.
     void bind(int index, const QVariant &value);
+    void bind(int index, qint64 value);
     void bindAll(const QVariantList &values);
 
     // Steps once; true while a row is available.
@@ -68,6 +70,12 @@ public:
     QVariant value(int column) const;
     QString text(int column) const;
     qint64 integer(int column) const;
+    // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB.
+    int type(int column) const;
+    // The value as SQLite's UTF-8 text, NUL-terminated, valid until the next
+    // step or reset: what LIKE reads.
+    QByteArrayView utf8(int column) const;
+    QByteArrayView blob(int column) const;
 
 private:
     Database *m_db = nullptr;
@@ -84,6 +92,24 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
+
+private:
+    Database &m_db;
+    bool m_open = true;
+};
+
+// A savepoint: inside a transaction it nests, outside it begins one (a
+// deferred one: a run of reads then sees one state of the file, and pays for
+// the file lock once). Rolled back unless released.
+class Savepoint
+{
+public:
+    explicit Savepoint(Database &db);
+    ~Savepoint();
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+
+    void release();
 
 private:
     Database &m_db;

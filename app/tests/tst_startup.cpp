@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 #include "support/fakeplatform.h"
 #include "platform/formregistry.h"
 #include "app/moddata.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -46,6 +48,8 @@ private slots:
     void missingCatalogueEndsWithoutMainWindow();
     void notACatalogueEndsWithoutMainWindow();
     void goodCatalogueShowsMainWindow();
+    void olderCatalogueIsIndexedOnOpen();
+    void indexingShowsItsProgress();
     void unloadAllFormsGoesNewestFirst();
     void guardShowsDatabaseErrorAndEnds();
     void shellOpenHandsTheAddressOver();
@@ -140,6 +144,42 @@ void TestStartup::goodCatalogueShowsMainWindow()
     QVERIFY(shown);
     QVERIFY(fake->messages.isEmpty());
     CatalogueConnection.reset();
+}
+
+void TestStartup::olderCatalogueIsIndexedOnOpen()
+{
+    FakePlatformScope fake;
+    TestCatalogue cat;
+    const QString tang = cat.addEra(QStringLiteral("唐"));
+    cat.addPoem(cat.addAuthor(QStringLiteral("李白"), tang), QStringLiteral("静夜思"), QStringLiteral("床前明月光"));
+    // As a version without the search index left it.
+    SearchIndex::drop(cat.db());
+    QVERIFY(!SearchIndex::isCurrent(cat.db()));
+    bool indexedBeforeShown = false;
+    QCOMPARE(StartProgram(cat.folder(), [&] { indexedBeforeShown = SearchIndex::isCurrent(*CatalogueConnection); }), 0);
+    QVERIFY(indexedBeforeShown);
+    QVERIFY(fake->messages.isEmpty());
+    CatalogueConnection.reset();
+}
+
+void TestStartup::indexingShowsItsProgress()
+{
+    IndexingProgress progress;
+    QVERIFY(!progress.dialog());
+    progress(0, 4000);
+    QProgressDialog *dialog = progress.dialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->labelText(), IndexingProgress::kLabel);
+    QVERIFY(!dialog->accessibleName().isEmpty());
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    progress(1000, 4000);
+    QCOMPARE(dialog->value(), 250);
+    progress(3000, 4000);
+    QCOMPARE(dialog->value(), 750);
+    // Past the minimum duration the dialog is on screen until the work is done.
+    dialog->show();
+    progress(4000, 4000);
+    QVERIFY(!dialog->isVisible());
 }
 
 void TestStartup::unloadAllFormsGoesNewestFirst()

@@ -47,7 +47,7 @@ void RemoveFav(Frmmain &main)
 
 void RefReshFav(Frmmain &main)
 {
-    const QList<PoemTitle> favourites = CatalogueStore::Favourites();
+    const QList<CatalogueId> favourites = CatalogueStore::FavouriteIds();
     if (favourites.isEmpty()) {
         Prompt(&main, QStringLiteral("当前收藏夹中没有任何诗词！"), Platform::Icon::Information);
         return;

@@ -81,14 +81,47 @@ QString forDisplay(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QTreeWidgetItem *makeNode(const QString &text, const QString &key, CatalogueId id, const QIcon &icon)
+// A node of the tree: its text, and its key, id and icon made from its kind
+// and id when asked for, with none of the per-role storage of a plain item.
+// A whole corpus has 13,716 authors; their nodes are most of the start-up.
+class CatalogueNode : public QTreeWidgetItem
 {
-    auto *node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, ItemDataRole::Key, key);
-    node->setData(0, ItemDataRole::Id, id);
-    node->setIcon(0, icon);
-    return node;
-}
+public:
+    enum Kind { Era = UserType + 1, Author };
+
+    CatalogueNode(Kind kind, CatalogueId id, const QString &text)
+        : QTreeWidgetItem(kind)
+        , m_id(id)
+        , m_text(text)
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+                return m_text;
+            case ItemDataRole::Key:
+                return type() == Era ? ItemKey::era(m_id) : ItemKey::author(m_id);
+            case ItemDataRole::Id:
+                return m_id;
+            case Qt::DecorationRole: {
+                static const QIcon eraIcon = imageListIcon(EraIcon);
+                static const QIcon authorIcon = imageListIcon(AuthorIcon);
+                return type() == Era ? eraIcon : authorIcon;
+            }
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    CatalogueId m_id;
+    QString m_text;
+};
 
 Box *makePanel(QWidget *parent, const char *name, const QRect &place)
 {
@@ -368,8 +401,13 @@ void Frmmain::Form_Resize()
         }
     };
     step([this] { Skin->setTransparent(false); });
-    step([this] { m_p1 = QImage(size(), QImage::Format_RGB32); });
-    step([this] { PaintSkin(); });
+    // The composition depends on the size alone: the one made at load serves
+    // the first showing, and a restore after minimising, as it is.
+    const bool composed = m_p1.size() == size();
+    if (!composed) {
+        step([this] { m_p1 = QImage(size(), QImage::Format_RGB32); });
+        step([this] { PaintSkin(); });
+    }
     step([this] {
         m_background = SkinPainter::CapturePicture(m_p1, 0, 0, m_p1.width(), m_p1.height());
         Skin->setFormPicture(m_background);
@@ -480,18 +518,18 @@ void Frmmain::followFavouriteOffer(bool favourite)
 void Frmmain::LoadTypeList()
 {
     TreeV->clear();
+    // The nodes are put together first and handed to the tree at once: a
+    // tree told of each node as it comes takes several times as long.
     QHash<CatalogueId, QTreeWidgetItem *> eras;
-    const QIcon eraIcon = imageListIcon(EraIcon);
-    const QIcon authorIcon = imageListIcon(AuthorIcon);
-
+    QList<QTreeWidgetItem *> nodes;
     for (const Era &era : CatalogueStore::Eras()) {
-        QTreeWidgetItem *node = makeNode(era.name, ItemKey::era(era.id), era.id, eraIcon);
-        TreeV->addTopLevelItem(node);
+        auto *node = new CatalogueNode(CatalogueNode::Era, era.id, era.name);
+        nodes.append(node);
         eras.insert(era.id, node);
     }
     QList<QTreeWidgetItem *> orphans;
     for (const Author &author : CatalogueStore::Authors()) {
-        QTreeWidgetItem *node = makeNode(author.name, ItemKey::author(author.id), author.id, authorIcon);
+        auto *node = new CatalogueNode(CatalogueNode::Author, author.id, author.name);
         if (QTreeWidgetItem *era = eras.value(author.eraId))
             era->addChild(node);
         else
@@ -499,7 +537,7 @@ void Frmmain::LoadTypeList()
     }
     // An author whose era is gone still shows, at the top level after the
     // eras, so one stray row cannot keep the catalogue from opening.
-    TreeV->addTopLevelItems(orphans);
+    TreeV->addTopLevelItems(nodes + orphans);
 }
 
 QString Frmmain::SelectedNodeKey() const
@@ -528,17 +566,17 @@ void Frmmain::RefReshList()
 
 void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
-    ShowPoemList(CatalogueStore::AuthorPoems(authorId));
+    ShowPoemList(CatalogueStore::AuthorPoemIds(authorId));
 
     Text3->clear();
     Text4->clear();
     Text2->setPlainText(forDisplay(GetZuoZheInfo(authorId)));
 }
 
-void Frmmain::ShowPoemList(const QList<PoemTitle> &poems)
+void Frmmain::ShowPoemList(const QList<CatalogueId> &poems)
 {
     ListView1->Clear();
-    ListView1->AddItems(poems);
+    ListView1->AddPoems(poems);
 }
 
 void Frmmain::RemoveSelectedNode()
@@ -631,15 +669,15 @@ void Frmmain::SearchPoems()
     const QString text = Text1->text();
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
         ListView1->Clear();
-        QList<PoemTitle> items;
+        QList<CatalogueId> hits;
         bool finished = true;
         try {
-            CatalogueStore::SearchPoems(searchMode(), text, items);
+            CatalogueStore::SearchPoems(searchMode(), text, hits);
         } catch (const DatabaseError &) {
             // The search ends quietly; the hits found so far stay listed.
             finished = false;
         }
-        ListView1->AddItems(items);
+        ListView1->AddPoems(hits);
         if (!finished)
             return;
     }

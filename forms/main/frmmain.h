@@ -61,8 +61,8 @@ public:
 
     void SearchPoems();
 
-    // Refills the poem list with these titles; the first becomes current.
-    void ShowPoemList(const QList<PoemTitle> &poems);
+    // Refills the poem list with these poems; the first becomes current.
+    void ShowPoemList(const QList<CatalogueId> &poems);
     // Takes the tree's current node away and leaves the tree without one, so
     // nothing else is opened in its place.
     void RemoveSelectedNode();

@@ -1,27 +1,37 @@
 #include "main/poemlistmodel.h"
 
 #include "main/itemdatarole.h"
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+
+namespace {
+
+// Titles are read this many rows at a time, from the row asked for on: one
+// screen of the list and then some.
+constexpr int kTitlesRead = 64;
+constexpr qsizetype kTitlesKept = 4096;
+
+} // namespace
 
 int PoemListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 QVariant PoemListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= m_ids.size())
         return {};
-    const PoemTitle &item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return item.title;
+        return titleAt(index.row());
     case Qt::DecorationRole:
         return m_icon;
     case ItemDataRole::Key:
-        return ItemKey::poem(item.id);
+        return ItemKey::poem(m_ids.at(index.row()));
     case ItemDataRole::Id:
-        return item.id;
+        return m_ids.at(index.row());
     default:
         return {};
     }
@@ -34,30 +44,75 @@ QVariant PoemListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
+QString PoemListModel::titleAt(int row) const
+{
+    const CatalogueId id = m_ids.at(row);
+    auto it = m_titles.constFind(id);
+    if (it == m_titles.constEnd()) {
+        readTitles(row);
+        it = m_titles.constFind(id);
+    }
+    return it == m_titles.constEnd() ? QString() : it.value();
+}
+
+void PoemListModel::readTitles(int row) const
+{
+    // Without a catalogue (a list filled with titles at hand) there is
+    // nothing to read.
+    if (!CatalogueConnection)
+        return;
+    if (m_titles.size() > kTitlesKept)
+        m_titles.clear();
+    QList<CatalogueId> wanted;
+    for (qsizetype i = row; i < m_ids.size() && wanted.size() < kTitlesRead; ++i) {
+        if (!m_titles.contains(m_ids.at(i)))
+            wanted.append(m_ids.at(i));
+    }
+    const QStringList titles = CatalogueStore::PoemTitles(wanted);
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        m_titles.insert(wanted.at(i), titles.at(i));
+}
+
 void PoemListModel::clear()
 {
-    if (m_items.isEmpty())
+    if (m_ids.isEmpty())
         return;
     beginResetModel();
-    m_items.clear();
+    m_ids.clear();
+    m_ids.squeeze();
+    m_titles.clear();
     endResetModel();
+}
+
+void PoemListModel::append(const QList<CatalogueId> &poems)
+{
+    if (poems.isEmpty())
+        return;
+    const int first = int(m_ids.size());
+    beginInsertRows(QModelIndex(), first, first + int(poems.size()) - 1);
+    if (m_ids.isEmpty())
+        m_ids = poems; // shared with the caller's list, not copied
+    else
+        m_ids.append(poems);
+    endInsertRows();
 }
 
 void PoemListModel::append(const QList<PoemTitle> &items)
 {
-    if (items.isEmpty())
-        return;
-    const int first = int(m_items.size());
-    beginInsertRows(QModelIndex(), first, first + int(items.size()) - 1);
-    m_items.append(items);
-    endInsertRows();
+    QList<CatalogueId> poems;
+    poems.reserve(items.size());
+    for (const PoemTitle &item : items) {
+        poems.append(item.id);
+        m_titles.insert(item.id, item.title);
+    }
+    append(poems);
 }
 
 void PoemListModel::removeAt(int row)
 {
-    if (row < 0 || row >= m_items.size())
+    if (row < 0 || row >= m_ids.size())
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    m_items.removeAt(row);
+    m_ids.removeAt(row);
     endRemoveRows();
 }

@@ -3,11 +3,14 @@
 #include "store/records.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 
-// The titles the poem list shows. A model rather than one widget item per
-// title, so a search that hits tens of thousands of poems fills the list at once.
+// The poems the poem list shows. It keeps their ids only and reads the
+// titles of the rows a view asks for, a screenful at a time, so a search
+// that hits every poem of the catalogue costs its ids and one screen of
+// titles.
 class PoemListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -21,11 +24,21 @@ public:
 
     void setIcon(const QIcon &icon) { m_icon = icon; }
     void clear();
+    void append(const QList<CatalogueId> &poems);
+    // Poems whose titles are at hand already.
     void append(const QList<PoemTitle> &items);
     void removeAt(int row);
-    const PoemTitle &at(int row) const { return m_items.at(row); }
+    CatalogueId idAt(int row) const { return m_ids.at(row); }
+    QString titleAt(int row) const;
+    PoemTitle at(int row) const { return {idAt(row), titleAt(row)}; }
+    // How many titles the list holds at the moment.
+    qsizetype titlesHeld() const { return m_titles.size(); }
 
 private:
-    QList<PoemTitle> m_items;
+    void readTitles(int row) const;
+
+    QList<CatalogueId> m_ids;
+    // The titles read so far; emptied when it grows past a few screens.
+    mutable QHash<CatalogueId, QString> m_titles;
     QIcon m_icon;
 };

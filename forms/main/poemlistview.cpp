@@ -52,25 +52,35 @@ void PoemListView::SetSelectedIndex(int index)
 QString PoemListView::SelectedKey() const
 {
     const int index = SelectedIndex();
-    return index ? ItemKey::poem(m_model->at(index - 1).id) : QString();
+    return index ? ItemKey::poem(m_model->idAt(index - 1)) : QString();
 }
 
 QString PoemListView::SelectedText() const
 {
     const int index = SelectedIndex();
-    return index ? m_model->at(index - 1).title : QString();
+    return index ? m_model->titleAt(index - 1) : QString();
 }
 
 CatalogueId PoemListView::SelectedPoemId() const
 {
     const int index = SelectedIndex();
-    return index ? m_model->at(index - 1).id : 0;
+    return index ? m_model->idAt(index - 1) : 0;
+}
+
+void PoemListView::AddPoems(const QList<CatalogueId> &poems)
+{
+    addToList([&] { m_model->append(poems); });
 }
 
 void PoemListView::AddItems(const QList<PoemTitle> &items)
 {
+    addToList([&] { m_model->append(items); });
+}
+
+void PoemListView::addToList(const std::function<void()> &append)
+{
     const bool wasEmpty = ListCount() == 0;
-    m_model->append(items);
+    append();
     if (wasEmpty && ListCount() > 0)
         setCurrentIndex(m_model->index(0));
 }

@@ -4,6 +4,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 // The poem list: one column of titles with their icon. Indexes are counted
 // from 1 as the commands count them; 0 means no current item.
 class PoemListView : public QTreeView
@@ -22,7 +24,9 @@ public:
     QString SelectedText() const;
     // The poem id of the current item, 0 for none.
     CatalogueId SelectedPoemId() const;
-    // Items added to an empty list make the first one current.
+    // Items added to an empty list make the first one current. The list
+    // reads the titles of the poems it shows itself.
+    void AddPoems(const QList<CatalogueId> &poems);
     void AddItems(const QList<PoemTitle> &items);
     void Clear();
     // Removes the current item and leaves the list without one.
@@ -42,5 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void addToList(const std::function<void()> &append);
+
     PoemListModel *m_model;
 };

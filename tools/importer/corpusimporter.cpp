@@ -5,6 +5,7 @@
 #include "importer/corpuscollections.h"
 #include "importer/corpusreader.h"
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 #include "importer/importerror.h"
 #include "importer/scriptconverter.h"
 #include "importer/temporarycatalogue.h"
@@ -206,6 +207,8 @@ ImportSummary CorpusImporter::run()
     try {
         std::unique_ptr<sqlite::Database> db = Catalogue::create(temporary.path());
         CatalogueWriter::tuneForBulkLoad(*db);
+        // The search index is built once every row is in, not row by row.
+        SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
         CatalogueBuilder builder(*db, converter);
 
@@ -232,6 +235,9 @@ ImportSummary CorpusImporter::run()
             }
         }
         summary = builder.finish();
+        Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
+        // Indexed here, so the program's first start need not.
+        SearchIndex::build(*db);
         transaction.commit();
     } catch (const DatabaseError &error) {
         throw ImportError(QStringLiteral("%1: cannot write the catalogue: %2 (%3)")

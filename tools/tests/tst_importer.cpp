@@ -1,4 +1,6 @@
 #include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/searchindex.h"
 #include "importer/corpusimporter.h"
 #include "importer/importerror.h"
 
@@ -132,6 +134,8 @@ public:
         }
         return {};
     }
+
+    sqlite::Database &db() { return *m_db; }
 
     QList<Row> poemsTitled(const QString &title)
     {
@@ -427,6 +431,21 @@ void TestImporter::script()
     const QString id = catalogue.authorId(songAuthors.constFirst().section(QLatin1Char('@'), 0, 0), u"宋"_s);
     const QStringList titles = catalogue.titlesOf(id);
     QCOMPARE(titles.contains(u"水调歌头"_s), !keepScript);
+
+    // The catalogue says which script it is in, and comes indexed for search:
+    // a simplified one converts a traditional search text, a kept-script one
+    // searches it as typed.
+    QCOMPARE(Catalogue::script(catalogue.db()), keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
+    QVERIFY(SearchIndex::isCurrent(catalogue.db()));
+    CatalogueConnection = Catalogue::open(import(u"all"_s, keepScript));
+    QList<PoemTitle> hits;
+    CatalogueStore::SearchPoems(SearchMode::Title, u"題西林壁"_s, hits);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.constFirst().title, title);
+    hits.clear();
+    CatalogueStore::SearchPoems(SearchMode::Title, u"题西林壁"_s, hits);
+    QCOMPARE(hits.size(), keepScript ? 0 : 1);
+    CatalogueConnection.reset();
 }
 
 void TestImporter::filesAreReadInNaturalOrder()

@@ -469,7 +469,7 @@ void TestCommands::deleteAuthor()
     QCOMPARE(m_f.cat->count(u"zuozhe"_s), 3);
 
     // The list shows another author's poems by now; it is cleared all the same.
-    m_f.form->ShowPoemList({{CatalogueStore::idFromText(m_f.chunwang), u"春望"_s}});
+    m_f.form->ShowPoemList({CatalogueStore::idFromText(m_f.chunwang)});
     fake().messages.clear();
     m_f.menu().mMoveUser->trigger();
     QCOMPARE(messageTexts(), QStringList({u"确定要删除作者 李白 及相关的诗词吗？"_s, u"选定的作者及相关诗词已经删除！"_s}));

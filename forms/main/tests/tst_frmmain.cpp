@@ -68,6 +68,7 @@ private slots:
     void searchWithOnlySpacesLeavesTheList();
     void searchKeepsStateAndStartsFromFirstHit();
     void searchErrorKeepsHitsSoFar();
+    void longListReadsTheTitlesItShows();
     void hintText();
     void tabLeavesThePoemBoxes();
     void controlsHaveAccessibleNames_data();
@@ -470,6 +471,30 @@ void TestFrmmain::searchErrorKeepsHitsSoFar()
     search(1, QStringLiteral("明月"));
     QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("静夜思")});
     QCOMPARE((**m_fake).messages.size(), 0);
+}
+
+void TestFrmmain::longListReadsTheTitlesItShows()
+{
+    // Four thousand poems whose titles hold "长", written by another program.
+    m_cat->db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+                                       " INSERT INTO shici (zzid, Title, Text, js) SELECT '%1', '长歌' || i, '', '' FROM n")
+                            .arg(m_dufu));
+    search(0, QStringLiteral("长"));
+    PoemListView *list = m_form->ListView1;
+    QCOMPARE(list->ListCount(), 4000);
+    list->grab();
+    // The list holds ids; it has read the titles of a screenful or so.
+    QVERIFY2(list->poems()->titlesHeld() < 200, qPrintable(QString::number(list->poems()->titlesHeld())));
+    QCOMPARE(list->SelectedText(), QStringLiteral("长歌1"));
+    QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("长歌1"));
+
+    m_form->ShowLastPoem();
+    list->grab();
+    QCOMPARE(list->SelectedIndex(), 4000);
+    QCOMPARE(list->SelectedText(), QStringLiteral("长歌4000"));
+    QVERIFY(list->SelectedKey().startsWith(QStringLiteral("Txt")));
+    QCOMPARE(list->SelectedKey(), QStringLiteral("Txt") + QString::number(list->SelectedPoemId()));
+    QVERIFY(list->poems()->titlesHeld() < 400);
 }
 
 void TestFrmmain::hintText()

@@ -1,0 +1,197 @@
+#include "store/postinglist.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
+namespace PostingList {
+
+namespace {
+
+void appendVarint(QByteArray &bytes, quint64 value)
+{
+    while (value >= 0x80) {
+        bytes.append(char(0x80 | (value & 0x7F)));
+        value >>= 7;
+    }
+    bytes.append(char(value));
+}
+
+quint64 readVarint(const unsigned char *&p, const unsigned char *end)
+{
+    quint64 value = 0;
+    for (int shift = 0; p < end && shift < 64; shift += 7) {
+        const unsigned char byte = *p++;
+        value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return value;
+}
+
+// The number of low bits kept per id: floor(log2(last / count)).
+int lowBits(quint64 last, quint64 count)
+{
+    const quint64 ratio = last / count;
+    return ratio ? std::bit_width(ratio) - 1 : 0;
+}
+
+// Up to eight bytes from offset on, little-endian; zeros past the end.
+quint64 word(const unsigned char *bytes, qsizetype size, qsizetype offset)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8 && offset + i < size; ++i)
+        value |= quint64(bytes[offset + i]) << (8 * i);
+    return value;
+}
+
+} // namespace
+
+void Builder::append(qint64 id)
+{
+    appendVarint(m_gaps, quint64(id - m_last));
+    m_last = id;
+    ++m_count;
+}
+
+QByteArray Builder::finish()
+{
+    Ids ids;
+    ids.reserve(m_count);
+    const auto *p = reinterpret_cast<const unsigned char *>(m_gaps.constData());
+    const unsigned char *const end = p + m_gaps.size();
+    qint64 id = 0;
+    while (p < end) {
+        id += qint64(readVarint(p, end));
+        ids.push_back(id);
+    }
+    *this = Builder();
+    return encode(ids);
+}
+
+QByteArray encode(const Ids &ids)
+{
+    QByteArray bytes;
+    appendVarint(bytes, quint64(ids.size()));
+    if (ids.empty())
+        return bytes;
+    const quint64 last = quint64(ids.back());
+    appendVarint(bytes, last);
+    const int low = lowBits(last, quint64(ids.size()));
+    const quint64 lowMask = (quint64(1) << low) - 1;
+
+    // The low bits, least significant first.
+    const qsizetype lowBytes = (ids.size() * low + 7) / 8;
+    const qsizetype lowStart = bytes.size();
+    bytes.resize(lowStart + lowBytes, '\0');
+    auto *lows = reinterpret_cast<unsigned char *>(bytes.data() + lowStart);
+    quint64 pending = 0;
+    int filled = 0;
+    for (const qint64 id : ids) {
+        pending |= (quint64(id) & lowMask) << filled;
+        filled += low;
+        while (filled >= 8) {
+            *lows++ = static_cast<unsigned char>(pending);
+            pending >>= 8;
+            filled -= 8;
+        }
+    }
+    if (filled > 0)
+        *lows = static_cast<unsigned char>(pending);
+
+    // The high bits: id i sets bit (id >> low) + i.
+    const quint64 highBits = (last >> low) + quint64(ids.size());
+    const qsizetype highStart = bytes.size();
+    bytes.resize(highStart + qsizetype((highBits + 7) / 8), '\0');
+    auto *highs = reinterpret_cast<unsigned char *>(bytes.data() + highStart);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const quint64 position = (quint64(ids[i]) >> low) + quint64(i);
+        highs[position / 8] |= static_cast<unsigned char>(1u << (position % 8));
+    }
+    return bytes;
+}
+
+qint64 count(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    return p ? qint64(readVarint(p, p + bytes.size())) : 0;
+}
+
+void decode(QByteArrayView bytes, Ids &ids)
+{
+    ids.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (!p)
+        return;
+    const unsigned char *const end = p + bytes.size();
+    const quint64 n = readVarint(p, end);
+    if (n == 0)
+        return;
+    const quint64 last = readVarint(p, end);
+    const int low = lowBits(last, n);
+    const quint64 lowMask = (quint64(1) << low) - 1;
+    const qsizetype lowBytes = qsizetype((n * quint64(low) + 7) / 8);
+    if (lowBytes > end - p)
+        return;
+    const unsigned char *const lows = p;
+    const unsigned char *const highs = p + lowBytes;
+    const qsizetype highSize = end - highs;
+
+    ids.reserve(qsizetype(std::min<quint64>(n, quint64(bytes.size()) * 8)));
+    quint64 lowBit = 0;
+    qsizetype chunk = 0; // the byte the current 64 high bits start at
+    quint64 bits = word(highs, highSize, 0);
+    for (quint64 i = 0; i < n; ++i) {
+        while (bits == 0) {
+            chunk += 8;
+            if (chunk >= highSize)
+                return; // a damaged list ends here
+            bits = word(highs, highSize, chunk);
+        }
+        const quint64 position = quint64(chunk) * 8 + quint64(std::countr_zero(bits));
+        bits &= bits - 1;
+        // Low bits: a 64-bit window always holds them (low < 32).
+        const quint64 window = word(lows, lowBytes, qsizetype(lowBit / 8)) >> (lowBit % 8);
+        lowBit += quint64(low);
+        ids.push_back(qint64(((position - i) << low) | (window & lowMask)));
+    }
+}
+
+Ids decode(QByteArrayView bytes)
+{
+    Ids ids;
+    decode(bytes, ids);
+    return ids;
+}
+
+Ids intersection(const Ids &a, const Ids &b)
+{
+    Ids out;
+    out.reserve(std::min(a.size(), b.size()));
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+Ids difference(Ids a, const Ids &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a;
+    // In place: the kept ids move forward over the dropped ones.
+    const auto kept = std::remove_if(a.begin(), a.end(), [&b](qint64 id) { return std::binary_search(b.begin(), b.end(), id); });
+    a.erase(kept, a.end());
+    return a;
+}
+
+Ids sortedUnion(Ids a, const Ids &b)
+{
+    if (b.isEmpty())
+        return a;
+    if (a.isEmpty())
+        return b;
+    Ids out;
+    out.reserve(a.size() + b.size());
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+} // namespace PostingList

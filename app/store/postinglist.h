@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QtGlobal>
+
+// A sorted list of row ids, stored in Elias-Fano form: the count and the
+// last id, then the low bits of every id side by side, then the high bits as
+// a run of unary steps. A list of n ids up to U costs about 2 + log2(U / n)
+// bits an id, whatever their spread, and reads back in one sequential pass.
+// Ids run from 1 to kMaxId.
+namespace PostingList {
+
+// A QList, so a list of hits passes from the index to the poem list's
+// model without a copy: a whole corpus of ids is megabytes.
+using Ids = QList<qint64>;
+
+inline constexpr qint64 kMaxId = 0x7FFFFFFF;
+
+// Collects ids in ascending order while a list is being built, as their
+// gaps (a byte or two each), and packs them at the end.
+class Builder
+{
+public:
+    void append(qint64 id);
+    qint64 size() const { return m_count; }
+    QByteArray finish();
+
+private:
+    QByteArray m_gaps;
+    qint64 m_count = 0;
+    qint64 m_last = 0;
+};
+
+QByteArray encode(const Ids &ids);
+void decode(QByteArrayView bytes, Ids &ids);
+Ids decode(QByteArrayView bytes);
+// The number of ids, read from the front without unpacking the rest.
+qint64 count(QByteArrayView bytes);
+
+// Sorted-set operations on sorted lists; the first list is returned as it
+// is (no copy) when the second one changes nothing.
+Ids intersection(const Ids &a, const Ids &b);
+Ids difference(Ids a, const Ids &b);
+Ids sortedUnion(Ids a, const Ids &b);
+
+} // namespace PostingList

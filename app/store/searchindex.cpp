@@ -1,0 +1,831 @@
+#include "store/searchindex.h"
+
+#include "store/catalogue.h"
+#include "store/databaseerror.h"
+#include "store/likepattern.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <sqlite3.h>
+
+namespace SearchIndex {
+
+namespace {
+
+using Like::Char;
+using PostingList::Ids;
+
+// Written into the catalogue with the index; a catalogue whose index carries
+// another text is indexed anew. It names everything that shapes the lists.
+const QString kVersion = QStringLiteral("1 elias-fano pairs 128 buckets 4096 16384 1024 1024 separators 1");
+const QString kVersionName = QStringLiteral("search_index");
+
+// A pair found in at least this many rows has a list of its own; rarer
+// pairs share one of the column's hashed lists, whose rows LIKE confirms.
+constexpr quint32 kOwnPairRows = 256;
+// A log longer than this is folded into the lists by maintain(); one longer
+// than the rebuild limit is cheaper to index anew.
+constexpr qint64 kLogLimit = 500;
+constexpr qint64 kRebuildLimit = 20000;
+// Characters past this are not Unicode: a value holding one (only malformed
+// UTF-8 decodes so) is always confirmed by LIKE.
+constexpr Char kLastCharacter = 0x10FFFF;
+constexpr int kCharacterBits = 21;
+
+// A table with the columns it searches; a source's number tells its rows
+// apart in the log.
+struct Source
+{
+    int number;
+    const char *table;
+    std::array<const char *, 3> columns;
+    int columnCount;
+};
+
+constexpr Source kPoems {0, "shici", {"Title", "Text", "js"}, 3};
+constexpr Source kAuthors {1, "zuozhe", {"zz", nullptr, nullptr}, 1};
+constexpr std::array<const Source *, 2> kSources {&kPoems, &kAuthors};
+
+// One searched column: its source, its place among the source's columns, its
+// number in the list keys, and how many hashed lists its rare pairs share.
+struct ColumnPlace
+{
+    const Source *source;
+    int slot;
+    int number;
+    quint32 buckets;
+};
+
+constexpr std::array<ColumnPlace, 4> kColumns {{
+    {&kPoems, 0, 0, 4096},
+    {&kPoems, 1, 1, 8192},
+    {&kPoems, 2, 2, 1024},
+    {&kAuthors, 0, 3, 1024},
+}};
+
+const ColumnPlace &place(Column column)
+{
+    return kColumns.at(std::size_t(column));
+}
+
+const ColumnPlace &place(const Source &source, int slot)
+{
+    for (const ColumnPlace &column : kColumns) {
+        if (column.source == &source && column.slot == slot)
+            return column;
+    }
+    throw DatabaseError(1, QStringLiteral("no searched column"));
+}
+
+QString quoted(const char *identifier)
+{
+    return QLatin1Char('"') + QString::fromLatin1(identifier) + QLatin1Char('"');
+}
+
+QString tableOf(const ColumnPlace &column)
+{
+    return quoted(column.source->table);
+}
+
+QString nameOf(const ColumnPlace &column)
+{
+    return quoted(column.source->columns.at(std::size_t(column.slot)));
+}
+
+// List keys: the column, the kind of list, and what it is the list of.
+enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5 };
+
+quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload = 0)
+{
+    return (quint64(column.number) << 52) | (quint64(kind) << 44) | payload;
+}
+
+quint64 characterKey(const ColumnPlace &column, Char c)
+{
+    return listKey(column, Kind::Character, c);
+}
+
+quint64 pairKey(const ColumnPlace &column, Char first, Char second)
+{
+    return listKey(column, Kind::Pair, (quint64(first) << kCharacterBits) | second);
+}
+
+quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
+{
+    quint32 h = (first * 0x9E3779B1u) ^ (second * 0x85EBCA77u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return listKey(column, Kind::Bucket, h % column.buckets);
+}
+
+// Punctuation, spaces and line breaks stand between words: pairs with one of
+// them are left out of the pair lists (they are two in five of all pairs, and
+// hardly ever searched for), and a search holding one narrows by its
+// characters alone. Fixed ranges, so the choice never changes under an index.
+bool separates(Char c)
+{
+    if (c < 0x80)
+        return !((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'));
+    return c <= 0xBF || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40)
+        || (c >= 0xFF5B && c <= 0xFF65);
+}
+
+bool paired(Char first, Char second)
+{
+    return !separates(first) && !separates(second);
+}
+
+bool inRange(qint64 id)
+{
+    return id >= 1 && id <= PostingList::kMaxId;
+}
+
+// A value as the index sees it: NULL, text (its folded characters), or
+// anything else (a number, a blob, malformed text), which LIKE always checks.
+struct Value
+{
+    enum class Kind { Null, Text, Other } kind = Kind::Null;
+    std::vector<Char> chars;
+};
+
+Value readValue(const sqlite::Statement &statement, int column)
+{
+    Value value;
+    switch (statement.type(column)) {
+    case SQLITE_NULL:
+        return value;
+    case SQLITE_TEXT:
+        value.chars = Like::characters(statement.utf8(column));
+        value.kind = std::any_of(value.chars.begin(), value.chars.end(), [](Char c) { return c > kLastCharacter; })
+            ? Value::Kind::Other
+            : Value::Kind::Text;
+        return value;
+    default:
+        value.kind = Value::Kind::Other;
+        return value;
+    }
+}
+
+// The lists a value belongs to, sorted, each once. ownList tells whether a
+// pair has a list of its own.
+template<typename OwnList> std::vector<quint64> keysOf(const ColumnPlace &column, const Value &value, OwnList ownList)
+{
+    std::vector<quint64> keys;
+    if (value.kind == Value::Kind::Null)
+        return {listKey(column, Kind::Null)};
+    if (value.kind == Value::Kind::Other)
+        return {listKey(column, Kind::Other)};
+    keys.reserve(value.chars.size() * 2);
+    for (std::size_t i = 0; i < value.chars.size(); ++i) {
+        keys.push_back(characterKey(column, value.chars[i]));
+        if (i + 1 < value.chars.size() && paired(value.chars[i], value.chars[i + 1])) {
+            const quint64 pair = pairKey(column, value.chars[i], value.chars[i + 1]);
+            keys.push_back(ownList(pair) ? pair : bucketKey(column, value.chars[i], value.chars[i + 1]));
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// The distinct pairs of a value, for counting the rows each is found in.
+void appendPairs(const ColumnPlace &column, const Value &value, std::vector<quint64> &pairs)
+{
+    if (value.kind != Value::Kind::Text)
+        return;
+    const std::size_t from = pairs.size();
+    for (std::size_t i = 0; i + 1 < value.chars.size(); ++i) {
+        if (paired(value.chars[i], value.chars[i + 1]))
+            pairs.push_back(pairKey(column, value.chars[i], value.chars[i + 1]));
+    }
+    std::sort(pairs.begin() + qsizetype(from), pairs.end());
+    pairs.erase(std::unique(pairs.begin() + qsizetype(from), pairs.end()), pairs.end());
+}
+
+// Counts keys in a flat open-addressed table: a whole corpus has millions of
+// distinct pairs, and this holds them in 12 bytes each.
+class KeyCounter
+{
+public:
+    KeyCounter()
+        : m_keys(1 << 16, 0)
+        , m_counts(1 << 16, 0)
+    {
+    }
+
+    void add(quint64 key)
+    {
+        if ((m_used + 1) * 10 > m_keys.size() * 7)
+            grow();
+        ++m_counts[slot(key)];
+    }
+
+    template<typename Visit> void forEach(Visit visit) const
+    {
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i])
+                visit(m_keys[i], m_counts[i]);
+        }
+    }
+
+private:
+    std::size_t slot(quint64 key)
+    {
+        const std::size_t mask = m_keys.size() - 1;
+        std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (m_keys[i] && m_keys[i] != key)
+            i = (i + 1) & mask;
+        if (!m_keys[i]) {
+            m_keys[i] = key;
+            ++m_used;
+        }
+        return i;
+    }
+
+    void grow()
+    {
+        std::vector<quint64> keys(m_keys.size() * 2, 0);
+        std::vector<quint32> counts(m_keys.size() * 2, 0);
+        keys.swap(m_keys);
+        counts.swap(m_counts);
+        m_used = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i])
+                m_counts[slot(keys[i])] = counts[i];
+        }
+    }
+
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_counts;
+    std::size_t m_used = 0;
+};
+
+QString rowsOf(const Source &source)
+{
+    QString sql = QStringLiteral("SELECT rowid");
+    for (int i = 0; i < source.columnCount; ++i)
+        sql += QStringLiteral(", ") + quoted(source.columns.at(std::size_t(i)));
+    return sql + QStringLiteral(" FROM ") + quoted(source.table) + QStringLiteral(" ORDER BY rowid");
+}
+
+const QStringList &triggerNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Source *source : kSources) {
+            for (const char *when : {"before_insert", "insert", "before_update", "update", "delete"})
+                list << QStringLiteral("search_%1_%2").arg(QString::fromLatin1(source->table), QString::fromLatin1(when));
+        }
+        return list;
+    }();
+    return names;
+}
+
+// The triggers that log a source's changed rows. A row is logged once until
+// the log is folded in: the first change records the values the lists hold
+// for it (indexed = 1), or that they hold nothing for it (a new row). The
+// BEFORE triggers record a row that an INSERT OR REPLACE or a change of id is
+// about to overwrite.
+QString triggersOf(const Source &source)
+{
+    const QString table = quoted(source.table);
+    const QString number = QString::number(source.number);
+    QStringList columns;
+    QStringList oldValues;
+    for (int i = 0; i < 3; ++i) {
+        const char *column = source.columns.at(std::size_t(i));
+        columns << (column ? quoted(column) : QStringLiteral("NULL"));
+        oldValues << (column ? QStringLiteral("OLD.") + quoted(column) : QStringLiteral("NULL"));
+    }
+    const QString logRow = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed, v0, v1, v2) ");
+    const QString logNew
+        = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed) VALUES (%1, NEW.rowid, 0);").arg(number);
+    const QString logOld
+        = logRow + QStringLiteral("VALUES (%1, OLD.rowid, 1, %2);").arg(number, oldValues.join(QStringLiteral(", ")));
+    const QString logExisting = logRow
+        + QStringLiteral("SELECT %1, rowid, 1, %2 FROM %3 WHERE rowid = NEW.rowid;")
+              .arg(number, columns.join(QStringLiteral(", ")), table);
+    QStringList watched {QStringLiteral("id")};
+    for (int i = 0; i < source.columnCount; ++i)
+        watched << quoted(source.columns.at(std::size_t(i)));
+    const QString prefix = QStringLiteral("search_") + QString::fromLatin1(source.table) + QLatin1Char('_');
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1before_insert BEFORE INSERT ON %2 BEGIN %3 END;"
+                          "CREATE TRIGGER IF NOT EXISTS %1insert AFTER INSERT ON %2 BEGIN %4 END;"
+                          "CREATE TRIGGER IF NOT EXISTS %1before_update BEFORE UPDATE OF id ON %2 "
+                          "WHEN NEW.rowid IS NOT OLD.rowid BEGIN %3 END;"
+                          "CREATE TRIGGER IF NOT EXISTS %1update AFTER UPDATE OF %5 ON %2 BEGIN %6 %4 END;"
+                          "CREATE TRIGGER IF NOT EXISTS %1delete AFTER DELETE ON %2 BEGIN %6 END;")
+        .arg(prefix, table, logExisting, logNew, watched.join(QStringLiteral(", ")), logOld);
+}
+
+void createTables(sqlite::Database &db)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search_lists (id INTEGER PRIMARY KEY, ids BLOB);"
+                              "CREATE TABLE IF NOT EXISTS search_log (source INTEGER NOT NULL, row INTEGER NOT NULL,"
+                              " indexed INTEGER NOT NULL, v0, v1, v2, UNIQUE (source, row));"));
+    for (const Source *source : kSources)
+        db.execute(triggersOf(*source));
+}
+
+qint64 scalar(sqlite::Database &db, const QString &sql)
+{
+    auto statement = db.prepare(sql);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+// Reads the index's lists and confirms rows with LIKE, within one read of
+// the file.
+class Reader
+{
+public:
+    explicit Reader(sqlite::Database &db)
+        : m_db(db)
+        , m_list(db.prepare(QStringLiteral("SELECT ids FROM search_lists WHERE id = ?")))
+    {
+    }
+
+    QByteArray bytes(quint64 key)
+    {
+        m_list.reset();
+        m_list.bind(1, qint64(key));
+        const QByteArray bytes = m_list.step() ? m_list.blob(0).toByteArray() : QByteArray();
+        m_list.reset();
+        return bytes;
+    }
+
+    bool has(quint64 key)
+    {
+        m_list.reset();
+        m_list.bind(1, qint64(key));
+        const bool found = m_list.step();
+        m_list.reset();
+        return found;
+    }
+
+    Ids ids(quint64 key) { return PostingList::decode(bytes(key)); }
+
+    // The rows of a source in the log.
+    Ids logged(const Source &source)
+    {
+        auto statement = m_db.prepare(QStringLiteral("SELECT row FROM search_log WHERE source = ? ORDER BY row"));
+        statement.bind(1, qint64(source.number));
+        Ids rows;
+        while (statement.step())
+            rows.push_back(statement.integer(0));
+        return rows;
+    }
+
+    // Those of the rows for which the condition on the column holds.
+    Ids confirm(const ColumnPlace &column, const Ids &rows, const QString &condition, const QVariant &pattern)
+    {
+        auto statement = m_db.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(condition.arg(nameOf(column)), tableOf(column)));
+        Ids confirmed;
+        for (const qint64 row : rows) {
+            // A reset clears the bindings as well.
+            statement.reset();
+            statement.bind(1, row);
+            if (pattern.isValid())
+                statement.bind(2, pattern);
+            if (statement.step() && statement.integer(0) == 1)
+                confirmed.push_back(row);
+        }
+        return confirmed;
+    }
+
+    // The rows that lie outside the ids a list can hold, for which the
+    // condition holds. There are none unless another program wrote them: the
+    // table's first and last row ids tell at once.
+    Ids outOfRange(const ColumnPlace &column, const QString &condition, const QVariant &pattern)
+    {
+        // Each end on its own: min() and max() together would scan the table.
+        auto ends = m_db.prepare(
+            QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tableOf(column)));
+        if (!ends.step() || ends.isNull(0) || (inRange(ends.integer(0)) && inRange(ends.integer(1))))
+            return {};
+        auto statement = m_db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE (rowid < 1 OR rowid > %2) AND %3 ORDER BY rowid")
+                                          .arg(tableOf(column))
+                                          .arg(PostingList::kMaxId)
+                                          .arg(condition.arg(nameOf(column))));
+        if (pattern.isValid())
+            statement.bind(2, pattern);
+        Ids rows;
+        while (statement.step())
+            rows.push_back(statement.integer(0));
+        return rows;
+    }
+
+    Ids scan(const ColumnPlace &column, const QVariant &pattern)
+    {
+        auto statement = m_db.prepare(
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ?1 ORDER BY rowid").arg(tableOf(column), nameOf(column)));
+        statement.bind(1, pattern);
+        Ids rows;
+        while (statement.step())
+            rows.push_back(statement.integer(0));
+        return rows;
+    }
+
+private:
+    sqlite::Database &m_db;
+    sqlite::Statement m_list;
+};
+
+// The lists that hold every row containing the run, and whether they hold no
+// other row.
+struct RunLists
+{
+    std::vector<quint64> keys;
+    bool exact = true;
+};
+
+void addRun(Reader &reader, const ColumnPlace &column, const std::vector<Char> &run, RunLists &lists)
+{
+    const auto character = [&](Char c) {
+        // A character no text value holds has no list: the run is in no row.
+        lists.keys.push_back(c > kLastCharacter ? listKey(column, Kind::Character, 0) : characterKey(column, c));
+    };
+    if (run.size() == 1) {
+        character(run.front());
+        return;
+    }
+    if (run.size() > 2)
+        lists.exact = false;
+    for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+        if (!paired(run[i], run[i + 1]) || run[i] > kLastCharacter || run[i + 1] > kLastCharacter) {
+            character(run[i]);
+            character(run[i + 1]);
+            lists.exact = false;
+            continue;
+        }
+        const quint64 pair = pairKey(column, run[i], run[i + 1]);
+        if (reader.has(pair)) {
+            lists.keys.push_back(pair);
+        } else {
+            // The shared list narrowed by both characters' lists.
+            lists.keys.push_back(bucketKey(column, run[i], run[i + 1]));
+            character(run[i]);
+            character(run[i + 1]);
+            lists.exact = false;
+        }
+    }
+}
+
+// The rows in every one of the lists: the shortest first, so the rest only
+// narrow what is left.
+Ids intersectLists(Reader &reader, std::vector<quint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<QByteArray> lists;
+    lists.reserve(keys.size());
+    for (const quint64 key : keys)
+        lists.push_back(reader.bytes(key));
+    std::sort(lists.begin(), lists.end(),
+        [](const QByteArray &a, const QByteArray &b) { return PostingList::count(a) < PostingList::count(b); });
+    Ids rows;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (i == 0) {
+            rows = PostingList::decode(lists[i]);
+        } else {
+            rows = PostingList::intersection(rows, PostingList::decode(lists[i]));
+        }
+        if (rows.empty())
+            break;
+    }
+    return rows;
+}
+
+// Asking LIKE about this many rows one by one costs about what a scan of
+// the whole table costs.
+qint64 confirmLimit(sqlite::Database &db, const ColumnPlace &column)
+{
+    const qint64 rows = scalar(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(tableOf(column)));
+    return std::max<qint64>(2000, rows / 8);
+}
+
+const QString kLikeCondition = QStringLiteral("%1 LIKE ?2");
+const QString kNullCondition = QStringLiteral("%1 IS NULL");
+
+// Lists being built: one builder for each list key, filled in row order.
+using Builders = QHash<quint64, PostingList::Builder>;
+
+void writeLists(sqlite::Database &db, Builders &builders)
+{
+    std::vector<quint64> keys;
+    keys.reserve(std::size_t(builders.size()));
+    for (auto it = builders.cbegin(); it != builders.cend(); ++it)
+        keys.push_back(it.key());
+    std::sort(keys.begin(), keys.end());
+    auto insert = db.prepare(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) VALUES (?, ?)"));
+    for (const quint64 key : keys) {
+        insert.reset();
+        insert.bind(1, qint64(key));
+        insert.bind(2, QVariant(builders[key].finish()));
+        insert.step();
+    }
+    builders.clear();
+}
+
+// The lists are built in as many passes over the rows as it takes to hold
+// about this many ids at a time: a whole corpus has tens of millions.
+constexpr qint64 kIdsPerPass = 16'000'000;
+
+int partOf(quint64 key, int parts)
+{
+    return int(((key * 0x9E3779B97F4A7C15ull) >> 32) % quint64(parts));
+}
+
+// Indexes one source: counts the rows each pair is found in, then fills the
+// lists, a share of them per pass.
+void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint64 total, const Progress &progress)
+{
+    const qint64 rowCount = scalar(db, QStringLiteral("SELECT count(*) FROM ") + quoted(source.table));
+    const qint64 start = done;
+    qint64 seen = 0;
+    const auto report = [&](qint64 rowsDone) {
+        if (progress && (++seen & 0xFFF) == 0)
+            progress(start + rowsDone, total);
+    };
+
+    KeyCounter counter;
+    qint64 ids = 0;
+    {
+        auto rows = db.prepare(rowsOf(source));
+        std::vector<quint64> pairs;
+        for (qint64 row = 0; rows.step(); ++row) {
+            report(row);
+            if (!inRange(rows.integer(0)))
+                continue;
+            pairs.clear();
+            for (int slot = 0; slot < source.columnCount; ++slot) {
+                const Value value = readValue(rows, slot + 1);
+                appendPairs(place(source, slot), value, pairs);
+                ids += qint64(value.chars.size()) + 1;
+            }
+            for (const quint64 pair : pairs)
+                counter.add(pair);
+        }
+    }
+    QSet<quint64> ownLists;
+    counter.forEach([&](quint64 key, quint32 count) {
+        if (count >= kOwnPairRows)
+            ownLists.insert(key);
+    });
+    counter = KeyCounter();
+
+    const auto ownList = [&](quint64 pair) { return ownLists.contains(pair); };
+    const int parts = int(std::max<qint64>(1, (ids + kIdsPerPass - 1) / kIdsPerPass));
+    for (int part = 0; part < parts; ++part) {
+        Builders builders;
+        auto rows = db.prepare(rowsOf(source));
+        for (qint64 row = 0; rows.step(); ++row) {
+            report(rowCount + (qint64(part) * rowCount + row) / parts);
+            const qint64 id = rows.integer(0);
+            if (!inRange(id))
+                continue;
+            for (int slot = 0; slot < source.columnCount; ++slot) {
+                for (const quint64 key : keysOf(place(source, slot), readValue(rows, slot + 1), ownList)) {
+                    if (partOf(key, parts) == part)
+                        builders[key].append(id);
+                }
+            }
+        }
+        rows.reset();
+        writeLists(db, builders);
+    }
+    done = start + 2 * rowCount;
+}
+
+// Folds the logged rows of one source into the lists: each list loses the
+// rows whose logged values it held and gains those whose present values
+// belong to it.
+void foldSource(sqlite::Database &db, const Source &source)
+{
+    Reader reader(db);
+    QHash<quint64, bool> own;
+    const auto ownList = [&](quint64 pair) {
+        auto it = own.find(pair);
+        if (it == own.end())
+            it = own.insert(pair, reader.has(pair));
+        return it.value();
+    };
+
+    QHash<quint64, std::pair<Ids, Ids>> changes; // key: rows to remove, rows to add
+    auto log = db.prepare(QStringLiteral("SELECT row, indexed, v0, v1, v2 FROM search_log WHERE source = ? ORDER BY row"));
+    log.bind(1, qint64(source.number));
+    QString present = rowsOf(source);
+    present.replace(QStringLiteral(" ORDER BY rowid"), QStringLiteral(" WHERE rowid = ?"));
+    auto current = db.prepare(present);
+    while (log.step()) {
+        const qint64 row = log.integer(0);
+        if (!inRange(row))
+            continue;
+        current.reset();
+        current.bind(1, row);
+        const bool exists = current.step();
+        for (int slot = 0; slot < source.columnCount; ++slot) {
+            const ColumnPlace &column = place(source, slot);
+            std::vector<quint64> before;
+            if (log.integer(1) == 1)
+                before = keysOf(column, readValue(log, 2 + slot), ownList);
+            std::vector<quint64> after;
+            if (exists)
+                after = keysOf(column, readValue(current, 1 + slot), ownList);
+            std::vector<quint64> gone;
+            std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+            std::vector<quint64> added;
+            std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+            for (const quint64 key : gone)
+                changes[key].first.push_back(row);
+            for (const quint64 key : added)
+                changes[key].second.push_back(row);
+        }
+    }
+    current.reset();
+    log.reset();
+
+    auto write = db.prepare(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) VALUES (?, ?)"));
+    auto remove = db.prepare(QStringLiteral("DELETE FROM search_lists WHERE id = ?"));
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        // The log is walked in row order, so both lists are sorted.
+        const Ids rows
+            = PostingList::sortedUnion(PostingList::difference(reader.ids(it.key()), it.value().first), it.value().second);
+        sqlite::Statement &statement = rows.empty() ? remove : write;
+        statement.reset();
+        statement.bind(1, qint64(it.key()));
+        if (!rows.empty())
+            statement.bind(2, QVariant(PostingList::encode(rows)));
+        statement.step();
+    }
+}
+
+} // namespace
+
+void create(sqlite::Database &db)
+{
+    createTables(db);
+    Catalogue::setInfo(db, kVersionName, kVersion);
+}
+
+bool isCurrent(sqlite::Database &db)
+{
+    auto tables = db.prepare(
+        QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('search_lists', 'search_log')"));
+    if (!tables.step() || tables.integer(0) != 2 || Catalogue::info(db, kVersionName) != kVersion)
+        return false;
+    auto triggers = db.prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger'"));
+    QStringList present;
+    while (triggers.step())
+        present << triggers.text(0);
+    const QStringList &required = triggerNames();
+    return std::all_of(required.begin(), required.end(), [&](const QString &name) { return present.contains(name); });
+}
+
+bool canIndex(sqlite::Database &db)
+{
+    // The id column is the row id when it is the table's only key and no
+    // separate index holds that key (as one would for a key that is not the
+    // row id, or in a table without row ids).
+    for (const Source *source : kSources) {
+        auto columns = db.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"));
+        columns.bind(1, QString::fromLatin1(source->table));
+        bool idIsKey = false;
+        int keys = 0;
+        while (columns.step()) {
+            if (columns.integer(1) > 0) {
+                ++keys;
+                idIsKey = columns.text(0).compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0;
+            }
+        }
+        auto indexes = db.prepare(QStringLiteral("SELECT count(*) FROM pragma_index_list(?) WHERE origin = 'pk'"));
+        indexes.bind(1, QString::fromLatin1(source->table));
+        indexes.step();
+        if (keys != 1 || !idIsKey || indexes.integer(0) != 0)
+            return false;
+    }
+    return true;
+}
+
+void build(sqlite::Database &db, const Progress &progress)
+{
+    sqlite::Savepoint savepoint(db);
+    createTables(db);
+    db.execute(QStringLiteral("DELETE FROM search_lists; DELETE FROM search_log;"));
+    qint64 total = 0;
+    for (const Source *source : kSources)
+        total += 2 * scalar(db, QStringLiteral("SELECT count(*) FROM ") + quoted(source->table));
+    qint64 done = 0;
+    if (progress)
+        progress(done, total);
+    for (const Source *source : kSources)
+        buildSource(db, *source, done, total, progress);
+    Catalogue::setInfo(db, kVersionName, kVersion);
+    savepoint.release();
+    if (progress)
+        progress(total, total);
+}
+
+void drop(sqlite::Database &db)
+{
+    sqlite::Savepoint savepoint(db);
+    for (const QString &trigger : triggerNames())
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS search_lists; DROP TABLE IF EXISTS search_log;"));
+    Catalogue::setInfo(db, kVersionName, QString());
+    savepoint.release();
+}
+
+void prepare(sqlite::Database &db, const Progress &progress)
+{
+    if (db.isReadOnly())
+        return;
+    if (!isCurrent(db)) {
+        if (canIndex(db))
+            build(db, progress);
+    } else if (scalar(db, QStringLiteral("SELECT count(*) FROM search_log")) > kRebuildLimit) {
+        build(db, progress);
+    } else {
+        maintain(db);
+    }
+}
+
+void maintain(sqlite::Database &db)
+{
+    if (db.isReadOnly() || !isCurrent(db))
+        return;
+    const qint64 logged = scalar(db, QStringLiteral("SELECT count(*) FROM search_log"));
+    if (logged <= kLogLimit)
+        return;
+    if (logged > kRebuildLimit) {
+        build(db);
+        return;
+    }
+    sqlite::Savepoint savepoint(db);
+    for (const Source *source : kSources)
+        foldSource(db, *source);
+    db.execute(QStringLiteral("DELETE FROM search_log"));
+    savepoint.release();
+}
+
+Ids search(sqlite::Database &db, Column which, const QString &text)
+{
+    const ColumnPlace &column = place(which);
+    // The pattern exactly as the plain query binds it.
+    const QByteArray utf8 = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
+    const QVariant pattern(QString::fromUtf8(utf8));
+    const Like::LikePattern like(utf8);
+    const std::vector<std::vector<Char>> runs = like.literalRuns();
+
+    sqlite::Savepoint read(db);
+    Reader reader(db);
+    Ids found;
+    // A pattern without characters (only "%" and "_"), or one too long for
+    // LIKE to accept, is LIKE's to answer, errors included.
+    if (runs.empty() || utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        found = reader.scan(column, pattern);
+        read.release();
+        return found;
+    }
+
+    RunLists lists;
+    for (const std::vector<Char> &run : runs)
+        addRun(reader, column, run, lists);
+    const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
+
+    const Ids logged = reader.logged(*column.source);
+    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), logged);
+    Ids toConfirm = PostingList::sortedUnion(logged, reader.ids(listKey(column, Kind::Other)));
+    if (!exact)
+        toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
+    if (qint64(toConfirm.size()) > confirmLimit(db, column)) {
+        found = reader.scan(column, pattern);
+    } else {
+        found = reader.confirm(column, toConfirm, kLikeCondition, pattern);
+        if (exact)
+            found = PostingList::sortedUnion(std::move(listed), found);
+        found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kLikeCondition, pattern));
+    }
+    read.release();
+    return found;
+}
+
+Ids poemsWithoutTitle(sqlite::Database &db)
+{
+    const ColumnPlace &column = place(Column::Title);
+    sqlite::Savepoint read(db);
+    Reader reader(db);
+    const Ids logged = reader.logged(*column.source);
+    Ids found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), logged);
+    found = PostingList::sortedUnion(std::move(found), reader.confirm(column, logged, kNullCondition, {}));
+    found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
+    read.release();
+    return found;
+}
+
+} // namespace SearchIndex

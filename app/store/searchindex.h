@@ -1,0 +1,74 @@
+#pragma once
+
+#include "store/postinglist.h"
+#include "store/sqlite.h"
+
+#include <QString>
+
+#include <functional>
+
+// The search index: for each searched column, the rows that hold each
+// character and each pair of neighbouring characters, so a search reads a
+// few short lists instead of every value in the table.
+//
+// It lives in the catalogue beside the tables it covers:
+//   search_lists  one row per list: the rows holding a character, a pair of
+//                 characters (pairs found in few rows share a hashed list),
+//                 a value that is NULL or not text; ids packed (PostingList)
+//   search_log    rows changed since the lists were written, with the values
+//                 the lists still hold for them
+// Triggers on the poem and author tables write search_log in the same
+// statement as the change, whoever makes it, so lists plus log always
+// describe the catalogue as it is. A search takes the lists' answer for the
+// rows not in the log and asks LIKE about the logged ones; maintain() folds a
+// long log back into the lists.
+//
+// A search returns exactly the rows, in the order, of
+//   SELECT rowid FROM table WHERE column LIKE '%' || text || '%' ORDER BY rowid
+// An answer read straight from the lists (a one-character search, a
+// two-character one whose pair has its own list) is exact by construction;
+// every other candidate from the lists is confirmed by SQLite's own LIKE on
+// that row, and a pattern the lists cannot narrow (only "%" and "_") is a
+// plain LIKE scan.
+namespace SearchIndex {
+
+enum class Column { Title, Text, Notes, AuthorName };
+
+// Rows done and rows in all, while the index is built.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Adds the index's tables and triggers to a catalogue whose tables are still
+// empty; the index is then current.
+void create(sqlite::Database &db);
+
+// True when the catalogue carries a complete index of this version with its
+// triggers, so search() may be used.
+bool isCurrent(sqlite::Database &db);
+
+// True when the tables allow an index: their ids are SQLite's row ids.
+bool canIndex(sqlite::Database &db);
+
+// Writes the index anew from the tables, in one transaction.
+void build(sqlite::Database &db, const Progress &progress = {});
+
+// Removes the index, its log and its triggers: the catalogue as a version
+// without it wrote it. A bulk load runs without them and builds at the end.
+void drop(sqlite::Database &db);
+
+// Run when a catalogue is opened: builds the index where it is missing or
+// stale (reporting progress), else folds a long log into the lists. Leaves a
+// read-only catalogue, or one whose tables cannot be indexed, as it is.
+void prepare(sqlite::Database &db, const Progress &progress = {});
+
+// Folds the log into the lists once it has grown past a few hundred rows;
+// otherwise does nothing. Runs in the caller's transaction, if any.
+void maintain(sqlite::Database &db);
+
+// The ids of the rows whose column matches LIKE '%' + text + '%', ascending.
+// The index must be current.
+PostingList::Ids search(sqlite::Database &db, Column column, const QString &text);
+
+// The ids of the poems whose title is NULL, ascending.
+PostingList::Ids poemsWithoutTitle(sqlite::Database &db);
+
+} // namespace SearchIndex

@@ -1,0 +1,645 @@
+#include "importer/corpusimporter.h"
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/databaseerror.h"
+#include "store/likepattern.h"
+#include "store/postinglist.h"
+#include "store/searchindex.h"
+#include "store/simplifier.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using SearchIndex::Column;
+
+namespace {
+
+constexpr Column kColumns[] = {Column::Title, Column::Text, Column::Notes, Column::AuthorName};
+constexpr SearchMode kModes[] = {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes};
+
+QString columnName(Column column)
+{
+    switch (column) {
+    case Column::Title:
+        return QStringLiteral("Title");
+    case Column::Text:
+        return QStringLiteral("Text");
+    case Column::Notes:
+        return QStringLiteral("js");
+    case Column::AuthorName:
+        return QStringLiteral("zz");
+    }
+    return {};
+}
+
+QString tableOf(Column column)
+{
+    return column == Column::AuthorName ? QStringLiteral("zuozhe") : QStringLiteral("shici");
+}
+
+// What the plain query answers: the reference every search is held to.
+PostingList::Ids likeRows(sqlite::Database &db, Column column, const QString &text)
+{
+    auto statement = db.prepare(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ? ORDER BY rowid").arg(tableOf(column), columnName(column)));
+    statement.bind(1, QString(QLatin1Char('%') + text + QLatin1Char('%')));
+    PostingList::Ids rows;
+    while (statement.step())
+        rows.push_back(statement.integer(0));
+    return rows;
+}
+
+qint64 scalar(sqlite::Database &db, const QString &sql)
+{
+    auto statement = db.prepare(sql);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+// Every value of the searched columns, to draw search texts from.
+QStringList searchedTexts(sqlite::Database &db)
+{
+    QStringList texts;
+    for (const Column column : kColumns) {
+        auto statement
+            = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text'").arg(columnName(column), tableOf(column)));
+        while (statement.step())
+            texts << statement.text(0);
+    }
+    return texts;
+}
+
+// A search text as a reader might type one: a piece of one to eight
+// characters of a real value, sometimes with a "_" or "%" in or around it,
+// with its ASCII letters in another case, or with a character added that
+// makes it find nothing.
+QString randomSearchText(QRandomGenerator &random, const QStringList &texts)
+{
+    const QList<uint> source = texts.at(random.bounded(int(texts.size()))).toUcs4();
+    if (source.isEmpty())
+        return QStringLiteral("月");
+    const int length = std::min(1 + random.bounded(8), int(source.size()));
+    const int start = random.bounded(int(source.size()) - length + 1);
+    QList<uint> chars = source.mid(start, length);
+    const auto at = [&](int extra) { return random.bounded(int(chars.size()) + extra); };
+    switch (random.bounded(12)) {
+    case 0:
+        chars[at(0)] = U'_';
+        break;
+    case 1:
+        chars.insert(at(1), U'%');
+        break;
+    case 2:
+        chars.prepend(U'_');
+        break;
+    case 3:
+        chars.append(U'_');
+        break;
+    case 4:
+        chars.append(0x4E00 + uint(random.bounded(0x5000)));
+        break;
+    case 5:
+        chars[at(0)] = U'%';
+        break;
+    case 6: {
+        QString flipped;
+        for (const QChar c : QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), chars.size()))
+            flipped += c.isUpper() ? c.toLower() : c.toUpper();
+        return flipped;
+    }
+    default:
+        break;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), chars.size());
+}
+
+// Texts that reach every path of the search: single characters, pairs with
+// and without lists of their own, punctuation, only wildcards, ASCII in
+// either case, and texts that find nothing.
+const QStringList &edgeTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("月"),
+        QStringLiteral("明月"),
+        QStringLiteral("春风得意"),
+        QStringLiteral("床前明月光"),
+        QStringLiteral("白日依山_"),
+        QStringLiteral("明月_时"),
+        QStringLiteral("%"),
+        QStringLiteral("_"),
+        QStringLiteral("__"),
+        QStringLiteral("%%"),
+        QStringLiteral("_%_"),
+        QStringLiteral("月，"),
+        QStringLiteral("，"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("moon"),
+        QStringLiteral("MOON"),
+        QStringLiteral("mO%n"),
+        QStringLiteral("Ab"),
+        QStringLiteral("23"),
+        QStringLiteral("3.5"),
+        QStringLiteral("\uFFFD"),
+        QStringLiteral("A"),
+        QStringLiteral("𠀀"),
+        QStringLiteral("电脑手机"),
+        QStringLiteral("'"),
+        QStringLiteral("月%月%月"),
+        QString(300, QLatin1Char('x')),
+    };
+    return texts;
+}
+
+} // namespace
+
+class TestSearchIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listsReadBackWhatWasWritten_data();
+    void listsReadBackWhatWasWritten();
+    void charactersAreReadAsLikeReadsThem_data();
+    void charactersAreReadAsLikeReadsThem();
+    void answersAsLikeForRandomTexts();
+    void storeSearchAnswersAsThePlainQueries();
+    void staysCurrentAfterEachWrite_data();
+    void staysCurrentAfterEachWrite();
+    void staysCurrentUnderRandomWrites();
+    void longLogIsFoldedOrRebuilt();
+    void catalogueWithoutIndexIsIndexedOnOpen();
+    void readOnlyCatalogueWithoutIndexSearchesWithLike();
+    void traditionalTextFindsSimplifiedCatalogue_data();
+    void traditionalTextFindsSimplifiedCatalogue();
+
+private:
+    // Checks that the index answers as LIKE for each text on each column.
+    void checkAgainstLike(const QStringList &texts, const char *when);
+
+    QTemporaryDir m_dir;
+    QString m_corpusCatalogue;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<sqlite::Database> m_db;
+};
+
+void TestSearchIndex::initTestCase()
+{
+    // A slice of the real corpus: the starter collections, about 1,700 poems.
+    ImportOptions options;
+    options.corpus = QStringLiteral(YMX_CORPUS);
+    options.output = m_dir.filePath(QStringLiteral("corpus.DLL"));
+    options.selection = ImportOptions::Selection::Starter;
+    if (!QFile::exists(options.corpus))
+        QFAIL("the poem corpus is missing: scripts/setup.sh fetches it into .corpus/");
+    CorpusImporter(options).run();
+    m_corpusCatalogue = options.output;
+
+    // Values the corpus does not have: ASCII in both cases, NULLs, numbers, a
+    // blob, malformed UTF-8, a NUL inside, characters outside the BMP, and
+    // rows whose ids a list cannot hold.
+    auto db = Catalogue::open(m_corpusCatalogue);
+    db->execute(QStringLiteral(
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', 'Moon Over the River', 'The MOON, the moon.', 'ab AB Ab');"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', 'moonless', NULL, NULL);"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', 'numbers', 12345, 3.5);"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', 'blob', X'E69C88', X'41');"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', CAST(X'E641E69C88' AS TEXT), CAST(X'80C080EDA080' AS TEXT),"
+        " CAST(X'F888808080E69C88' AS TEXT));"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', CAST(X'41004243' AS TEXT), '𠀀月𠀀', '');"
+        "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (-5, '1', '负月', '月明', '');"
+        "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (3000000000, '1', '大月', '明月', NULL);"
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES ('Li Bai', '1');"
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"));
+    SearchIndex::build(*db);
+}
+
+void TestSearchIndex::init()
+{
+    // Each test works on its own copy; the writes of one never reach another.
+    m_work = std::make_unique<QTemporaryDir>();
+    const QString path = m_work->filePath(QString::fromUtf16(kCatalogueFileName));
+    QVERIFY(QFile::copy(m_corpusCatalogue, path));
+    m_db = Catalogue::open(path);
+    CatalogueConnection = Catalogue::open(path);
+}
+
+void TestSearchIndex::cleanup()
+{
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    BiographyRecordset.reset();
+    CatalogueConnection.reset();
+    m_db.reset();
+    m_work.reset();
+}
+
+void TestSearchIndex::checkAgainstLike(const QStringList &texts, const char *when)
+{
+    QVERIFY(SearchIndex::isCurrent(*m_db));
+    for (const QString &text : texts) {
+        for (const Column column : kColumns) {
+            const PostingList::Ids expected = likeRows(*m_db, column, text);
+            const PostingList::Ids found = SearchIndex::search(*m_db, column, text);
+            if (found != expected) {
+                QFAIL(qPrintable(QStringLiteral("%1: \"%2\" in %3: %4 rows, LIKE finds %5")
+                                     .arg(QString::fromLatin1(when), text, columnName(column))
+                                     .arg(found.size())
+                                     .arg(expected.size())));
+            }
+        }
+    }
+}
+
+void TestSearchIndex::listsReadBackWhatWasWritten_data()
+{
+    QTest::addColumn<QList<qint64>>("ids");
+    QList<qint64> dense;
+    QList<qint64> sparse;
+    QList<qint64> mixed;
+    QRandomGenerator random(7);
+    for (qint64 id = 1; id <= 5000; ++id)
+        dense << id;
+    for (qint64 id = 1; id < PostingList::kMaxId - 1000000; id += 1 + random.bounded(1000000))
+        sparse << id;
+    for (qint64 id = 3; id < 400000; id += 1 + random.bounded(random.bounded(2) ? 3 : 5000))
+        mixed << id;
+    QTest::newRow("empty") << QList<qint64> {};
+    QTest::newRow("one") << QList<qint64> {1};
+    QTest::newRow("the last id a list holds") << QList<qint64> {1, PostingList::kMaxId};
+    QTest::newRow("every id") << dense;
+    QTest::newRow("far apart") << sparse;
+    QTest::newRow("runs and gaps") << mixed;
+}
+
+void TestSearchIndex::listsReadBackWhatWasWritten()
+{
+    QFETCH(QList<qint64>, ids);
+    const PostingList::Ids list(ids.begin(), ids.end());
+    const QByteArray bytes = PostingList::encode(list);
+    QCOMPARE(PostingList::decode(bytes), list);
+    QCOMPARE(PostingList::count(bytes), qint64(list.size()));
+
+    PostingList::Builder builder;
+    for (const qint64 id : list)
+        builder.append(id);
+    QCOMPARE(builder.finish(), bytes);
+    // Elias-Fano: about 2 + log2(last / count) bits an id.
+    if (list.size() > 100) {
+        const double bitsPerId = double(bytes.size()) * 8 / double(list.size());
+        QVERIFY2(bitsPerId < 3.5 + std::log2(double(list.back()) / double(list.size())), qPrintable(QString::number(bitsPerId)));
+    }
+}
+
+void TestSearchIndex::charactersAreReadAsLikeReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<uint>>("chars");
+    QTest::newRow("ASCII, folded") << QByteArray("aB") << QList<uint> {U'a', U'b'};
+    QTest::newRow("three bytes") << QByteArray("\xE6\x9C\x88") << QList<uint> {0x6708};
+    QTest::newRow("four bytes") << QByteArray("\xF0\xA0\x80\x80") << QList<uint> {0x20000};
+    QTest::newRow("lead byte cut short") << QByteArray("\xE6"
+                                                       "A")
+                                         << QList<uint> {0xFFFD, U'a'};
+    QTest::newRow("stray continuation byte") << QByteArray("\x80") << QList<uint> {0x80};
+    QTest::newRow("overlong") << QByteArray("\xC0\x80") << QList<uint> {0xFFFD};
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QList<uint> {0xFFFD};
+    QTest::newRow("past Unicode") << QByteArray("\xF8\x88\x80\x80\x80") << QList<uint> {0x200000};
+    QTest::newRow("ends at a NUL") << QByteArray("A\0B", 3) << QList<uint> {U'a'};
+    QTest::newRow("Latin-1 letters are not folded") << QByteArray("\xC3\x84") << QList<uint> {0xC4};
+}
+
+void TestSearchIndex::charactersAreReadAsLikeReadsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<uint>, chars);
+    const std::vector<Like::Char> read = Like::characters(bytes);
+    QCOMPARE(QList<uint>(read.begin(), read.end()), chars);
+
+    // SQLite agrees on the count: the value is LIKE exactly that many "_".
+    auto like = m_db->prepare(QStringLiteral("SELECT CAST(?1 AS TEXT) LIKE ?2, CAST(?1 AS TEXT) LIKE ?3"));
+    like.bind(1, QVariant(bytes));
+    like.bind(2, QString(chars.size(), QLatin1Char('_')));
+    like.bind(3, QString(chars.size() + 1, QLatin1Char('_')));
+    QVERIFY(like.step());
+    QCOMPARE(like.integer(0), 1);
+    QCOMPARE(like.integer(1), 0);
+}
+
+void TestSearchIndex::answersAsLikeForRandomTexts()
+{
+    QRandomGenerator random(20241215);
+    const QStringList texts = searchedTexts(*m_db);
+    QStringList queries = edgeTexts();
+    for (int i = 0; i < 600; ++i)
+        queries << randomSearchText(random, texts);
+    checkAgainstLike(queries, "corpus");
+}
+
+void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
+{
+    // The store's search, author mode with its poems author by author, the
+    // conversion of the text and a poem without a title included.
+    m_db->execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE Title = 'moonless'"));
+    QRandomGenerator random(99);
+    const QStringList texts = searchedTexts(*m_db);
+    QStringList queries = edgeTexts();
+    for (int i = 0; i < 150; ++i)
+        queries << randomSearchText(random, texts);
+    for (const QString &text : std::as_const(queries)) {
+        for (const SearchMode mode : kModes) {
+            QList<CatalogueId> found;
+            QList<CatalogueId> expected;
+            bool foundFailed = false;
+            bool expectedFailed = false;
+            try {
+                CatalogueStore::SearchPoems(mode, text, found);
+            } catch (const DatabaseError &) {
+                foundFailed = true;
+            }
+            try {
+                CatalogueStore::SearchPoemsWithLike(mode, Simplifier::toSimplified(text), expected);
+            } catch (const DatabaseError &) {
+                expectedFailed = true;
+            }
+            if (found != expected || foundFailed != expectedFailed)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" by mode %2: %3 hits, the plain queries %4")
+                                     .arg(text)
+                                     .arg(int(mode))
+                                     .arg(found.size())
+                                     .arg(expected.size())));
+        }
+    }
+}
+
+enum class Write {
+    AddPoem,
+    UpdatePoem,
+    DeletePoem,
+    DeleteAuthor,
+    SetFavourite,
+    AddAuthor,
+    AddEra,
+    RecordsetAddNew,
+    RecordsetUpdate,
+    RecordsetDelete,
+    OtherConnection,
+    InsertOrReplace,
+    ChangeOfId,
+};
+
+void TestSearchIndex::staysCurrentAfterEachWrite_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Column>("column");
+    QTest::addColumn<int>("change"); // how many more rows LIKE finds after the write
+
+    QTest::newRow("new poem") << Write::AddPoem << QStringLiteral("鲲鹏") << Column::Text << 1;
+    QTest::newRow("poem edited") << Write::UpdatePoem << QStringLiteral("鲲鹏") << Column::Notes << 1;
+    QTest::newRow("poem deleted") << Write::DeletePoem << QStringLiteral("床前明月光") << Column::Text << -1;
+    QTest::newRow("author deleted") << Write::DeleteAuthor << QStringLiteral("月") << Column::Text << -1;
+    QTest::newRow("favourite marked") << Write::SetFavourite << QStringLiteral("月") << Column::Text << 0;
+    QTest::newRow("new author") << Write::AddAuthor << QStringLiteral("鲲鹏") << Column::AuthorName << 1;
+    QTest::newRow("new era") << Write::AddEra << QStringLiteral("鲲鹏") << Column::AuthorName << 0;
+    QTest::newRow("row added through a result set") << Write::RecordsetAddNew << QStringLiteral("鲲鹏") << Column::Title << 1;
+    QTest::newRow("row changed through a result set") << Write::RecordsetUpdate << QStringLiteral("鲲鹏") << Column::Title << 1;
+    QTest::newRow("row deleted through a result set")
+        << Write::RecordsetDelete << QStringLiteral("静夜思") << Column::Title << -1;
+    QTest::newRow("another connection") << Write::OtherConnection << QStringLiteral("鲲鹏") << Column::Text << 1;
+    QTest::newRow("insert or replace") << Write::InsertOrReplace << QStringLiteral("床前明月光") << Column::Text << -1;
+    QTest::newRow("id changed") << Write::ChangeOfId << QStringLiteral("床前明月光") << Column::Text << 0;
+}
+
+void TestSearchIndex::staysCurrentAfterEachWrite()
+{
+    QFETCH(Write, write);
+    QFETCH(QString, text);
+    QFETCH(Column, column);
+    QFETCH(int, change);
+
+    const qint64 poem = scalar(*m_db, QStringLiteral("SELECT id FROM shici WHERE Text LIKE '%床前明月光%'"));
+    const qint64 author = scalar(*m_db, QStringLiteral("SELECT zzid FROM shici WHERE id = %1").arg(poem));
+    const qint64 before = qint64(likeRows(*m_db, column, text).size());
+    switch (write) {
+    case Write::AddPoem:
+        CatalogueStore::AddPoem(author, QStringLiteral("逍遥游"), QStringLiteral("北冥有鱼，化而为鲲鹏。"), QString());
+        break;
+    case Write::UpdatePoem:
+        QVERIFY(CatalogueStore::UpdatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("鲲鹏")));
+        break;
+    case Write::DeletePoem:
+        QVERIFY(CatalogueStore::DeletePoem(poem));
+        break;
+    case Write::DeleteAuthor:
+        CatalogueStore::DeleteAuthor(author);
+        break;
+    case Write::SetFavourite:
+        QVERIFY(CatalogueStore::SetFavourite(poem, true));
+        QVERIFY(CatalogueStore::FavouriteIds().contains(poem));
+        break;
+    case Write::AddAuthor:
+        CatalogueStore::AddAuthor(1, QStringLiteral("鲲鹏子"), QStringLiteral("逍遥"));
+        break;
+    case Write::AddEra:
+        CatalogueStore::AddEra(QStringLiteral("鲲鹏"));
+        break;
+    case Write::RecordsetAddNew: {
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::PoemByTitle(QStringLiteral("鲲鹏")));
+        rs->AddNew();
+        rs->SetField(QStringLiteral("zzid"), QString::number(author));
+        rs->SetField(QStringLiteral("Title"), QStringLiteral("鲲鹏"));
+        rs->Update();
+        break;
+    }
+    case Write::RecordsetUpdate: {
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::Poem(QString::number(poem)));
+        rs->SetField(QStringLiteral("title"), QStringLiteral("鲲鹏之歌"));
+        rs->Update();
+        break;
+    }
+    case Write::RecordsetDelete: {
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::Poem(QString::number(poem)));
+        rs->Delete();
+        break;
+    }
+    case Write::OtherConnection:
+        m_db->execute(QStringLiteral("UPDATE shici SET Text = Text || '鲲鹏' WHERE id = %1").arg(poem));
+        break;
+    case Write::InsertOrReplace:
+        m_db->execute(
+            QStringLiteral("INSERT OR REPLACE INTO shici (id, zzid, Title, Text) VALUES (%1, '%2', '静夜思', '举头望山月')")
+                .arg(poem)
+                .arg(author));
+        break;
+    case Write::ChangeOfId:
+        m_db->execute(QStringLiteral("UPDATE OR REPLACE shici SET id = 77777 WHERE id = %1").arg(poem));
+        break;
+    }
+    const qint64 after = qint64(likeRows(*m_db, column, text).size());
+    if (write == Write::DeleteAuthor)
+        QVERIFY(after < before); // every poem of the author went
+    else
+        QCOMPARE(after - before, qint64(change));
+    checkAgainstLike({text, QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("静夜思"), QStringLiteral("鲲"),
+                         QStringLiteral("_鹏")},
+        "after the write");
+}
+
+void TestSearchIndex::staysCurrentUnderRandomWrites()
+{
+    QRandomGenerator random(4242);
+    const QStringList texts = searchedTexts(*m_db);
+    const auto someText = [&] { return texts.at(random.bounded(int(texts.size()))); };
+    // A row at or after a random id, so the same seed makes the same writes.
+    const auto someRow = [&](const QString &table) {
+        const qint64 last = scalar(*m_db, QStringLiteral("SELECT max(id) FROM ") + table);
+        return scalar(*m_db,
+            QStringLiteral("SELECT id FROM %1 WHERE id >= %2 ORDER BY id LIMIT 1").arg(table).arg(random.bounded(last) + 1));
+    };
+    const auto somePoem = [&] { return someRow(QStringLiteral("shici")); };
+    const auto someAuthor = [&] { return someRow(QStringLiteral("zuozhe")); };
+    const auto logged = [&] { return scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")); };
+    bool folded = false;
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const qint64 before = logged();
+            switch (random.bounded(8)) {
+            case 0:
+            case 1:
+                CatalogueStore::AddPoem(someAuthor(), someText(), someText(), someText());
+                break;
+            case 2:
+                CatalogueStore::UpdatePoem(somePoem(), someText(), someText() + someText(), QString());
+                break;
+            case 3:
+                CatalogueStore::DeletePoem(somePoem());
+                break;
+            case 4:
+                CatalogueStore::AddAuthor(1, someText().left(4), QString());
+                break;
+            case 5: {
+                // Another program rewrites a block of rows.
+                auto update = m_db->prepare(QStringLiteral("UPDATE shici SET js = ? WHERE id % 13 = ?"));
+                update.bind(1, someText());
+                update.bind(2, qint64(random.bounded(13)));
+                update.step();
+                break;
+            }
+            case 6:
+                if (random.bounded(10) == 0)
+                    CatalogueStore::DeleteAuthor(someAuthor());
+                break;
+            default:
+                m_db->execute(QStringLiteral("UPDATE zuozhe SET zz = zz || '子' WHERE id = %1").arg(someAuthor()));
+                break;
+            }
+            folded = folded || logged() < before;
+        }
+        QStringList queries = edgeTexts().mid(0, 12);
+        for (int i = 0; i < 40; ++i)
+            queries << randomSearchText(random, texts);
+        checkAgainstLike(queries, "after random writes");
+    }
+    // The log grew past its limit along the way and was folded in.
+    QVERIFY(folded);
+}
+
+void TestSearchIndex::longLogIsFoldedOrRebuilt()
+{
+    // A few hundred logged rows are folded into the lists; tens of thousands
+    // rebuild them.
+    m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '乙' WHERE id % 2 = 0"));
+    QVERIFY(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")) > 500);
+    SearchIndex::maintain(*CatalogueConnection);
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")), 0);
+    checkAgainstLike({QStringLiteral("乙"), QStringLiteral("月乙"), QStringLiteral("月")}, "after folding");
+
+    m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 21000)"
+                                 " INSERT INTO shici (zzid, Title, Text, js) SELECT '1', '丙' || i, '丁' || i, NULL FROM n"));
+    SearchIndex::maintain(*CatalogueConnection);
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")), 0);
+    checkAgainstLike({QStringLiteral("丙"), QStringLiteral("丁1"), QStringLiteral("月")}, "after rebuilding");
+}
+
+void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
+{
+    // An older catalogue: the tables alone.
+    SearchIndex::drop(*m_db);
+    QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
+    QList<CatalogueId> plain;
+    CatalogueStore::SearchPoems(SearchMode::Text, QStringLiteral("明月"), plain);
+    QCOMPARE(PostingList::Ids(plain.begin(), plain.end()), likeRows(*m_db, Column::Text, QStringLiteral("明月")));
+
+    qint64 last = -1;
+    qint64 total = 0;
+    bool ordered = true;
+    SearchIndex::prepare(*CatalogueConnection, [&](qint64 done, qint64 all) {
+        ordered = ordered && done >= last && done <= all;
+        last = done;
+        total = all;
+    });
+    QVERIFY(ordered);
+    QVERIFY(total > 0);
+    QCOMPARE(last, total);
+    checkAgainstLike({QStringLiteral("明月"), QStringLiteral("月"), QStringLiteral("白日依山_")}, "indexed on open");
+}
+
+void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
+{
+    SearchIndex::drop(*m_db);
+    CatalogueConnection = std::make_unique<sqlite::Database>(m_db->path(), sqlite::Database::Mode::ReadOnly);
+    SearchIndex::prepare(*CatalogueConnection);
+    QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
+    QList<CatalogueId> found;
+    CatalogueStore::SearchPoems(SearchMode::Title, QStringLiteral("月"), found);
+    QCOMPARE(PostingList::Ids(found.begin(), found.end()), likeRows(*m_db, Column::Title, QStringLiteral("月")));
+}
+
+void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue_data()
+{
+    QTest::addColumn<Catalogue::Script>("script");
+    QTest::addColumn<SearchMode>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("simplified");
+    QTest::addColumn<bool>("converted");
+
+    QTest::newRow("simplified catalogue, title")
+        << Catalogue::Script::Simplified << SearchMode::Title << QStringLiteral("靜夜思") << QStringLiteral("静夜思") << true;
+    QTest::newRow("simplified catalogue, text")
+        << Catalogue::Script::Simplified << SearchMode::Text << QStringLiteral("風") << QStringLiteral("风") << true;
+    QTest::newRow("simplified text stays") << Catalogue::Script::Simplified << SearchMode::Text << QStringLiteral("明月")
+                                           << QStringLiteral("明月") << true;
+    QTest::newRow("kept script: as typed") << Catalogue::Script::Original << SearchMode::Title << QStringLiteral("靜夜思")
+                                           << QStringLiteral("静夜思") << false;
+    QTest::newRow("unrecorded: as typed") << Catalogue::Script::Unknown << SearchMode::Text << QStringLiteral("風")
+                                          << QStringLiteral("风") << false;
+}
+
+void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue()
+{
+    QFETCH(Catalogue::Script, script);
+    QFETCH(SearchMode, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, simplified);
+    QFETCH(bool, converted);
+
+    Catalogue::setScript(*m_db, script);
+    QList<CatalogueId> found;
+    CatalogueStore::SearchPoems(mode, text, found);
+    QList<CatalogueId> asSimplified;
+    CatalogueStore::SearchPoemsWithLike(mode, simplified, asSimplified);
+    QList<CatalogueId> asTyped;
+    CatalogueStore::SearchPoemsWithLike(mode, text, asTyped);
+    QVERIFY(!asSimplified.isEmpty());
+    QCOMPARE(found, converted ? asSimplified : asTyped);
+}
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "tst_searchindex.moc"

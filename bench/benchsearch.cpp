@@ -1,0 +1,700 @@
+// bench-search [CORPUS] [--cache DIR] [--runs N] [--scales third,whole,triple]
+//
+// Measures what a reader waits for on the whole corpus, through the
+// program's own code on its real widgets (offscreen): the start-up to the
+// main window shown with its tree, against a bare Qt window with a tree of
+// the same size; a click on the author with the most poems; each search
+// mode for a fixed set of texts, from the click on the search button to the
+// list filled and painted; the favourites list with 1,000 favourites; and
+// peak memory, also after a search that finds every poem. The same texts
+// are run as plain LIKE queries and as memmem scans over the texts held in
+// memory, and every figure is printed with its ratio to both. It runs on the
+// whole corpus, a third of it and three times it, and prints how the
+// figures grow. The whole corpus is imported once into the cache folder.
+//
+// Each measurement runs in a process of its own (this program, started with
+// --child), so memory and start-up are those of a fresh program.
+
+#include "app/application.h"
+#include "app/moddata.h"
+#include "benchcatalogues.h"
+#include "benchsupport.h"
+#include "buttons/xpcommand.h"
+#include "main/frmmain.h"
+#include "main/itemdatarole.h"
+#include "main/poemlistview.h"
+#include "platform/fonts.h"
+#include "platform/formregistry.h"
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/likepattern.h"
+#include "support/fakeplatform.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Arguments for the children's applications, which read none.
+int g_argc = 1;
+char g_name[] = "bench-search";
+char *g_argv[] = {g_name, nullptr};
+
+// The monotonic clock, which the parent and its children share.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Search
+{
+    const char *label;
+    QString text;
+};
+
+// One character, two, a four-character phrase, a five-character line, a
+// line with a forgotten character, and a text no poem holds.
+const QList<Search> &searches()
+{
+    static const QList<Search> list = {
+        {"1 char", QStringLiteral("月")},
+        {"2 chars", QStringLiteral("明月")},
+        {"phrase", QStringLiteral("春风得意")},
+        {"line", QStringLiteral("床前明月光")},
+        {"with _", QStringLiteral("白日依山_")},
+        {"no hits", QStringLiteral("电脑")},
+    };
+    return list;
+}
+
+const char *const kModeNames[] = {"title", "text", "author", "notes"};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// A figure a child reports: "@name<TAB>median ms<TAB>rows".
+void report(const QString &name, double value, qint64 rows = -1)
+{
+    Bench::print(QStringLiteral("@%1\t%2\t%3").arg(name).arg(value, 0, 'f', 3).arg(rows));
+}
+
+// Memory of this process from /proc: "VmRSS" now, "VmHWM" its peak, in MB.
+double memory(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Counts the paint events a widget gets, to wait until it has painted.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Lets the posted updates run until the widget has painted once more.
+void settle(const PaintCounter &painted)
+{
+    const int before = painted.count;
+    for (int i = 0; i < 10 && painted.count == before; ++i)
+        QCoreApplication::processEvents();
+}
+
+double timeOnce(const std::function<void()> &action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double timeRuns(int runs, const std::function<void()> &action)
+{
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i)
+        ms << timeOnce(action);
+    return median(ms);
+}
+
+// --- children ------------------------------------------------------------
+
+// The program's start: the catalogue opened, the main window shown with its
+// tree, painted.
+int childStartup(const QString &folder)
+{
+    Application app(g_argc, g_argv);
+    FakePlatformScope fake;
+    Frmmain *form = nullptr;
+    std::unique_ptr<PaintCounter> painted;
+    QElapsedTimer timer;
+    timer.start();
+    if (StartProgram(folder,
+            [&] {
+                form = new Frmmain;
+                painted = std::make_unique<PaintCounter>(form);
+                form->show();
+            })
+        != 0)
+        return 1;
+    settle(*painted);
+    report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
+    report(QStringLiteral("painted at"), double(monotonicNs()) / 1e6);
+    return 0;
+}
+
+// A bare Qt window of the same size with a tree of the same eras and
+// authors, read through the same store.
+int childBareStartup(const QString &folder)
+{
+    QApplication app(g_argc, g_argv);
+    QElapsedTimer timer;
+    timer.start();
+    CatalogueConnection = Catalogue::open(QDir(folder).filePath(QString::fromUtf16(kCatalogueFileName)));
+    QWidget window;
+    // The tree's Chinese names in the program's face, as the program shows them.
+    Fonts::install();
+    window.setFont(Fonts::songTi(9));
+    window.resize(633, 450);
+    auto *tree = new QTreeWidget(&window);
+    tree->setGeometry(10, 90, 176, 300);
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    QHash<CatalogueId, QTreeWidgetItem *> eras;
+    for (const Era &era : CatalogueStore::Eras()) {
+        auto *node = new QTreeWidgetItem(tree, QStringList {era.name});
+        eras.insert(era.id, node);
+    }
+    for (const Author &author : CatalogueStore::Authors()) {
+        if (QTreeWidgetItem *era = eras.value(author.eraId))
+            new QTreeWidgetItem(era, QStringList {author.name});
+    }
+    PaintCounter painted(&window);
+    window.show();
+    settle(painted);
+    report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
+    report(QStringLiteral("painted at"), double(monotonicNs()) / 1e6);
+    return 0;
+}
+
+QTreeWidgetItem *authorNode(QTreeWidget *tree, CatalogueId author)
+{
+    const QString key = ItemKey::author(author);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, ItemDataRole::Key).toString() == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The main window's clicks and searches, and memory.
+int childWindow(const QString &folder, int runs)
+{
+    Application app(g_argc, g_argv);
+    FakePlatformScope fake;
+    Frmmain *form = nullptr;
+    if (StartProgram(folder,
+            [&] {
+                form = new Frmmain;
+                form->show();
+            })
+        != 0)
+        return 1;
+    QCoreApplication::processEvents();
+    report(QStringLiteral("memory after start-up"), memory("VmRSS:"));
+    PaintCounter listPainted(form->ListView1->viewport());
+
+    // The author with the most poems, clicked in the tree.
+    CatalogueId largest = 0;
+    qsizetype most = -1;
+    for (const Author &author : CatalogueStore::Authors()) {
+        const qsizetype poems = CatalogueStore::AuthorPoemIds(author.id).size();
+        if (poems > most) {
+            most = poems;
+            largest = author.id;
+        }
+    }
+    QTreeWidgetItem *node = authorNode(form->TreeV, largest);
+    if (node->parent())
+        form->TreeV->expandItem(node->parent());
+    form->TreeV->scrollToItem(node);
+    QCoreApplication::processEvents();
+    const double click = timeRuns(runs, [&] {
+        QTest::mouseClick(form->TreeV->viewport(), Qt::LeftButton, {}, form->TreeV->visualItemRect(node).center());
+        settle(listPainted);
+    });
+    report(QStringLiteral("largest author (%1)").arg(node->text(0)), click, form->ListView1->ListCount());
+
+    for (int mode = 0; mode < 4; ++mode) {
+        form->Combo1->setCurrentIndex(mode);
+        for (const Search &search : searches()) {
+            form->Text1->setText(search.text);
+            const double ms = timeRuns(runs, [&] {
+                QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
+                settle(listPainted);
+            });
+            report(QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
+                form->ListView1->ListCount());
+        }
+    }
+    const int paints = listPainted.count;
+
+    // A search that finds every poem.
+    form->Combo1->setCurrentIndex(int(SearchMode::Text));
+    form->Text1->setText(QStringLiteral("%"));
+    const double all = timeOnce([&] {
+        QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
+        settle(listPainted);
+    });
+    report(QStringLiteral("text every poem"), all, form->ListView1->ListCount());
+    report(QStringLiteral("memory after every poem listed"), memory("VmRSS:"));
+
+    // 1,000 favourites spread over the catalogue, then the list of them:
+    // by ids, the titles read for the rows shown, and with every title read
+    // first.
+    const int poems = form->ListView1->ListCount();
+    {
+        auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
+        for (int i = 0; i < 1000; ++i)
+            CatalogueStore::SetFavourite(form->ListView1->poems()->idAt(int(qint64(i) * poems / 1000)), true);
+        transaction->commit();
+    }
+    const double favourites = timeRuns(runs, [&] {
+        form->ListView1->Clear();
+        form->ListView1->AddPoems(CatalogueStore::FavouriteIds());
+        settle(listPainted);
+    });
+    report(QStringLiteral("favourites"), favourites, form->ListView1->ListCount());
+    const double favouriteTitles = timeRuns(runs, [&] {
+        form->ListView1->Clear();
+        form->ListView1->AddItems(CatalogueStore::Favourites());
+        settle(listPainted);
+    });
+    report(QStringLiteral("favourites, titles read first"), favouriteTitles, form->ListView1->ListCount());
+    report(QStringLiteral("peak memory"), memory("VmHWM:"));
+    report(QStringLiteral("list paints"), paints);
+    UnloadAllForms();
+    return 0;
+}
+
+// The texts of one column in memory, one after another with a NUL between
+// them, with the row each starts.
+struct TextsInMemory
+{
+    QByteArray bytes;
+    QList<qsizetype> starts;
+    QList<CatalogueId> ids;
+};
+
+TextsInMemory loadTexts(const QString &table, const QString &column)
+{
+    TextsInMemory texts;
+    for (auto rs = OpenRecordset(*CatalogueConnection, Query {table, {}, Query::Compare::None, {}, {}}); !rs->Eof();
+         rs->MoveNext()) {
+        texts.starts.append(texts.bytes.size());
+        texts.ids.append(rs->Fields(QStringLiteral("id")).toLongLong());
+        texts.bytes.append(rs->TextOrEmpty(column).toUtf8());
+        texts.bytes.append('\0');
+    }
+    return texts;
+}
+
+// LIKE's pieces matched against a value in memory, for the rows where the
+// longest run of characters was found.
+bool likeMatches(const std::vector<Like::Char> &value, const Like::LikePattern &pattern)
+{
+    std::size_t from = 0;
+    for (const Like::LikePattern::Piece &piece : pattern.pieces()) {
+        bool found = false;
+        for (std::size_t at = from; at + piece.size() <= value.size() && !found; ++at) {
+            found = std::equal(piece.begin(), piece.end(), value.begin() + qsizetype(at),
+                [](const Like::LikePattern::Token &token, Like::Char c) { return token.any || token.c == c; });
+            if (found)
+                from = at + piece.size();
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The rows holding the text, by memmem over the texts in memory.
+QList<CatalogueId> memmemSearch(const TextsInMemory &texts, const QString &text)
+{
+    const QByteArray pattern = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
+    const Like::LikePattern like(pattern);
+    std::vector<Like::Char> longest;
+    for (const auto &run : like.literalRuns()) {
+        if (run.size() > longest.size())
+            longest = run;
+    }
+    const QByteArray needle = QString::fromUcs4(longest.data(), qsizetype(longest.size())).toUtf8();
+    const bool plain = like.isSubstring();
+    QList<CatalogueId> rows;
+    const char *const begin = texts.bytes.constData();
+    const char *const end = begin + texts.bytes.size();
+    const char *at = begin;
+    while (at < end) {
+        const void *hit = memmem(at, std::size_t(end - at), needle.constData(), std::size_t(needle.size()));
+        if (!hit)
+            break;
+        const qsizetype offset = static_cast<const char *>(hit) - begin;
+        const qsizetype row = std::upper_bound(texts.starts.begin(), texts.starts.end(), offset) - texts.starts.begin() - 1;
+        const qsizetype rowEnd = row + 1 < texts.starts.size() ? texts.starts.at(row + 1) : texts.bytes.size();
+        if (plain
+            || likeMatches(Like::characters(QByteArrayView(begin + texts.starts.at(row), rowEnd - texts.starts.at(row))), like))
+            rows.append(texts.ids.at(row));
+        at = begin + rowEnd;
+    }
+    return rows;
+}
+
+// The plain LIKE queries walked as the search once walked them, and the
+// same search by memmem over the texts held in memory.
+int childBaselines(const QString &path, int runs)
+{
+    QCoreApplication app(g_argc, g_argv);
+    CatalogueConnection = Catalogue::open(path);
+    const auto walk = [](const Query &query) {
+        qint64 rows = 0;
+        for (auto rs = OpenRecordset(*CatalogueConnection, query); !rs->Eof(); rs->MoveNext())
+            ++rows;
+        return rows;
+    };
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const Search &search : searches()) {
+            qint64 rows = 0;
+            const double ms = timeRuns(runs, [&] {
+                if (SearchMode(mode) == SearchMode::Author) {
+                    rows = 0;
+                    for (auto authors = OpenRecordset(*CatalogueConnection, Queries::AuthorSearch(search.text)); !authors->Eof();
+                         authors->MoveNext())
+                        rows += walk(Queries::AuthorPoems(authors->Text(QStringLiteral("id"))));
+                } else {
+                    rows = walk(SearchMode(mode) == SearchMode::Title ? Queries::TitleSearch(search.text)
+                            : SearchMode(mode) == SearchMode::Text    ? Queries::TextSearch(search.text)
+                                                                      : Queries::NotesSearch(search.text));
+                }
+            });
+            report(QStringLiteral("like %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
+                rows);
+        }
+    }
+
+    // The program's own search, without the window: the store's answer.
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const Search &search : searches()) {
+            qsizetype rows = 0;
+            const double ms = timeRuns(runs, [&] {
+                QList<CatalogueId> hits;
+                CatalogueStore::SearchPoems(SearchMode(mode), search.text, hits);
+                rows = hits.size();
+            });
+            report(QStringLiteral("store %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),
+                ms, rows);
+        }
+    }
+
+    const QString poems = QStringLiteral("shici");
+    const TextsInMemory columns[] = {loadTexts(poems, QStringLiteral("Title")), loadTexts(poems, QStringLiteral("Text")), {},
+        loadTexts(poems, QStringLiteral("js"))};
+    const TextsInMemory names = loadTexts(QStringLiteral("zuozhe"), QStringLiteral("zz"));
+    QHash<CatalogueId, QList<CatalogueId>> poemsOf;
+    for (auto rs = OpenRecordset(*CatalogueConnection, Query {poems, {}, Query::Compare::None, {}, {}}); !rs->Eof();
+         rs->MoveNext())
+        poemsOf[rs->Text(QStringLiteral("zzid")).toLongLong()].append(rs->Fields(QStringLiteral("id")).toLongLong());
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const Search &search : searches()) {
+            qsizetype rows = 0;
+            const double ms = timeRuns(runs, [&] {
+                if (SearchMode(mode) == SearchMode::Author) {
+                    QList<CatalogueId> found;
+                    for (const CatalogueId author : memmemSearch(names, search.text))
+                        found += poemsOf.value(author);
+                    rows = found.size();
+                } else {
+                    rows = memmemSearch(columns[mode], search.text).size();
+                }
+            });
+            report(QStringLiteral("memmem %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),
+                ms, rows);
+        }
+    }
+    return 0;
+}
+
+// --- the run -------------------------------------------------------------
+
+struct Figure
+{
+    double ms = 0;
+    qint64 rows = -1;
+};
+using Figures = QMap<QString, Figure>;
+
+// Runs this program as a child and collects the figures it reports.
+Figures runChild(const QStringList &arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    const double started = double(monotonicNs()) / 1e6;
+    child.start(QCoreApplication::applicationFilePath(), QStringList {QStringLiteral("--child")} + arguments);
+    child.waitForFinished(-1);
+    Figures figures;
+    figures.insert(QStringLiteral("started at"), {started, -1});
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith('@'))
+            continue;
+        const QList<QByteArray> fields = line.mid(1).split('\t');
+        figures.insert(QString::fromUtf8(fields.value(0)), {fields.value(1).toDouble(), fields.value(2).toLongLong()});
+    }
+    // Qt's remarks on the offscreen platform are shown only when a child fails.
+    if (child.exitCode() != 0 || figures.isEmpty())
+        Bench::print(QStringLiteral("child %1 failed:\n%2")
+                         .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(child.readAllStandardError())));
+    return figures;
+}
+
+// A figure by name; the largest author's name differs between scales.
+Figure figure(const Figures &figures, const QString &name)
+{
+    if (name.startsWith(QStringLiteral("largest"))) {
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
+            if (it.key().startsWith(QStringLiteral("largest")))
+                return it.value();
+        }
+    }
+    return figures.value(name);
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 2 : 1);
+}
+
+struct ScaleFigures
+{
+    Figures window;
+    Figures baselines;
+    double startup = 0;
+    double bareStartup = 0;
+    double startupTotal = 0;
+    double bareStartupTotal = 0;
+    qint64 size = 0;
+    qint64 sizeWithout = 0;
+};
+
+ScaleFigures measure(const QString &catalogue, int runs, int startups)
+{
+    ScaleFigures scale;
+    QTemporaryDir work;
+    const QString copy = work.filePath(QString::fromUtf16(kCatalogueFileName));
+    QFile::copy(catalogue, copy);
+    scale.size = QFileInfo(catalogue).size();
+    scale.sizeWithout = Bench::sizeWithoutIndex(catalogue, work.path());
+
+    QList<double> ours;
+    QList<double> bare;
+    QList<double> oursTotal;
+    QList<double> bareTotal;
+    for (int i = 0; i < startups; ++i) {
+        const Figures o = runChild({QStringLiteral("startup"), work.path()});
+        const Figures b = runChild({QStringLiteral("bare"), work.path()});
+        ours << o.value(QStringLiteral("startup")).ms;
+        bare << b.value(QStringLiteral("startup")).ms;
+        const auto sinceSpawn = [](const Figures &f) {
+            return f.value(QStringLiteral("painted at")).ms - f.value(QStringLiteral("started at")).ms;
+        };
+        oursTotal << sinceSpawn(o);
+        bareTotal << sinceSpawn(b);
+    }
+    scale.startup = median(ours);
+    scale.bareStartup = median(bare);
+    scale.startupTotal = median(oursTotal);
+    scale.bareStartupTotal = median(bareTotal);
+    scale.window = runChild({QStringLiteral("window"), work.path(), QString::number(runs)});
+    scale.baselines = runChild({QStringLiteral("baselines"), copy, QString::number(runs)});
+    return scale;
+}
+
+void printScale(const QString &name, const ScaleFigures &scale, double searchTarget)
+{
+    Bench::print(QString());
+    Bench::print(QStringLiteral("== %1 the corpus: %2 MB catalogue, %3 MB without the search index (+%4%)")
+                     .arg(name)
+                     .arg(double(scale.size) / 1e6, 0, 'f', 1)
+                     .arg(double(scale.sizeWithout) / 1e6, 0, 'f', 1)
+                     .arg(100.0 * double(scale.size - scale.sizeWithout) / double(scale.sizeWithout), 0, 'f', 1));
+    Bench::print(QStringLiteral("start-up, from starting the process to the main window painted with its tree: %1 ms,"
+                                " a bare Qt window with the same tree %2 ms: %3x")
+                     .arg(ms(scale.startupTotal), ms(scale.bareStartupTotal))
+                     .arg(scale.startupTotal / scale.bareStartupTotal, 0, 'f', 2));
+    Bench::print(QStringLiteral("  of which after the application object: %1 ms against %2 ms: %3x")
+                     .arg(ms(scale.startup), ms(scale.bareStartup))
+                     .arg(scale.startup / scale.bareStartup, 0, 'f', 2));
+    for (auto it = scale.window.cbegin(); it != scale.window.cend(); ++it) {
+        if (it.key().startsWith(QStringLiteral("largest")) || it.key().startsWith(QStringLiteral("favourites")))
+            Bench::print(QStringLiteral("%1 %2 ms, %3 rows").arg(it.key(), -32).arg(ms(it.value().ms), 8).arg(it.value().rows));
+    }
+    Bench::print(QStringLiteral("%1 %2 ms, %3 rows")
+                     .arg(QStringLiteral("text search finding every poem"), -32)
+                     .arg(ms(scale.window.value(QStringLiteral("text every poem")).ms), 8)
+                     .arg(scale.window.value(QStringLiteral("text every poem")).rows));
+    Bench::print(QStringLiteral("memory: %1 MB after start-up, %2 MB with every poem listed, peak %3 MB")
+                     .arg(scale.window.value(QStringLiteral("memory after start-up")).ms, 0, 'f', 1)
+                     .arg(scale.window.value(QStringLiteral("memory after every poem listed")).ms, 0, 'f', 1)
+                     .arg(scale.window.value(QStringLiteral("peak memory")).ms, 0, 'f', 1));
+    Bench::print(QStringLiteral("searches: click to list painted (ms), the store's search alone (store ms), the plain LIKE"
+                                " queries (LIKE ms) and memmem over the texts in memory (memmem ms); x: how many times"
+                                " faster the click is than each, and the store than LIKE"));
+    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                     .arg(QStringLiteral("mode, text"), -16)
+                     .arg(QStringLiteral("rows"), 7)
+                     .arg(QStringLiteral("ms"), 7)
+                     .arg(QStringLiteral("store ms"), 8)
+                     .arg(QStringLiteral("LIKE ms"), 8)
+                     .arg(QStringLiteral("memmem ms"), 9)
+                     .arg(QStringLiteral("xLIKE"), 7)
+                     .arg(QStringLiteral("xmemmem"), 7)
+                     .arg(QStringLiteral("store xLIKE"), 11)
+                     .arg(QStringLiteral("target")));
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const Search &search : searches()) {
+            const QString key
+                = QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label));
+            const Figure ours = scale.window.value(key);
+            const Figure store = scale.baselines.value(QStringLiteral("store ") + key);
+            const Figure like = scale.baselines.value(QStringLiteral("like ") + key);
+            const Figure memmem = scale.baselines.value(QStringLiteral("memmem ") + key);
+            const bool fast = ours.ms <= searchTarget;
+            const bool faster = like.ms >= 5 * ours.ms;
+            const bool agree = ours.rows == like.rows && like.rows == memmem.rows && store.rows == like.rows;
+            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10%11")
+                             .arg(key, -16)
+                             .arg(ours.rows, 7)
+                             .arg(ms(ours.ms), 7)
+                             .arg(ms(store.ms), 8)
+                             .arg(ms(like.ms), 8)
+                             .arg(ms(memmem.ms), 9)
+                             .arg(like.ms / ours.ms, 7, 'f', 1)
+                             .arg(memmem.ms / ours.ms, 7, 'f', 2)
+                             .arg(like.ms / store.ms, 11, 'f', 1)
+                             .arg(fast && faster ? QStringLiteral("met")
+                                     : fast      ? QStringLiteral("<=%1 ms, not 5x LIKE").arg(searchTarget)
+                                                 : QStringLiteral("MISSED"))
+                             .arg(agree ? QString()
+                                        : QStringLiteral("  (rows differ: store %1, LIKE %2, memmem %3)")
+                                              .arg(store.rows)
+                                              .arg(like.rows)
+                                              .arg(memmem.rows)));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
+        const QString what = QString::fromLocal8Bit(argv[2]);
+        const QString where = QString::fromLocal8Bit(argv[3]);
+        const int runs = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1;
+        if (what == QStringLiteral("startup"))
+            return childStartup(where);
+        if (what == QStringLiteral("bare"))
+            return childBareStartup(where);
+        if (what == QStringLiteral("window"))
+            return childWindow(where, runs);
+        if (what == QStringLiteral("baselines"))
+            return childBaselines(where, runs);
+        return 2;
+    }
+
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QStringList options {QStringLiteral("--cache"), QStringLiteral("--runs"), QStringLiteral("--scales")};
+    const QString cache = Bench::option(arguments, QStringLiteral("--cache"),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bench-cache")));
+    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    const QStringList scales
+        = Bench::option(arguments, QStringLiteral("--scales"), QStringLiteral("third,whole,triple")).split(QLatin1Char(','));
+    const QString corpus = Bench::corpusFolder(Bench::withoutOptions(arguments, options));
+
+    QMap<int, ScaleFigures> measured;
+    const QList<QPair<QString, Bench::Scale>> all {{QStringLiteral("third"), Bench::Scale::Third},
+        {QStringLiteral("whole"), Bench::Scale::Whole}, {QStringLiteral("triple"), Bench::Scale::Triple}};
+    for (const auto &[name, scale] : all) {
+        if (!scales.contains(name))
+            continue;
+        const QString catalogue = Bench::cachedCatalogue(scale, cache, corpus);
+        Bench::print(QStringLiteral("measuring %1 the corpus (%2 runs each)...").arg(Bench::scaleName(scale)).arg(runs));
+        measured.insert(int(scale), measure(catalogue, runs, std::max(3, runs / 2 + 1)));
+    }
+    for (auto it = measured.cbegin(); it != measured.cend(); ++it)
+        printScale(
+            Bench::scaleName(Bench::Scale(it.key())), it.value(), Bench::Scale(it.key()) == Bench::Scale::Triple ? 40 : 20);
+
+    // How each figure grows with the catalogue.
+    if (measured.size() > 1) {
+        Bench::print(QString());
+        Bench::print(QStringLiteral("== growth, ms (rows)"));
+        QStringList header {QStringLiteral("%1").arg(QStringLiteral("figure"), -32)};
+        for (auto it = measured.cbegin(); it != measured.cend(); ++it)
+            header << QStringLiteral("%1").arg(Bench::scaleName(Bench::Scale(it.key())), 18);
+        Bench::print(header.join(QLatin1Char(' ')));
+        const ScaleFigures &first = measured.first();
+        const auto row = [&](const QString &name, const std::function<double(const ScaleFigures &)> &value) {
+            QStringList cells {QStringLiteral("%1").arg(name, -32)};
+            for (auto it = measured.cbegin(); it != measured.cend(); ++it)
+                cells
+                    << QStringLiteral("%1 (x%2)").arg(ms(value(it.value())), 9).arg(value(it.value()) / value(first), 4, 'f', 1);
+            Bench::print(cells.join(QLatin1Char(' ')));
+        };
+        row(QStringLiteral("start-up"), [](const ScaleFigures &s) { return s.startupTotal; });
+        row(QStringLiteral("bare tree window"), [](const ScaleFigures &s) { return s.bareStartupTotal; });
+        for (auto it = first.window.cbegin(); it != first.window.cend(); ++it) {
+            const QString key = it.key();
+            if (key == QStringLiteral("list paints"))
+                continue;
+            row(key.startsWith(QStringLiteral("largest")) ? QStringLiteral("largest author") : key,
+                [key](const ScaleFigures &s) { return figure(s.window, key).ms; });
+        }
+        row(QStringLiteral("catalogue MB"), [](const ScaleFigures &s) { return double(s.size) / 1e6; });
+    }
+    return 0;
+}
