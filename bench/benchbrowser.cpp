@@ -4,13 +4,14 @@
 // stepping to the last of them. Run it with QT_QPA_PLATFORM=offscreen.
 
 #include "app/application.h"
+#include "app/moddata.h"
 #include "benchsupport.h"
+#include "benchwindow.h"
+#include "main/frmmain.h"
+#include "main/poemlistview.h"
+#include "platform/formregistry.h"
 #include "store/catalogue.h"
 #include "support/fakeplatform.h"
-#include "main/frmmain.h"
-#include "app/moddata.h"
-#include "platform/formregistry.h"
-#include "main/poemlistview.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -53,15 +54,10 @@ int main(int argc, char *argv[])
 
     // The "搜索完成！" box is answered by the fake, so nothing waits on a person.
     FakePlatformScope fake;
-    Frmmain *form = nullptr;
     QElapsedTimer start;
     start.start();
-    if (StartProgram(folder.path(),
-            [&] {
-                form = new Frmmain;
-                form->show();
-            })
-        != 0)
+    Frmmain *form = Bench::startMainWindow(folder.path());
+    if (!form)
         return 1;
     QCoreApplication::processEvents();
     Bench::print(QStringLiteral("start-up with the tree: %1 ms").arg(double(start.nsecsElapsed()) / 1e6, 0, 'f', 1));

@@ -19,6 +19,7 @@
 #include "app/moddata.h"
 #include "benchcatalogues.h"
 #include "benchsupport.h"
+#include "benchwindow.h"
 #include "buttons/xpcommand.h"
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
@@ -158,17 +159,10 @@ int childStartup(const QString &folder)
 {
     Application app(g_argc, g_argv);
     FakePlatformScope fake;
-    Frmmain *form = nullptr;
     std::unique_ptr<PaintCounter> painted;
     QElapsedTimer timer;
     timer.start();
-    if (StartProgram(folder,
-            [&] {
-                form = new Frmmain;
-                painted = std::make_unique<PaintCounter>(form);
-                form->show();
-            })
-        != 0)
+    if (!Bench::startMainWindow(folder, [&](Frmmain *form) { painted = std::make_unique<PaintCounter>(form); }))
         return 1;
     settle(*painted);
     report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
@@ -225,13 +219,8 @@ int childWindow(const QString &folder, int runs)
 {
     Application app(g_argc, g_argv);
     FakePlatformScope fake;
-    Frmmain *form = nullptr;
-    if (StartProgram(folder,
-            [&] {
-                form = new Frmmain;
-                form->show();
-            })
-        != 0)
+    Frmmain *form = Bench::startMainWindow(folder);
+    if (!form)
         return 1;
     QCoreApplication::processEvents();
     report(QStringLiteral("memory after start-up"), memory("VmRSS:"));
@@ -672,7 +661,7 @@ int main(int argc, char *argv[])
     // How each figure grows with the catalogue.
     if (measured.size() > 1) {
         Bench::print(QString());
-        Bench::print(QStringLiteral("== growth, ms (rows)"));
+        Bench::print(QStringLiteral("== growth: ms (memory and catalogue in MB), and the factor against the smallest"));
         QStringList header {QStringLiteral("%1").arg(QStringLiteral("figure"), -32)};
         for (auto it = measured.cbegin(); it != measured.cend(); ++it)
             header << QStringLiteral("%1").arg(Bench::scaleName(Bench::Scale(it.key())), 18);
@@ -689,7 +678,7 @@ int main(int argc, char *argv[])
         row(QStringLiteral("bare tree window"), [](const ScaleFigures &s) { return s.bareStartupTotal; });
         for (auto it = first.window.cbegin(); it != first.window.cend(); ++it) {
             const QString key = it.key();
-            if (key == QStringLiteral("list paints"))
+            if (key == QStringLiteral("list paints") || key == QStringLiteral("started at"))
                 continue;
             row(key.startsWith(QStringLiteral("largest")) ? QStringLiteral("largest author") : key,
                 [key](const ScaleFigures &s) { return figure(s.window, key).ms; });

@@ -248,16 +248,23 @@ QByteArrayView Statement::blob(int column) const
 }
 
 Transaction::Transaction(Database &db)
-    : m_db(db)
+    : Transaction(db, "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK")
 {
-    m_db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::Transaction(Database &db, const char *begin, const char *keep, const char *undo)
+    : m_db(db)
+    , m_keep(keep)
+    , m_undo(undo)
+{
+    m_db.execute(QString::fromLatin1(begin));
 }
 
 Transaction::~Transaction()
 {
     if (m_open) {
         try {
-            m_db.execute(QStringLiteral("ROLLBACK"));
+            m_db.execute(QString::fromLatin1(m_undo));
         } catch (const DatabaseError &) {
             // A failed statement may already have ended the transaction.
         }
@@ -266,31 +273,13 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.execute(QStringLiteral("COMMIT"));
+    m_db.execute(QString::fromLatin1(m_keep));
     m_open = false;
 }
 
 Savepoint::Savepoint(Database &db)
-    : m_db(db)
+    : Transaction(db, "SAVEPOINT ymx", "RELEASE ymx", "ROLLBACK TO ymx; RELEASE ymx")
 {
-    m_db.execute(QStringLiteral("SAVEPOINT ymx"));
-}
-
-Savepoint::~Savepoint()
-{
-    if (m_open) {
-        try {
-            m_db.execute(QStringLiteral("ROLLBACK TO ymx; RELEASE ymx"));
-        } catch (const DatabaseError &) {
-            // A failed statement may already have ended the transaction.
-        }
-    }
-}
-
-void Savepoint::release()
-{
-    m_db.execute(QStringLiteral("RELEASE ymx"));
-    m_open = false;
 }
 
 } // namespace sqlite

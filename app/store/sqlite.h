@@ -93,27 +93,26 @@ public:
 
     void commit();
 
+protected:
+    // The statements that begin, keep and undo the block.
+    Transaction(Database &db, const char *begin, const char *keep, const char *undo);
+
 private:
     Database &m_db;
+    const char *m_keep;
+    const char *m_undo;
     bool m_open = true;
 };
 
 // A savepoint: inside a transaction it nests, outside it begins one (a
 // deferred one: a run of reads then sees one state of the file, and pays for
 // the file lock once). Rolled back unless released.
-class Savepoint
+class Savepoint : public Transaction
 {
 public:
     explicit Savepoint(Database &db);
-    ~Savepoint();
-    Savepoint(const Savepoint &) = delete;
-    Savepoint &operator=(const Savepoint &) = delete;
 
-    void release();
-
-private:
-    Database &m_db;
-    bool m_open = true;
+    void release() { commit(); }
 };
 
 } // namespace sqlite
