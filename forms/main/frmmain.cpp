@@ -3,6 +3,7 @@
 #include "platform/addresses.h"
 #include "assets/assets.h"
 #include "chrome/box.h"
+#include "chrome/cflatcontrol.h"
 #include "store/cataloguestore.h"
 #include "store/databaseerror.h"
 #include "buttons/flatcmd.h"
@@ -118,6 +119,7 @@ Frmmain::Frmmain(QWidget *parent)
     createPanels();
     createPoemView();
     createToolbars();
+    FlattenControls(this);
     connect(&m_favouriteOffer, &FavouriteOffer::changed, this, &Frmmain::followFavouriteOffer);
     followFavouriteOffer(m_favouriteOffer.isFavourite());
 
