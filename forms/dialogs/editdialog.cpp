@@ -131,6 +131,16 @@ XpCommand *EditDialog::addButton(const char *name, const QString &caption, const
     return button;
 }
 
+void EditDialog::tabOrderOf(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *control : controls) {
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void EditDialog::Form_Load()
 {
     FlattenControls(this);

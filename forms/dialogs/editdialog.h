@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class Frmmain;
 class QComboBox;
@@ -66,6 +67,10 @@ protected:
     // A hidden list of ids, one for each item of a combo box.
     QListWidget *addIdList(const char *name, const QString &accessibleName, const QRect &twips);
     XpCommand *addButton(const char *name, const QString &caption, const QRect &twips, std::function<void()> click);
+
+    // The order Tab follows, as the controls are listed.
+    template<class... Controls> static void tabOrder(Controls *...controls) { tabOrderOf({static_cast<QWidget *>(controls)...}); }
+    static void tabOrderOf(std::initializer_list<QWidget *> controls);
 
     // The end of every load: the flat borders.
     void Form_Load();

@@ -17,20 +17,11 @@ FrmEditTxt *FrmEditTxt::Open(Frmmain &main)
 }
 
 FrmEditTxt::FrmEditTxt(Frmmain &main)
-    : EditDialog(main, "FrmEditTxt", QStringLiteral("编辑诗词"), QSize(5835, 5475))
+    : PoemDialog(main, "FrmEditTxt", QStringLiteral("编辑诗词"), Placement::Screen, true)
 {
-    Label1 = addLabel("Label1", QStringLiteral("年代："), {240, 300});
-    Combo1 = addCombo("Combo1", Label1, {840, 240, 1695, 300}, true);
-    Label2 = addLabel("Label2", QStringLiteral("作者："), {2760, 300});
     Text4 = addLine("Text4", Label2, {3360, 240, 2175, 270});
-    Label3 = addLabel("Label3", QStringLiteral("标题："), {240, 765});
-    Text1 = addLine("Text1", Label3, {840, 720, 4695, 270});
-    Label4 = addLabel("Label4", QStringLiteral("正文："), {240, 1200});
-    Text2 = addMultiLine("Text2", Label4, {840, 1200, 4695, 2055});
-    Label5 = addLabel("Label5", QStringLiteral("注释："), {240, 3480});
-    Text3 = addMultiLine("Text3", Label5, {840, 3480, 4695, 1335});
     XpCommand1 = addButton("XpCommand1", QStringLiteral("确定修改    "), {3480, 4920, 1095, 330}, [this] { XpCommand1_Click(); });
-    XpCommand2 = addButton("XpCommand2", QStringLiteral("取消  "), {4680, 4920, 855, 330}, [this] { unload(); });
+    tabOrder(Combo1, Text4, Text1, Text2, Text3, XpCommand1, XpCommand2);
     Form_Load();
 
     // A copy of what the main window shows; the row itself is not read.

@@ -13,24 +13,15 @@
 const QString FrmNewTxt::kTemplate = QStringLiteral("【年代】：\r\n【作者】：\r\n【 题 】：\r\n【内容】：\r\n");
 
 FrmNewTxt::FrmNewTxt(Frmmain &main)
-    : EditDialog(main, "FrmNewTxt", QStringLiteral("新增诗词"), QSize(5835, 5475), Placement::Owner)
+    : PoemDialog(main, "FrmNewTxt", QStringLiteral("新增诗词"), Placement::Owner, false)
 {
-    Label1 = addLabel("Label1", QStringLiteral("年代："), {240, 300});
-    Combo1 = addCombo("Combo1", Label1, {840, 240, 1695, 300}, false);
-    Label2 = addLabel("Label2", QStringLiteral("作者："), {2760, 300});
     Combo2 = addCombo("Combo2", Label2, {3360, 240, 2175, 300}, false);
-    Label3 = addLabel("Label3", QStringLiteral("标题："), {240, 765});
-    Text1 = addLine("Text1", Label3, {840, 720, 4695, 270});
-    Label4 = addLabel("Label4", QStringLiteral("正文："), {240, 1200});
-    Text2 = addMultiLine("Text2", Label4, {840, 1200, 4695, 2055});
-    Label5 = addLabel("Label5", QStringLiteral("注释："), {240, 3480});
-    Text3 = addMultiLine("Text3", Label5, {840, 3480, 4695, 1335});
     XpCommand4 = addButton("XpCommand4", QStringLiteral("添加年代    "), {840, 4920, 1215, 330}, [this] { XpCommand4_Click(); });
     XpCommand3 = addButton("XpCommand3", QStringLiteral("添加作者    "), {2160, 4920, 1215, 330}, [this] { XpCommand3_Click(); });
     XpCommand1 = addButton("XpCommand1", QStringLiteral("确定新增    "), {3480, 4920, 1095, 330}, [this] { XpCommand1_Click(); });
-    XpCommand2 = addButton("XpCommand2", QStringLiteral("取消  "), {4680, 4920, 855, 330}, [this] { unload(); });
     List1 = addIdList("List1", QStringLiteral("年代编号"), {840, 5880, 615, 960});
     List2 = addIdList("List2", QStringLiteral("作者编号"), {1920, 5880, 1455, 420});
+    tabOrder(Combo1, Combo2, Text1, Text2, Text3, XpCommand4, XpCommand3, XpCommand1, XpCommand2);
     Text2->setPlainText(QString(kTemplate).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     // A choice in the list (the same era too) and a change of the era both

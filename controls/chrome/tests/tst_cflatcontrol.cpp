@@ -112,6 +112,7 @@ private slots:
     void comboButtonFollowsItsState();
     void disabledComboHasAFaceButtonAndShadowArrow();
     void bordersStayCrispAtScaleTwo();
+    void threeDimensionalStyleUsesSystemColours();
     void attachRefusesAnObjectWithoutWindow();
     void reattachingFollowsTheNewControlOnly();
 };
@@ -288,6 +289,29 @@ void TestFlatControl::bordersStayCrispAtScaleTwo()
     QCOMPARE(image.pixelColor(2 * (g.left() - 2) + 1, y), kIdleGrey);
     QCOMPARE(image.pixelColor(2 * (g.left() - 1), y), sys(SystemColors::Window));
     QCOMPARE(image.pixelColor(2 * (g.left() - 1) + 1, y), sys(SystemColors::Window));
+}
+
+void TestFlatControl::threeDimensionalStyleUsesSystemColours()
+{
+    Form form;
+    cFlatControl *flat = form.flat(form.line);
+    flat->setFlatStyle(0);
+    const QRect g = form.line->geometry();
+    const int y = g.center().y();
+    QImage image = form.render();
+    QCOMPARE(image.pixelColor(g.left() - 2, y), sys(SystemColors::ButtonFace));
+    QCOMPARE(image.pixelColor(g.left() - 1, y), sys(SystemColors::ButtonFace));
+
+    form.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    form.line->setFocus();
+    QTRY_COMPARE(flat->state(), cFlatControl::Highlighted);
+    image = form.render();
+    // Sunken: shadow on the left and top, highlight on the right and bottom.
+    QCOMPARE(image.pixelColor(g.left() - 2, y), sys(SystemColors::ButtonShadow));
+    QCOMPARE(image.pixelColor(g.center().x(), g.top() - 2), sys(SystemColors::ButtonShadow));
+    QCOMPARE(image.pixelColor(g.right() + 2, y), sys(SystemColors::ButtonHighlight));
+    QCOMPARE(image.pixelColor(g.center().x(), g.bottom() + 2), sys(SystemColors::ButtonHighlight));
 }
 
 void TestFlatControl::attachRefusesAnObjectWithoutWindow()

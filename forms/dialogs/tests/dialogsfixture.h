@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandstesting/commandsfixture.h"
+#include "dialogs/editdialog.h"
 #include "platform/formregistry.h"
 
 #include <QStringList>
@@ -10,6 +11,17 @@
 class DialogsFixture : public CommandsFixture
 {
 public:
+    // Call from cleanup(): the dialogs go before the main window.
+    void tearDown()
+    {
+        for (QWidget *form : FormRegistry::instance().forms()) {
+            if (qobject_cast<EditDialog *>(form))
+                FormRegistry::instance().unload(form);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CommandsFixture::tearDown();
+    }
+
     // The loaded dialog of a kind, or nullptr.
     template<class Dialog> static Dialog *loaded()
     {

@@ -47,21 +47,15 @@ class TestDialogs : public QObject
 private slots:
     void initTestCase() { Fonts::install(); }
     void init() { m_f.setUp(); }
-    void cleanup()
-    {
-        for (QWidget *form : FormRegistry::instance().forms()) {
-            if (qobject_cast<EditDialog *>(form))
-                FormRegistry::instance().unload(form);
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_f.tearDown();
-    }
+    void cleanup() { m_f.tearDown(); }
 
     void blankTestRemovesOnlyTheSpaceCharacter_data();
     void blankTestRemovesOnlyTheSpaceCharacter();
 
     void eachDialogLoadsWithItsSizeCaptionAndFlatBoxes_data();
     void eachDialogLoadsWithItsSizeCaptionAndFlatBoxes();
+    void dialogBordersAreCrispAtScaleOneAndTwo_data();
+    void dialogBordersAreCrispAtScaleOneAndTwo();
     void openingAgainBringsTheSameDialogBack();
     void escClosesFromAnyControlAndEnterDoesNothing();
     void theDialogsLeadToEachOther_data();
@@ -78,6 +72,8 @@ private slots:
     void addUserWithoutErasRefuses();
 
     void newPoemLoadsErasAuthorsAndTheTemplate();
+    void poemDialogsTabInTheirOrder_data();
+    void poemDialogsTabInTheirOrder();
     void newPoemEraChoiceRefillsTheAuthors();
     void newPoemChecksAndWrites_data();
     void newPoemChecksAndWrites();
@@ -167,6 +163,31 @@ void TestDialogs::eachDialogLoadsWithItsSizeCaptionAndFlatBoxes()
     for (const XpCommand *button : buttons) {
         QVERIFY(button->Caption().endsWith(QStringLiteral("  ")));
         QVERIFY(button->Picture().isNull());
+    }
+}
+
+void TestDialogs::dialogBordersAreCrispAtScaleOneAndTwo_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1") << 1;
+    QTest::newRow("2") << 2;
+}
+
+void TestDialogs::dialogBordersAreCrispAtScaleOneAndTwo()
+{
+    QFETCH(int, scale);
+    m_f.menu().mAddYear->trigger();
+    FrmAddYear *dialog = DialogsFixture::loaded<FrmAddYear>();
+    QImage image(dialog->size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    dialog->render(&image);
+    const QRect g = dialog->Text1->geometry();
+    const int y = scale * g.center().y();
+    // Each one-pixel line of the border fills whole device pixels, the same
+    // colour across them.
+    for (int d = 0; d < scale; ++d) {
+        QCOMPARE(image.pixelColor(scale * (g.left() - 2) + d, y), cFlatControl::kIdleGrey);
+        QCOMPARE(image.pixelColor(scale * (g.left() - 1) + d, y), QColor(Qt::white));
     }
 }
 
@@ -404,6 +425,37 @@ void TestDialogs::newPoemLoadsErasAuthorsAndTheTemplate()
     QCOMPARE(dialog->Text1->text(), QString());
     QCOMPARE(dialog->Text3->toPlainText(), QString());
     QVERIFY(!dialog->List1->isVisible() && !dialog->List2->isVisible());
+}
+
+void TestDialogs::poemDialogsTabInTheirOrder_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("new") << QStringLiteral("mAdd")
+                         << QStringList {QStringLiteral("Combo1"), QStringLiteral("Combo2"), QStringLiteral("Text1"),
+                                QStringLiteral("Text2"), QStringLiteral("Text3"), QStringLiteral("XpCommand4"),
+                                QStringLiteral("XpCommand3"), QStringLiteral("XpCommand1"), QStringLiteral("XpCommand2")};
+    QTest::newRow("edit") << QStringLiteral("mEdit")
+                          << QStringList {QStringLiteral("Combo1"), QStringLiteral("Text4"), QStringLiteral("Text1"),
+                                 QStringLiteral("Text2"), QStringLiteral("Text3"), QStringLiteral("XpCommand1"),
+                                 QStringLiteral("XpCommand2")};
+}
+
+void TestDialogs::poemDialogsTabInTheirOrder()
+{
+    QFETCH(QString, entry);
+    QFETCH(QStringList, order);
+    m_f.clickNode(QStringLiteral("Au") + m_f.libai);
+    m_f.showPoem(1);
+    m_f.menu().findChild<QAction *>(entry)->trigger();
+    EditDialog *dialog = DialogsFixture::loaded<EditDialog>();
+    QWidget *control = dialog->findChild<QWidget *>(order.first());
+    for (const QString &next : order.mid(1)) {
+        do
+            control = control->nextInFocusChain();
+        while (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(dialog) || control->parentWidget() != dialog);
+        QCOMPARE(control->objectName(), next);
+    }
 }
 
 void TestDialogs::newPoemEraChoiceRefillsTheAuthors()

@@ -24,15 +24,7 @@ class TestDialogsWindow : public QObject
 private slots:
     void initTestCase() { Fonts::install(); }
     void init() { m_f.setUp(); }
-    void cleanup()
-    {
-        for (QWidget *form : FormRegistry::instance().forms()) {
-            if (qobject_cast<EditDialog *>(form))
-                FormRegistry::instance().unload(form);
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_f.tearDown();
-    }
+    void cleanup() { m_f.tearDown(); }
 
     void addEra();
     void addAuthor();
