@@ -1,6 +1,6 @@
 #include "commands/favourites.h"
 
-#include "commands/prompt.h"
+#include "platform/prompt.h"
 #include "main/frmmain.h"
 #include "main/poemlistview.h"
 #include "store/cataloguestore.h"

@@ -4,6 +4,10 @@
 #include "commands/favourites.h"
 #include "commands/frmabout.h"
 #include "commands/poemcommands.h"
+#include "dialogs/frmadduser.h"
+#include "dialogs/frmaddyear.h"
+#include "dialogs/frmedittxt.h"
+#include "dialogs/frmnewtxt.h"
 #include "main/frmmain.h"
 #include "platform/addresses.h"
 #include "platform/fonts.h"
@@ -77,6 +81,11 @@ FrmMenu::FrmMenu(Frmmain &main)
     mAddYear = addEntry(Edit, "mAddYear", QStringLiteral("新增年代(&Y)"), [this] { emit addEraRequested(); });
     mAdd = addEntry(Edit, "mAdd", QStringLiteral("新增诗词(&D)"), [this] { emit newPoemRequested(); });
     mEdit = addEntry(Edit, "mEdit", QStringLiteral("编辑诗词(&E)"), [this] { emit editPoemRequested(); });
+    // The editing dialogs, one of each, brought to the front when open.
+    connect(this, &FrmMenu::addAuthorRequested, this, [this] { FrmAddUser::Open(m_main); });
+    connect(this, &FrmMenu::addEraRequested, this, [this] { FrmAddYear::Open(m_main); });
+    connect(this, &FrmMenu::newPoemRequested, this, [this] { FrmNewTxt::Open(m_main); });
+    connect(this, &FrmMenu::editPoemRequested, this, [this] { FrmEditTxt::Open(m_main); });
     mDell = addEntry(Edit, "mDell", QStringLiteral("删除诗词(&K)"), [this] { PoemCommands::DeletePoem(m_main); });
     mMoveUser = addEntry(Edit, "mMoveUser", QStringLiteral("删除作者(&M)"), [this] { PoemCommands::DeleteAuthor(m_main); });
     LineED = addLine(Edit, "LineED");

@@ -1,6 +1,6 @@
 #include "commands/poemcommands.h"
 
-#include "commands/prompt.h"
+#include "platform/prompt.h"
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"

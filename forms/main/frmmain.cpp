@@ -3,6 +3,7 @@
 #include "platform/addresses.h"
 #include "assets/assets.h"
 #include "chrome/box.h"
+#include "chrome/cflatcontrol.h"
 #include "store/cataloguestore.h"
 #include "store/databaseerror.h"
 #include "buttons/flatcmd.h"
@@ -18,6 +19,7 @@
 #include "statusbar/xpdovanstatusbar.h"
 #include "buttons/xpcommand.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHash>
@@ -154,6 +156,7 @@ Frmmain::Frmmain(QWidget *parent)
     createPanels();
     createPoemView();
     createToolbars();
+    FlattenControls(this);
     connect(&m_favouriteOffer, &FavouriteOffer::changed, this, &Frmmain::followFavouriteOffer);
     followFavouriteOffer(m_favouriteOffer.isFavourite());
 
@@ -280,6 +283,8 @@ void Frmmain::createSearchRow()
     Combo1->addItems({QStringLiteral("按标题"), QStringLiteral("按诗词"), QStringLiteral("按作者"), QStringLiteral("按注释")});
     Combo1->setGeometry(272, 56, 65, 20);
     Combo1->setCurrentIndex(0);
+    // The drop-down list is a control of its own for a screen reader.
+    Combo1->view()->setAccessibleName(QStringLiteral("搜索方式"));
 
     XpCommand1 = new XpCommand(this);
     XpCommand1->setObjectName(QStringLiteral("XpCommand1"));

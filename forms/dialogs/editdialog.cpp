@@ -1,0 +1,219 @@
+#include "dialogs/editdialog.h"
+
+#include "buttons/xpcommand.h"
+#include "chrome/cflatcontrol.h"
+#include "main/frmmain.h"
+#include "platform/fonts.h"
+#include "platform/prompt.h"
+#include "platform/units.h"
+#include "store/cataloguestore.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
+
+namespace {
+
+QRect pixels(const QRect &twips)
+{
+    return QRect(Units::twipsToPixels(twips.x()), Units::twipsToPixels(twips.y()), Units::twipsToPixels(twips.width()),
+        Units::twipsToPixels(twips.height()));
+}
+
+// A label's text as a name: without its colon.
+QString nameOf(const QLabel *label)
+{
+    QString text = label->text();
+    if (text.endsWith(QChar(u'：')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+EditDialog::EditDialog(Frmmain &main, const char *name, const QString &caption, QSize twips, Placement placement)
+    : QWidget(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_main(main)
+    , m_placement(placement)
+{
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    setFont(Fonts::songTi(9));
+    setFixedSize(Units::twipsToPixels(twips.width()), Units::twipsToPixels(twips.height()));
+    FormRegistry::instance().load(this);
+
+    // Esc closes the dialog whichever control has the focus.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &EditDialog::unload);
+}
+
+bool EditDialog::isBlank(const QString &text)
+{
+    QString rest = text;
+    return rest.remove(QChar(u' ')).isEmpty();
+}
+
+QString EditDialog::stored(const QPlainTextEdit *box)
+{
+    return box->toPlainText().replace(QChar(u'\n'), QStringLiteral("\r\n"));
+}
+
+void EditDialog::unload()
+{
+    FormRegistry::instance().unload(this);
+}
+
+QLabel *EditDialog::addLabel(const char *name, const QString &text, QPoint twips)
+{
+    auto *label = new QLabel(text, this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(Units::twipsToPixels(twips.x()), Units::twipsToPixels(twips.y()));
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit *EditDialog::addLine(const char *name, const QLabel *label, const QRect &twips)
+{
+    auto *line = new QLineEdit(this);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setAccessibleName(nameOf(label));
+    line->setGeometry(pixels(twips));
+    return line;
+}
+
+QPlainTextEdit *EditDialog::addMultiLine(const char *name, const QLabel *label, const QRect &twips)
+{
+    auto *box = new QPlainTextEdit(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(nameOf(label));
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    box->setGeometry(pixels(twips));
+    return box;
+}
+
+QComboBox *EditDialog::addCombo(const char *name, const QLabel *label, const QRect &twips, bool editable)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(nameOf(label));
+    box->setEditable(editable);
+    box->setGeometry(pixels(twips));
+    return box;
+}
+
+QListWidget *EditDialog::addIdList(const char *name, const QString &accessibleName, const QRect &twips)
+{
+    auto *list = new QListWidget(this);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setAccessibleName(accessibleName);
+    list->setGeometry(pixels(twips));
+    list->hide();
+    return list;
+}
+
+XpCommand *EditDialog::addButton(const char *name, const QString &caption, const QRect &twips, std::function<void()> click)
+{
+    auto *button = new XpCommand(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCaption(caption);
+    button->setAccessibleName(caption.trimmed());
+    button->setFont(Fonts::songTi(9));
+    button->setGeometry(pixels(twips));
+    connect(button, &XpCommand::Click, this, std::move(click));
+    return button;
+}
+
+void EditDialog::tabOrderOf(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *control : controls) {
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void EditDialog::Form_Load()
+{
+    FlattenControls(this);
+}
+
+void EditDialog::fillEras(QComboBox *box, QListWidget *ids)
+{
+    {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        ids->clear();
+        for (const Era &era : CatalogueStore::Eras()) {
+            box->addItem(era.name);
+            ids->addItem(QString::number(era.id));
+        }
+        box->setCurrentIndex(-1);
+    }
+    // Selecting the first era is what tells the dialog that it was chosen.
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+}
+
+CatalogueId EditDialog::idAt(const QListWidget *ids, int index)
+{
+    if (index < 0 || index >= ids->count())
+        return 0;
+    return CatalogueStore::idFromText(ids->item(index)->text());
+}
+
+void EditDialog::exclaim(const QString &text)
+{
+    Prompt(this, text, Platform::Icon::Exclamation);
+}
+
+void EditDialog::refuse(const QString &text)
+{
+    Prompt(this, text, Platform::Icon::Critical);
+}
+
+void EditDialog::inform(const QString &text)
+{
+    Prompt(this, text, Platform::Icon::Information);
+}
+
+void EditDialog::closeEvent(QCloseEvent *event)
+{
+    // The close box unloads the dialog like its cancel button.
+    if (FormRegistry::instance().isLoaded(this)) {
+        event->ignore();
+        unload();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void EditDialog::showEvent(QShowEvent *event)
+{
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        QRect area;
+        if (m_placement == Placement::Owner)
+            area = m_main.frameGeometry();
+        else if (const QScreen *screen = m_main.screen())
+            area = screen->availableGeometry();
+        if (area.isValid())
+            move(area.center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}
+
+void EditDialog::bringToFront()
+{
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,59 @@
+#include "dialogs/frmedittxt.h"
+
+#include "main/frmmain.h"
+#include "main/poemlistview.h"
+#include "store/cataloguestore.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+FrmEditTxt *FrmEditTxt::Open(Frmmain &main)
+{
+    if (main.CurrentPoemId().isEmpty())
+        return nullptr;
+    return openOnce<FrmEditTxt>(main);
+}
+
+FrmEditTxt::FrmEditTxt(Frmmain &main)
+    : PoemDialog(main, "FrmEditTxt", QStringLiteral("编辑诗词"), Placement::Screen, true)
+{
+    Text4 = addLine("Text4", Label2, {3360, 240, 2175, 270});
+    XpCommand1 = addButton("XpCommand1", QStringLiteral("确定修改    "), {3480, 4920, 1095, 330}, [this] { XpCommand1_Click(); });
+    tabOrder(Combo1, Text4, Text1, Text2, Text3, XpCommand1, XpCommand2);
+    Form_Load();
+
+    // A copy of what the main window shows; the row itself is not read.
+    m_poemId = CatalogueStore::idFromText(main.CurrentPoemId());
+    Combo1->clear();
+    for (const Era &era : CatalogueStore::Eras())
+        Combo1->addItem(era.name);
+    // Only an author node names an author and, by its parent, an era.
+    const QTreeWidgetItem *node = main.TreeV->currentItem();
+    const bool authorNode = node && node->parent() && main.SelectedNodeKey().startsWith(QStringLiteral("Au"));
+    Text4->setText(authorNode ? node->text(0) : QString());
+    if (main.ListView1->SelectedIndex() > 0)
+        Text1->setText(main.ListView1->SelectedText());
+    Text2->setPlainText(main.Text3->toPlainText());
+    Text3->setPlainText(main.Text4->toPlainText());
+    Combo1->setEditText(authorNode ? node->parent()->text(0) : QString());
+}
+
+void FrmEditTxt::XpCommand1_Click()
+{
+    if (isBlank(Text1->text())) {
+        exclaim(QStringLiteral("请输入诗词的标题！"));
+        return;
+    }
+    if (isBlank(Text2->toPlainText())) {
+        exclaim(QStringLiteral("请输入诗词的正文！"));
+        return;
+    }
+    // Only title, text and notes: the poem stays with its author.
+    if (m_poemId != 0 && CatalogueStore::UpdatePoem(m_poemId, Text1->text(), stored(Text2), stored(Text3)))
+        inform(QStringLiteral("诗词修改成功！"));
+    else
+        refuse(QStringLiteral("修改诗词时发生错误！"));
+    unload();
+}
