@@ -1,9 +1,9 @@
 #include "app/application.h"
 
-#include "store/databaseerror.h"
-#include "platform/fonts.h"
 #include "app/moddata.h"
+#include "platform/fonts.h"
 #include "platform/platform.h"
+#include "store/databaseerror.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

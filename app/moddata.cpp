@@ -1,10 +1,10 @@
 #include "app/moddata.h"
 
+#include "platform/formregistry.h"
+#include "platform/platform.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
-#include "platform/formregistry.h"
-#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -74,7 +74,7 @@ void ReportError()
     if (err.number == 0)
         return;
     const QString text = QStringLiteral("VB 错误 #") + QString::number(err.number) + QStringLiteral("\r\n错误源： ") + err.source
-                         + QStringLiteral("\r\n\r\nDescription: ") + err.description;
+        + QStringLiteral("\r\n\r\nDescription: ") + err.description;
     MsgBox(nullptr, text, Platform::Icon::Critical, QStringLiteral("VB 运行时错误"));
     err = RuntimeError();
 }

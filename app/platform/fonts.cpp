@@ -9,8 +9,8 @@ void install()
 {
     // Noto Serif CJK is the Song (Ming) style; the sans face only stands in
     // where the serif package is missing.
-    const QStringList faces = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
-                               QStringLiteral("WenQuanYi Micro Hei")};
+    const QStringList faces
+        = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
     QFont::insertSubstitutions(QString::fromUtf16(kSongTi), faces);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
 }

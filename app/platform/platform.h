@@ -29,7 +29,7 @@ public:
     struct SaveFile
     {
         QString title;
-        QString filter;      // "文本文件 (*.txt)" style, ";;" between entries
+        QString filter; // "文本文件 (*.txt)" style, ";;" between entries
         QString initialPath; // folder or file name offered first
         QString defaultSuffix;
         bool overwritePrompt = false;
@@ -56,8 +56,7 @@ std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
 // Shorthand for the message boxes the forms show: title, text, icon,
 // buttons and the default button in, the user's answer out.
 Platform::Answer MsgBox(QWidget *owner, const QString &text, Platform::Icon icon, const QString &title,
-                        Platform::Buttons buttons = Platform::Buttons::Ok,
-                        Platform::Answer defaultAnswer = Platform::Answer::Ok);
+    Platform::Buttons buttons = Platform::Buttons::Ok, Platform::Answer defaultAnswer = Platform::Answer::Ok);
 
 // Hands an address or a document to the desktop; the result is not looked at.
 void ShellOpen(QWidget *owner, const QString &address);

@@ -46,10 +46,10 @@ std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement)
     return previous;
 }
 
-Platform::Answer MsgBox(QWidget *owner, const QString &text, Platform::Icon icon, const QString &title,
-                        Platform::Buttons buttons, Platform::Answer defaultAnswer)
+Platform::Answer MsgBox(QWidget *owner, const QString &text, Platform::Icon icon, const QString &title, Platform::Buttons buttons,
+    Platform::Answer defaultAnswer)
 {
-    return platform().messageBox(owner, Platform::Message{title, text, icon, buttons, defaultAnswer});
+    return platform().messageBox(owner, Platform::Message {title, text, icon, buttons, defaultAnswer});
 }
 
 Platform::Answer QtPlatform::messageBox(QWidget *owner, const Message &message)

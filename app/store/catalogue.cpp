@@ -32,8 +32,8 @@ const QList<TableColumns> &requiredTables()
         {"zuozhe", {QStringLiteral("id"), QStringLiteral("zz"), QStringLiteral("niandaiid")}},
         {"xiaozhuan", {QStringLiteral("zzid"), QStringLiteral("Text")}},
         {"shici",
-         {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Title"), QStringLiteral("Text"), QStringLiteral("js"),
-          QStringLiteral("fav")}},
+            {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Title"), QStringLiteral("Text"), QStringLiteral("js"),
+                QStringLiteral("fav")}},
     };
     return tables;
 }
@@ -73,19 +73,19 @@ void createSchema(sqlite::Database &db)
     sqlite::Transaction transaction(db);
     // AUTOINCREMENT: a deleted row's id is never handed out again, so an id
     // remembered by a window can never come to name another row.
-    db.execute(QStringLiteral(
-        "CREATE TABLE niandai (id INTEGER PRIMARY KEY AUTOINCREMENT, niandai TEXT);"
-        "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY AUTOINCREMENT, zz TEXT, niandaiid TEXT);"
-        "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
-        "CREATE TABLE shici (id INTEGER PRIMARY KEY AUTOINCREMENT, zzid TEXT, Title TEXT, Text TEXT, js TEXT,"
-        " fav TEXT DEFAULT '0');"
-        "CREATE INDEX niandai_niandai ON niandai (niandai);"
-        "CREATE INDEX zuozhe_zz ON zuozhe (zz);"
-        "CREATE INDEX zuozhe_niandaiid ON zuozhe (niandaiid);"
-        "CREATE INDEX xiaozhuan_zzid ON xiaozhuan (zzid);"
-        "CREATE INDEX shici_zzid ON shici (zzid);"
-        "CREATE INDEX shici_title ON shici (Title);"
-        "CREATE INDEX shici_fav ON shici (fav) WHERE fav = '1';"));
+    db.execute(
+        QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY AUTOINCREMENT, niandai TEXT);"
+                       "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY AUTOINCREMENT, zz TEXT, niandaiid TEXT);"
+                       "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
+                       "CREATE TABLE shici (id INTEGER PRIMARY KEY AUTOINCREMENT, zzid TEXT, Title TEXT, Text TEXT, js TEXT,"
+                       " fav TEXT DEFAULT '0');"
+                       "CREATE INDEX niandai_niandai ON niandai (niandai);"
+                       "CREATE INDEX zuozhe_zz ON zuozhe (zz);"
+                       "CREATE INDEX zuozhe_niandaiid ON zuozhe (niandaiid);"
+                       "CREATE INDEX xiaozhuan_zzid ON xiaozhuan (zzid);"
+                       "CREATE INDEX shici_zzid ON shici (zzid);"
+                       "CREATE INDEX shici_title ON shici (Title);"
+                       "CREATE INDEX shici_fav ON shici (fav) WHERE fav = '1';"));
     db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     SearchIndex::create(db);
     transaction.commit();
@@ -98,7 +98,7 @@ void verifySchema(sqlite::Database &db)
     version.step();
     if (version.integer(0) > kSchemaVersion)
         throw DatabaseError(1, QStringLiteral("the catalogue was written by a newer version (schema %1)").arg(version.integer(0)),
-                            QStringLiteral("SQLite"));
+            QStringLiteral("SQLite"));
 
     for (const auto &required : requiredTables()) {
         const QString table = QString::fromLatin1(required.table);
@@ -111,8 +111,8 @@ void verifySchema(sqlite::Database &db)
             throw DatabaseError(1, QStringLiteral("no such table: ") + table, QStringLiteral("SQLite"));
         for (const QString &column : required.columns) {
             if (!present.contains(column.toLower()))
-                throw DatabaseError(1, QStringLiteral("no such column: ") + table + QLatin1Char('.') + column,
-                                    QStringLiteral("SQLite"));
+                throw DatabaseError(
+                    1, QStringLiteral("no such column: ") + table + QLatin1Char('.') + column, QStringLiteral("SQLite"));
         }
     }
 }
@@ -168,18 +168,18 @@ namespace {
 
 Query equals(const char *table, const char *column, const QVariant &value)
 {
-    return Query{QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Equals, value, {}};
+    return Query {QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Equals, value, {}};
 }
 
 Query contains(const char *table, const char *column, const QString &text)
 {
-    return Query{QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Contains,
-                 QString(QLatin1Char('%') + text + QLatin1Char('%')), {}};
+    return Query {QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Contains,
+        QString(QLatin1Char('%') + text + QLatin1Char('%')), {}};
 }
 
 Query all(const char *table, const QString &fixedCondition = QString())
 {
-    return Query{QString::fromLatin1(table), {}, Query::Compare::None, {}, fixedCondition};
+    return Query {QString::fromLatin1(table), {}, Query::Compare::None, {}, fixedCondition};
 }
 
 } // namespace
@@ -192,21 +192,69 @@ QVariant idValue(const QString &id)
     return ok ? QVariant(number) : QVariant(id);
 }
 
-Query AllEras() { return all("niandai"); }
-Query AllAuthors() { return all("zuozhe"); }
-Query AuthorPoems(const QString &authorId) { return equals("shici", "zzid", authorId); }
-Query Poem(const QString &poemId) { return equals("shici", "id", idValue(poemId)); }
-Query Biography(const QString &authorId) { return equals("xiaozhuan", "zzid", authorId); }
-Query TitleSearch(const QString &text) { return contains("shici", "Title", text); }
-Query TextSearch(const QString &text) { return contains("shici", "Text", text); }
-Query AuthorSearch(const QString &text) { return contains("zuozhe", "zz", text); }
-Query NotesSearch(const QString &text) { return contains("shici", "js", text); }
-Query Favourites() { return all("shici", QStringLiteral("fav = '1'")); }
-Query EraAuthors(const QString &eraId) { return equals("zuozhe", "niandaiid", eraId); }
-Query PoemByTitle(const QString &title) { return equals("shici", "Title", title); }
-Query AuthorByName(const QString &name) { return equals("zuozhe", "zz", name); }
-Query EraByName(const QString &name) { return equals("niandai", "niandai", name); }
-Query Author(const QString &authorId) { return equals("zuozhe", "id", idValue(authorId)); }
-Query PoemsWithoutTitle() { return all("shici", QStringLiteral("Title IS NULL")); }
+Query AllEras()
+{
+    return all("niandai");
+}
+Query AllAuthors()
+{
+    return all("zuozhe");
+}
+Query AuthorPoems(const QString &authorId)
+{
+    return equals("shici", "zzid", authorId);
+}
+Query Poem(const QString &poemId)
+{
+    return equals("shici", "id", idValue(poemId));
+}
+Query Biography(const QString &authorId)
+{
+    return equals("xiaozhuan", "zzid", authorId);
+}
+Query TitleSearch(const QString &text)
+{
+    return contains("shici", "Title", text);
+}
+Query TextSearch(const QString &text)
+{
+    return contains("shici", "Text", text);
+}
+Query AuthorSearch(const QString &text)
+{
+    return contains("zuozhe", "zz", text);
+}
+Query NotesSearch(const QString &text)
+{
+    return contains("shici", "js", text);
+}
+Query Favourites()
+{
+    return all("shici", QStringLiteral("fav = '1'"));
+}
+Query EraAuthors(const QString &eraId)
+{
+    return equals("zuozhe", "niandaiid", eraId);
+}
+Query PoemByTitle(const QString &title)
+{
+    return equals("shici", "Title", title);
+}
+Query AuthorByName(const QString &name)
+{
+    return equals("zuozhe", "zz", name);
+}
+Query EraByName(const QString &name)
+{
+    return equals("niandai", "niandai", name);
+}
+Query Author(const QString &authorId)
+{
+    return equals("zuozhe", "id", idValue(authorId));
+}
+Query PoemsWithoutTitle()
+{
+    return all("shici", QStringLiteral("Title IS NULL"));
+}
 
 } // namespace Queries

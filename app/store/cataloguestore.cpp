@@ -32,8 +32,7 @@ std::unique_ptr<Recordset> &open(std::unique_ptr<Recordset> &slot, const Query &
 }
 
 // Walks a query in the shared slot, reading each row with read.
-template<typename Row, typename Read>
-QList<Row> readAll(const Query &query, Read read)
+template<typename Row, typename Read> QList<Row> readAll(const Query &query, Read read)
 {
     QList<Row> rows;
     auto &rs = open(SharedRecordset, query);
@@ -140,8 +139,7 @@ bool exists(const Query &query)
 }
 
 // Runs change on the row of the query, if there is one, and saves it.
-template<typename Change>
-bool changeRow(const Query &query, Change change)
+template<typename Change> bool changeRow(const Query &query, Change change)
 {
     auto &rs = open(SharedRecordset, query);
     const bool found = !rs->Eof();
@@ -164,7 +162,9 @@ CatalogueId idFromText(const QString &id)
 
 QList<Era> Eras()
 {
-    return readAll<Era>(Queries::AllEras(), [](const Recordset &rs) { return Era{idFromText(rs.Text(kId)), rs.Text(kEraName)}; });
+    return readAll<Era>(Queries::AllEras(), [](const Recordset &rs) {
+        return Era {idFromText(rs.Text(kId)), rs.Text(kEraName)};
+    });
 }
 
 QList<Author> Authors()
@@ -219,12 +219,8 @@ std::optional<Poem> ReadPoem(CatalogueId poemId)
     auto &rs = open(PoemRecordset, Queries::Poem(idText(poemId)));
     std::optional<Poem> poem;
     if (!rs->Eof()) {
-        poem = Poem{idFromText(rs->Text(kId)),
-                    idFromText(rs->Text(kAuthorRef)),
-                    rs->TextOrEmpty(kTitle),
-                    rs->TextOrEmpty(kText),
-                    rs->TextOrEmpty(kNotes),
-                    rs->IsNull(kFavourite) || rs->Text(kFavourite) != QStringLiteral("0")};
+        poem = Poem {idFromText(rs->Text(kId)), idFromText(rs->Text(kAuthorRef)), rs->TextOrEmpty(kTitle), rs->TextOrEmpty(kText),
+            rs->TextOrEmpty(kNotes), rs->IsNull(kFavourite) || rs->Text(kFavourite) != QStringLiteral("0")};
     }
     rs->Close();
     return poem;
@@ -262,9 +258,9 @@ void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId
         authors->Close();
         return;
     }
-    const Query query = mode == SearchMode::Text    ? Queries::TextSearch(text)
-                        : mode == SearchMode::Notes ? Queries::NotesSearch(text)
-                                                    : Queries::TitleSearch(text);
+    const Query query = mode == SearchMode::Text ? Queries::TextSearch(text)
+        : mode == SearchMode::Notes              ? Queries::NotesSearch(text)
+                                                 : Queries::TitleSearch(text);
     auto &rs = open(SharedRecordset, query);
     appendHits(*rs);
     rs->Close();
@@ -323,9 +319,8 @@ bool EraNameExists(const QString &name)
 
 bool SetFavourite(CatalogueId poemId, bool favourite)
 {
-    return changeRow(Queries::Poem(idText(poemId)), [favourite](Recordset &rs) {
-        rs.SetField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    return changeRow(Queries::Poem(idText(poemId)),
+        [favourite](Recordset &rs) { rs.SetField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0")); });
 }
 
 bool DeletePoem(CatalogueId poemId)

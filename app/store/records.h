@@ -45,7 +45,7 @@ struct Poem
     CatalogueId id = 0;
     CatalogueId authorId = 0;
     QString title;
-    QString text;  // empty when missing
+    QString text; // empty when missing
     QString notes; // empty when missing
     // Only a stored "0" is an ordinary poem; "1", anything else or nothing
     // shows as a favourite.

@@ -82,14 +82,14 @@ int Recordset::columnFor(const QString &column) const
             return i;
     }
     throw DatabaseError(kItemNotFound,
-                        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ")
-                            + column);
+        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + column);
 }
 
 void Recordset::requireRow() const
 {
     if (!m_stmt || m_eof)
-        throw DatabaseError(kNoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DatabaseError(
+            kNoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
 }
 
 QVariant Recordset::Fields(const QString &column) const
@@ -163,7 +163,7 @@ void Recordset::Update()
             for (qsizetype i = 0; i < names.size(); ++i)
                 marks << QStringLiteral("?");
             sql = QStringLiteral("INSERT INTO ") + quoted(m_query.table) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                  + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+                + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
     } else {
         requireRow();
@@ -171,7 +171,7 @@ void Recordset::Update()
         for (const QString &name : std::as_const(names))
             sets << name + QStringLiteral(" = ?");
         sql = QStringLiteral("UPDATE ") + quoted(m_query.table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-              + QStringLiteral(" WHERE rowid = ?");
+            + QStringLiteral(" WHERE rowid = ?");
         values << m_stmt->integer(0);
     }
 

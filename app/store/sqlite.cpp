@@ -3,7 +3,6 @@
 #include "store/databaseerror.h"
 
 #include <sqlite3.h>
-
 #include <utility>
 
 namespace sqlite {
@@ -13,8 +12,7 @@ namespace {
 [[noreturn]] void raiseFor(sqlite3 *db, int code)
 {
     const int number = db ? sqlite3_extended_errcode(db) : code;
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                               : QString::fromUtf8(sqlite3_errstr(code));
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     throw DatabaseError(number, message, QStringLiteral("SQLite"));
 }
 
@@ -39,9 +37,8 @@ Database::Database(const QString &path, Mode mode)
     if (rc != SQLITE_OK) {
         // The handle carries the message even when opening failed.
         const int number = m_db ? sqlite3_extended_errcode(m_db) : rc;
-        const QString message = (m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                      : QString::fromUtf8(sqlite3_errstr(rc)))
-                                + QStringLiteral(": ") + path;
+        const QString message = (m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc)))
+            + QStringLiteral(": ") + path;
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DatabaseError(number, message, QStringLiteral("SQLite"));

@@ -1,10 +1,10 @@
 #include "app/application.h"
+#include "app/moddata.h"
+#include "platform/formregistry.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
 #include "support/fakeplatform.h"
-#include "platform/formregistry.h"
-#include "app/moddata.h"
 #include "support/testcatalogue.h"
 
 #include <QDialog>
@@ -80,7 +80,7 @@ void TestStartup::reportErrorShowsThePendingErrorOnce()
     ReportError();
     QVERIFY(fake->messages.isEmpty());
 
-    Err() = RuntimeError{3021, QStringLiteral("ADODB.Recordset"), QStringLiteral("BOF 或 EOF 中有一个是“真”")};
+    Err() = RuntimeError {3021, QStringLiteral("ADODB.Recordset"), QStringLiteral("BOF 或 EOF 中有一个是“真”")};
     ReportError();
     QCOMPARE(fake->messages.size(), 1);
     const auto &box = fake->messages.constFirst();
@@ -123,7 +123,8 @@ void TestStartup::notACatalogueEndsWithoutMainWindow()
     QVERIFY(!shown);
     QCOMPARE(fake->messages.size(), 1);
     QVERIFY(fake->messages.constFirst().text.contains(QStringLiteral("26")));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Update.DLL")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList {QStringLiteral("Update.DLL")});
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(4096, 'x'));
 }
@@ -134,13 +135,14 @@ void TestStartup::goodCatalogueShowsMainWindow()
     TestCatalogue cat;
     cat.addEra(QStringLiteral("唐"));
     bool shown = false;
-    QCOMPARE(StartProgram(cat.folder(), [&] {
-                 shown = true;
-                 // The connection is open before the main window loads.
-                 auto rs = OpenRecordset(*CatalogueConnection, Queries::AllEras());
-                 QVERIFY(!rs->Eof());
-             }),
-             0);
+    QCOMPARE(StartProgram(cat.folder(),
+                 [&] {
+                     shown = true;
+                     // The connection is open before the main window loads.
+                     auto rs = OpenRecordset(*CatalogueConnection, Queries::AllEras());
+                     QVERIFY(!rs->Eof());
+                 }),
+        0);
     QVERIFY(shown);
     QVERIFY(fake->messages.isEmpty());
     CatalogueConnection.reset();
@@ -217,7 +219,7 @@ void TestStartup::guardShowsDatabaseErrorAndEnds()
     QTest::mouseClick(&form, Qt::LeftButton);
     QCOMPARE(fake->messages.size(), 1);
     QCOMPARE(fake->messages.constFirst().text, QStringLiteral("运行时错误 '3021':\r\n\r\nno current row"));
-    QCOMPARE(fake->exitStatuses, QList<int>{1});
+    QCOMPARE(fake->exitStatuses, QList<int> {1});
 
     // From then on the forms hear nothing more from the user...
     PressCounter other;
@@ -240,7 +242,7 @@ void TestStartup::shellOpenHandsTheAddressOver()
 {
     FakePlatformScope fake;
     ShellOpen(nullptr, QStringLiteral("https://example.org/诗"));
-    QCOMPARE(fake->openedUrls, QStringList{QStringLiteral("https://example.org/诗")});
+    QCOMPARE(fake->openedUrls, QStringList {QStringLiteral("https://example.org/诗")});
 }
 
 int main(int argc, char **argv)

@@ -3,8 +3,8 @@
 // input a user would give; the live row answers to the real mouse and keys.
 
 #include "buttons/flatcmd.h"
-#include "platform/fonts.h"
 #include "buttons/xpcommand.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -29,8 +29,7 @@ QImage samplePicture()
     return image;
 }
 
-template <typename Button>
-Button *sample(QWidget *host, const QString &caption, QSize size)
+template<typename Button> Button *sample(QWidget *host, const QString &caption, QSize size)
 {
     auto *button = new Button(host);
     button->setFont(Fonts::songTi(9));
@@ -42,8 +41,7 @@ Button *sample(QWidget *host, const QString &caption, QSize size)
 void holdDown(CommandButton *button)
 {
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(button, &press);
 }
 
@@ -74,41 +72,44 @@ int main(int argc, char *argv[])
         std::function<CommandButton *(QWidget *)> make;
     };
     const QList<Row> rows = {
-        {u"XpCommand"_s, [](QWidget *host) { return sample<XpCommand>(host, u"确定新增    "_s, {73, 22}); }},
+        {u"XpCommand"_s,
+            [](QWidget *host) {
+                return sample<XpCommand>(host, u"确定新增    "_s, {73, 22});
+            }},
         {u"XpCommand 图"_s,
-         [](QWidget *host) {
-             auto *button = sample<XpCommand>(host, QString(), {21, 21});
-             button->setPicture(samplePicture());
-             return button;
-         }},
+            [](QWidget *host) {
+                auto *button = sample<XpCommand>(host, QString(), {21, 21});
+                button->setPicture(samplePicture());
+                return button;
+            }},
         {u"XpCommand 图文"_s,
-         [](QWidget *host) {
-             auto *button = sample<XpCommand>(host, u"帮助(&H)  "_s, {90, 26});
-             button->setPicture(samplePicture());
-             return button;
-         }},
+            [](QWidget *host) {
+                auto *button = sample<XpCommand>(host, u"帮助(&H)  "_s, {90, 26});
+                button->setPicture(samplePicture());
+                return button;
+            }},
         {u"FlatCmd 菜单"_s,
-         [](QWidget *host) {
-             auto *button = sample<FlatCmd>(host, u"文件(&F)  "_s, {55, 17});
-             button->setNoBorderEffect(true);
-             return button;
-         }},
+            [](QWidget *host) {
+                auto *button = sample<FlatCmd>(host, u"文件(&F)  "_s, {55, 17});
+                button->setNoBorderEffect(true);
+                return button;
+            }},
         {u"FlatCmd 工具"_s,
-         [](QWidget *host) {
-             auto *button = sample<FlatCmd>(host, QString(), {25, 19});
-             button->setNoBorderEffect(true);
-             button->setBackColor(16777215);
-             button->setPictureSize(2);
-             button->setPicture(samplePicture());
-             return button;
-         }},
+            [](QWidget *host) {
+                auto *button = sample<FlatCmd>(host, QString(), {25, 19});
+                button->setNoBorderEffect(true);
+                button->setBackColor(16777215);
+                button->setPictureSize(2);
+                button->setPicture(samplePicture());
+                return button;
+            }},
         {u"FlatCmd 边框"_s,
-         [](QWidget *host) {
-             auto *button = sample<FlatCmd>(host, u"收藏(&S)  "_s, {80, 22});
-             button->setPictureSize(2);
-             button->setPicture(samplePicture());
-             return button;
-         }},
+            [](QWidget *host) {
+                auto *button = sample<FlatCmd>(host, u"收藏(&S)  "_s, {80, 22});
+                button->setPictureSize(2);
+                button->setPicture(samplePicture());
+                return button;
+            }},
     };
 
     QList<CommandButton *> focused, hovered, held;

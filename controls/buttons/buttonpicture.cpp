@@ -41,10 +41,9 @@ ButtonPicture::ButtonPicture(const QIcon &icon, QSize ownSize)
     m_icon = icon;
     if (ownSize.isEmpty()) {
         const QList<QSize> sizes = icon.availableSizes();
-        ownSize = sizes.isEmpty() ? QSize(32, 32)
-                                  : *std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
-                                        return a.width() * a.height() < b.width() * b.height();
-                                    });
+        ownSize = sizes.isEmpty() ? QSize(32, 32) : *std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) {
+            return a.width() * a.height() < b.width() * b.height();
+        });
     }
     m_ownSize = ownSize;
 }

@@ -366,10 +366,10 @@ QList<CommandButton::StoredProperty> CommandButton::storedProperties()
 
     return {
         {QStringLiteral("Caption"), [this] { return QVariant(objectName()); }, [this] { return QVariant(m_caption); },
-         [this](const QVariant &v) {
-             m_caption = v.toString();
-             AccessibleName::follow(this, m_caption);
-         }},
+            [this](const QVariant &v) {
+                m_caption = v.toString();
+                AccessibleName::follow(this, m_caption);
+            }},
         intProperty(QStringLiteral("PicturePosition"), 1, &m_picturePosition),
         pictureProperty(
             QStringLiteral("Picture"), [this](const ButtonPicture &p) { m_picture = m_normalPicture = p; }, &m_normalPicture),

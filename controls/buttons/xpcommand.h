@@ -40,7 +40,7 @@ private:
     void DrawXpBody(QPainter &painter, Body body, bool hover);
 
     static constexpr std::uint32_t kDefaultPressed = 14986633; // RGB(137, 173, 228)
-    static constexpr std::uint32_t kDefaultHover = 3191800;    // RGB(248, 179, 48)
+    static constexpr std::uint32_t kDefaultHover = 3191800; // RGB(248, 179, 48)
 
     std::uint32_t m_colorPressed = kDefaultPressed;
     std::uint32_t m_colorHover = kDefaultHover;

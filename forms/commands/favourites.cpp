@@ -1,8 +1,8 @@
 #include "commands/favourites.h"
 
-#include "platform/prompt.h"
 #include "main/frmmain.h"
 #include "main/poemlistview.h"
+#include "platform/prompt.h"
 #include "store/cataloguestore.h"
 
 namespace {

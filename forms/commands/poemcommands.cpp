@@ -1,10 +1,10 @@
 #include "commands/poemcommands.h"
 
-#include "platform/prompt.h"
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
 #include "platform/codepage.h"
+#include "platform/prompt.h"
 #include "store/cataloguestore.h"
 
 #include <QFile>

@@ -1,23 +1,23 @@
 #include "main/frmmain.h"
 
-#include "platform/addresses.h"
 #include "assets/assets.h"
+#include "buttons/flatcmd.h"
+#include "buttons/xpcommand.h"
 #include "chrome/box.h"
 #include "chrome/cflatcontrol.h"
-#include "store/cataloguestore.h"
-#include "store/databaseerror.h"
-#include "buttons/flatcmd.h"
-#include "platform/fonts.h"
-#include "platform/formregistry.h"
-#include "platform/platform.h"
+#include "chrome/topbt.h"
+#include "chrome/transform.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
 #include "main/skinpainter.h"
+#include "platform/addresses.h"
+#include "platform/fonts.h"
+#include "platform/formregistry.h"
+#include "platform/platform.h"
 #include "platform/systemcolors.h"
-#include "chrome/topbt.h"
-#include "chrome/transform.h"
 #include "statusbar/xpdovanstatusbar.h"
-#include "buttons/xpcommand.h"
+#include "store/cataloguestore.h"
+#include "store/databaseerror.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -228,8 +228,9 @@ void Frmmain::createFrame()
     Sta->setMaskColor(kSkinMaskColor);
     Sta->setShowGripper(false);
     Sta->AddPanel(100, kCaption + QStringLiteral("   "));
-    Sta->AddPanel(700, QStringLiteral("由于吟墨轩数据库庞大,软件提供的只是简版，更多的诗词请在网址搜索:") + HomePageAddress()
-                           + QString(32, QLatin1Char(' ')));
+    Sta->AddPanel(700,
+        QStringLiteral("由于吟墨轩数据库庞大,软件提供的只是简版，更多的诗词请在网址搜索:") + HomePageAddress()
+            + QString(32, QLatin1Char(' ')));
     Sta->setGeometry(8, 424, 585, 25);
     connect(Sta, &xpDovanStatusBar::Click, this, [this](int) { ShellOpen(this, HomePageAddress()); });
 }

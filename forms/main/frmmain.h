@@ -93,42 +93,42 @@ public:
     static const QString kNoBiographyText;
 
     // The controls, by their design names.
-    QLabel *LabCaption = nullptr;       // the caption in the title band
-    QLabel *Label1 = nullptr;           // "查看更多诗词...", the home page link
-    TopBt *TopBt1 = nullptr;            // close: ends the program
-    TopBt *TopBt2 = nullptr;            // maximise, always disabled
-    TopBt *TopBt3 = nullptr;            // minimise
-    xpDovanStatusBar *Sta = nullptr;    // the status bar; a click opens the home page
-    TransForm *Skin = nullptr;          // shapes the window by the skin's magenta
-    FlatCmd *FlatCmd2 = nullptr;        // menu button "文件(&F)"
-    FlatCmd *FlatCmd3 = nullptr;        // menu button "编辑(&E)"
-    FlatCmd *FlatCmd4 = nullptr;        // menu button "查看(&V)"
-    FlatCmd *FlatCmd5 = nullptr;        // menu button "收藏(&S)"
-    FlatCmd *FlatCmd6 = nullptr;        // menu button "帮助(&H)"
-    Box *Box1 = nullptr;                // panel of the tree
-    Box *Box2 = nullptr;                // panel of the poem list
-    Box *Box3 = nullptr;                // navigation toolbar
-    Box *Box4 = nullptr;                // command toolbar
-    Box *Box6 = nullptr;                // panel of the poem view
-    QTreeWidget *TreeV = nullptr;       // eras and their authors
-    PoemListView *ListView1 = nullptr;  // the poem list
-    QLabel *Label2 = nullptr;           // "诗词搜索："
-    QLineEdit *Text1 = nullptr;         // the search text
-    QPlainTextEdit *Text2 = nullptr;    // the author's biography
-    QPlainTextEdit *Text3 = nullptr;    // the poem's text
-    QPlainTextEdit *Text4 = nullptr;    // the poem's notes
-    QComboBox *Combo1 = nullptr;        // the search mode, in SearchMode's order
-    XpCommand *XpCommand1 = nullptr;    // search
-    FlatCmd *FlatCmd1 = nullptr;        // first poem
-    FlatCmd *FlatCmd7 = nullptr;        // previous poem
-    FlatCmd *FlatCmd8 = nullptr;        // next poem
-    FlatCmd *FlatCmd9 = nullptr;        // last poem
-    FlatCmd *FlatCmd13 = nullptr;       // new poem
-    FlatCmd *FlatCmd12 = nullptr;       // edit poem
-    FlatCmd *FlatCmd11 = nullptr;       // delete poem
-    FlatCmd *FlatCmd10 = nullptr;       // copy poem
-    FlatCmd *FlatCmd14 = nullptr;       // add to favourites
-    FlatCmd *FlatCmd15 = nullptr;       // remove from favourites, on FlatCmd14's spot
+    QLabel *LabCaption = nullptr; // the caption in the title band
+    QLabel *Label1 = nullptr; // "查看更多诗词...", the home page link
+    TopBt *TopBt1 = nullptr; // close: ends the program
+    TopBt *TopBt2 = nullptr; // maximise, always disabled
+    TopBt *TopBt3 = nullptr; // minimise
+    xpDovanStatusBar *Sta = nullptr; // the status bar; a click opens the home page
+    TransForm *Skin = nullptr; // shapes the window by the skin's magenta
+    FlatCmd *FlatCmd2 = nullptr; // menu button "文件(&F)"
+    FlatCmd *FlatCmd3 = nullptr; // menu button "编辑(&E)"
+    FlatCmd *FlatCmd4 = nullptr; // menu button "查看(&V)"
+    FlatCmd *FlatCmd5 = nullptr; // menu button "收藏(&S)"
+    FlatCmd *FlatCmd6 = nullptr; // menu button "帮助(&H)"
+    Box *Box1 = nullptr; // panel of the tree
+    Box *Box2 = nullptr; // panel of the poem list
+    Box *Box3 = nullptr; // navigation toolbar
+    Box *Box4 = nullptr; // command toolbar
+    Box *Box6 = nullptr; // panel of the poem view
+    QTreeWidget *TreeV = nullptr; // eras and their authors
+    PoemListView *ListView1 = nullptr; // the poem list
+    QLabel *Label2 = nullptr; // "诗词搜索："
+    QLineEdit *Text1 = nullptr; // the search text
+    QPlainTextEdit *Text2 = nullptr; // the author's biography
+    QPlainTextEdit *Text3 = nullptr; // the poem's text
+    QPlainTextEdit *Text4 = nullptr; // the poem's notes
+    QComboBox *Combo1 = nullptr; // the search mode, in SearchMode's order
+    XpCommand *XpCommand1 = nullptr; // search
+    FlatCmd *FlatCmd1 = nullptr; // first poem
+    FlatCmd *FlatCmd7 = nullptr; // previous poem
+    FlatCmd *FlatCmd8 = nullptr; // next poem
+    FlatCmd *FlatCmd9 = nullptr; // last poem
+    FlatCmd *FlatCmd13 = nullptr; // new poem
+    FlatCmd *FlatCmd12 = nullptr; // edit poem
+    FlatCmd *FlatCmd11 = nullptr; // delete poem
+    FlatCmd *FlatCmd10 = nullptr; // copy poem
+    FlatCmd *FlatCmd14 = nullptr; // add to favourites
+    FlatCmd *FlatCmd15 = nullptr; // remove from favourites, on FlatCmd14's spot
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -155,8 +155,8 @@ private:
     void Text1_LostFocus();
     void followFavouriteOffer(bool favourite);
 
-    QImage m_picSkin;    // PicSkin: the skin picture
-    QImage m_p1;         // P1: the skin composed for the current size
+    QImage m_picSkin; // PicSkin: the skin picture
+    QImage m_p1; // P1: the skin composed for the current size
     QImage m_background; // the window's picture, painted behind the controls
     bool m_placed = false;
     QString m_currentAuthorId;

@@ -11,7 +11,7 @@
 namespace ItemDataRole {
 enum : int {
     Key = Qt::UserRole + 1, // the item's key, text
-    Id,                     // the era's, author's or poem's id, a CatalogueId
+    Id, // the era's, author's or poem's id, a CatalogueId
 };
 } // namespace ItemDataRole
 
@@ -21,8 +21,17 @@ inline const QString EraPrefix = QStringLiteral("Type");
 inline const QString AuthorPrefix = QStringLiteral("Au");
 inline const QString PoemPrefix = QStringLiteral("Txt");
 
-inline QString era(CatalogueId id) { return EraPrefix + QString::number(id); }
-inline QString author(CatalogueId id) { return AuthorPrefix + QString::number(id); }
-inline QString poem(CatalogueId id) { return PoemPrefix + QString::number(id); }
+inline QString era(CatalogueId id)
+{
+    return EraPrefix + QString::number(id);
+}
+inline QString author(CatalogueId id)
+{
+    return AuthorPrefix + QString::number(id);
+}
+inline QString poem(CatalogueId id)
+{
+    return PoemPrefix + QString::number(id);
+}
 
 } // namespace ItemKey

@@ -12,7 +12,7 @@ void PaintSkin(QImage &target, const QImage &skin)
     const int h = target.height();
     const int sw = skin.width();
     const int sh = skin.height();
-    const int right = sw - kRightCut;  // columns copied unstretched on the right
+    const int right = sw - kRightCut; // columns copied unstretched on the right
     const int bottom = sh - kBottomCut; // rows copied unstretched at the bottom
     const int middleWidth = w - kLeftCut - right;
     const int middleHeight = h - kBottomCut;

@@ -1,11 +1,11 @@
 #include "app/application.h"
+#include "app/moddata.h"
 #include "commands/frmmenu.h"
+#include "main/frmmain.h"
+#include "main/poemlistview.h"
+#include "platform/formregistry.h"
 #include "store/catalogue.h"
 #include "support/fakeplatform.h"
-#include "platform/formregistry.h"
-#include "main/frmmain.h"
-#include "app/moddata.h"
-#include "main/poemlistview.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,15 +37,16 @@ void TestSmoke::startsOnTheStarterCatalogue()
 {
     const QString folder = QStringLiteral(YMX_STARTER_FOLDER);
     QVERIFY2(QFileInfo::exists(folder + QStringLiteral("/Update.DLL")),
-             "no starter catalogue: scripts/test.sh writes it before the tests run");
+        "no starter catalogue: scripts/test.sh writes it before the tests run");
 
     FakePlatformScope fake;
     Frmmain *form = nullptr;
-    QCOMPARE(StartProgram(folder, [&] {
-                 form = new Frmmain;
-                 form->show();
-             }),
-             0);
+    QCOMPARE(StartProgram(folder,
+                 [&] {
+                     form = new Frmmain;
+                     form->show();
+                 }),
+        0);
     QVERIFY(form);
     QVERIFY(fake->messages.isEmpty());
     QVERIFY(QTest::qWaitForWindowExposed(form));

@@ -21,7 +21,7 @@ namespace {
 
 QString insert(sqlite::Database &db, const QString &table, const QList<QPair<QString, QVariant>> &fields)
 {
-    Recordset rs(db, Query{table, {}, Query::Compare::None, {}, {}});
+    Recordset rs(db, Query {table, {}, Query::Compare::None, {}, {}});
     rs.AddNew();
     for (const auto &field : fields) {
         if (field.second.isValid())
@@ -40,21 +40,19 @@ QString TestCatalogue::addEra(const QString &name)
 
 QString TestCatalogue::addAuthor(const QString &name, const QString &eraId, const QVariant &biography)
 {
-    const QString id = insert(*m_db, QStringLiteral("zuozhe"), {{QStringLiteral("zz"), name}, {QStringLiteral("niandaiid"), eraId}});
+    const QString id
+        = insert(*m_db, QStringLiteral("zuozhe"), {{QStringLiteral("zz"), name}, {QStringLiteral("niandaiid"), eraId}});
     if (biography.isValid())
         addBiography(id, biography.toString());
     return id;
 }
 
-QString TestCatalogue::addPoem(const QString &authorId, const QString &title, const QVariant &text, const QVariant &notes,
-                               const QVariant &fav)
+QString TestCatalogue::addPoem(
+    const QString &authorId, const QString &title, const QVariant &text, const QVariant &notes, const QVariant &fav)
 {
     return insert(*m_db, QStringLiteral("shici"),
-                  {{QStringLiteral("zzid"), authorId},
-                   {QStringLiteral("Title"), title},
-                   {QStringLiteral("Text"), text},
-                   {QStringLiteral("js"), notes},
-                   {QStringLiteral("fav"), fav}});
+        {{QStringLiteral("zzid"), authorId}, {QStringLiteral("Title"), title}, {QStringLiteral("Text"), text},
+            {QStringLiteral("js"), notes}, {QStringLiteral("fav"), fav}});
 }
 
 void TestCatalogue::addBiography(const QString &authorId, const QString &text)
@@ -71,13 +69,13 @@ void TestCatalogue::setNull(const QString &table, const QString &id, const QStri
 
 QVariant TestCatalogue::value(const QString &table, const QString &id, const QString &column)
 {
-    Recordset rs(*m_db, Query{table, QStringLiteral("id"), Query::Compare::Equals, Queries::idValue(id), {}});
+    Recordset rs(*m_db, Query {table, QStringLiteral("id"), Query::Compare::Equals, Queries::idValue(id), {}});
     return rs.Eof() ? QVariant() : rs.Fields(column);
 }
 
 int TestCatalogue::count(const QString &table)
 {
-    Recordset rs(*m_db, Query{table, {}, Query::Compare::None, {}, {}});
+    Recordset rs(*m_db, Query {table, {}, Query::Compare::None, {}, {}});
     int rows = 0;
     for (; !rs.Eof(); rs.MoveNext())
         ++rows;

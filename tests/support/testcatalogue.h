@@ -28,7 +28,7 @@ public:
     QString addEra(const QString &name);
     QString addAuthor(const QString &name, const QString &eraId, const QVariant &biography = QVariant());
     QString addPoem(const QString &authorId, const QString &title, const QVariant &text = QString(),
-                    const QVariant &notes = QString(), const QVariant &fav = QVariant());
+        const QVariant &notes = QString(), const QVariant &fav = QVariant());
     void addBiography(const QString &authorId, const QString &text);
 
     // Empties one column of one row (NULL), for the rows the program refuses.

@@ -6,7 +6,7 @@ namespace {
 
 Collection shijing()
 {
-    Collection c{QStringLiteral("诗经"), QStringLiteral("先秦"), {QStringLiteral("shijing/shijing.json")}, {}, {}, {}};
+    Collection c {QStringLiteral("诗经"), QStringLiteral("先秦"), {QStringLiteral("shijing/shijing.json")}, {}, {}, {}};
     c.layout.textKey = QStringLiteral("content");
     // The songs have no known authors; their book and section are kept in the notes.
     c.layout.sourceLabel = QStringLiteral("诗经");
@@ -16,13 +16,12 @@ Collection shijing()
 
 Collection chuci()
 {
-    Collection c{QStringLiteral("楚辞"), QStringLiteral("先秦"), {QStringLiteral("chuci/chuci.json")}, {}, {}, {}};
+    Collection c {QStringLiteral("楚辞"), QStringLiteral("先秦"), {QStringLiteral("chuci/chuci.json")}, {}, {}, {}};
     c.layout.textKey = QStringLiteral("content");
     c.layout.titlePrefixKey = QStringLiteral("section");
     // The later pieces of the anthology were written under the Han.
-    for (const QString &han : {QStringLiteral("贾谊"), QStringLiteral("淮南小山"), QStringLiteral("庄忌"),
-                               QStringLiteral("严忌"), QStringLiteral("东方朔"), QStringLiteral("王褒"),
-                               QStringLiteral("刘向"), QStringLiteral("王逸")})
+    for (const QString &han : {QStringLiteral("贾谊"), QStringLiteral("淮南小山"), QStringLiteral("庄忌"), QStringLiteral("严忌"),
+             QStringLiteral("东方朔"), QStringLiteral("王褒"), QStringLiteral("刘向"), QStringLiteral("王逸")})
         c.authorEras.insert(han, QStringLiteral("汉"));
     return c;
 }
@@ -43,9 +42,10 @@ PoemLayout ci()
 QList<Collection> wudai()
 {
     return {
-        {QStringLiteral("花间集"), QStringLiteral("五代"), {QStringLiteral("wudaishici/huajianji/huajianji-*.json")}, {}, ci(), {}},
+        {QStringLiteral("花间集"), QStringLiteral("五代"), {QStringLiteral("wudaishici/huajianji/huajianji-*.json")}, {}, ci(),
+            {}},
         {QStringLiteral("南唐二主词"), QStringLiteral("五代"), {QStringLiteral("wudaishici/nantang/poetrys.json")},
-         {QStringLiteral("wudaishici/nantang/authors.json")}, ci(), {}},
+            {QStringLiteral("wudaishici/nantang/authors.json")}, ci(), {}},
     };
 }
 
@@ -60,26 +60,26 @@ QList<Collection> starter()
     tang300.shape = PoemLayout::Shape::Sections;
     tang300.titleKeys = {QStringLiteral("chapter"), QStringLiteral("subchapter")};
 
-    QList<Collection> list{shijing(), chuci()};
-    list << Collection{QStringLiteral("唐诗三百首"), QStringLiteral("唐"), {QStringLiteral("mengxue/tangshisanbaishou.json")},
-                       {tangAuthors}, tang300, {}};
+    QList<Collection> list {shijing(), chuci()};
+    list << Collection {QStringLiteral("唐诗三百首"), QStringLiteral("唐"), {QStringLiteral("mengxue/tangshisanbaishou.json")},
+        {tangAuthors}, tang300, {}};
     list << wudai();
-    list << Collection{QStringLiteral("宋词三百首"), QStringLiteral("宋"), {QStringLiteral("songci/宋词三百首.json")},
-                       {ciAuthors}, ci(), {}};
+    list << Collection {
+        QStringLiteral("宋词三百首"), QStringLiteral("宋"), {QStringLiteral("songci/宋词三百首.json")}, {ciAuthors}, ci(), {}};
     return list;
 }
 
 QList<Collection> wholeCorpus()
 {
-    QList<Collection> list{shijing(), chuci()};
-    list << Collection{QStringLiteral("全唐诗"), QStringLiteral("唐"), {QStringLiteral("quantangshi/poet.tang.*.json")},
-                       {tangAuthors}, withNotes({}), {}};
+    QList<Collection> list {shijing(), chuci()};
+    list << Collection {QStringLiteral("全唐诗"), QStringLiteral("唐"), {QStringLiteral("quantangshi/poet.tang.*.json")},
+        {tangAuthors}, withNotes({}), {}};
     list << wudai();
-    list << Collection{QStringLiteral("全宋诗"), QStringLiteral("宋"), {QStringLiteral("quantangshi/poet.song.*.json")},
-                       {QStringLiteral("quantangshi/authors.song.json")}, withNotes({}), {}};
-    list << Collection{QStringLiteral("全宋词"), QStringLiteral("宋"), {QStringLiteral("songci/ci.song.*.json")}, {ciAuthors},
-                       ci(), {}};
-    list << Collection{QStringLiteral("元曲"), QStringLiteral("元"), {QStringLiteral("yuanqu/yuanqu.json")}, {}, {}, {}};
+    list << Collection {QStringLiteral("全宋诗"), QStringLiteral("宋"), {QStringLiteral("quantangshi/poet.song.*.json")},
+        {QStringLiteral("quantangshi/authors.song.json")}, withNotes({}), {}};
+    list << Collection {
+        QStringLiteral("全宋词"), QStringLiteral("宋"), {QStringLiteral("songci/ci.song.*.json")}, {ciAuthors}, ci(), {}};
+    list << Collection {QStringLiteral("元曲"), QStringLiteral("元"), {QStringLiteral("yuanqu/yuanqu.json")}, {}, {}, {}};
     return list;
 }
 

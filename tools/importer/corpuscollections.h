@@ -12,27 +12,27 @@
 struct PoemLayout
 {
     enum class Shape {
-        List,     // an array of poems
+        List, // an array of poems
         Sections, // an object whose "content" holds sections, each with its poems in "content"
     };
 
     Shape shape = Shape::List;
-    QStringList titleKeys{QStringLiteral("title")}; // the first that holds text is the title
-    QString textKey = QStringLiteral("paragraphs");  // a list of lines
-    QStringList noteKeys;                            // texts or lists of texts, in this order
-    QString titlePrefixKey;                          // a field that goes before the title ("九歌·湘夫人")
-    QString sourceLabel;                             // with sourceKeys, a first line of notes ("诗经·国风·周南")
+    QStringList titleKeys {QStringLiteral("title")}; // the first that holds text is the title
+    QString textKey = QStringLiteral("paragraphs"); // a list of lines
+    QStringList noteKeys; // texts or lists of texts, in this order
+    QString titlePrefixKey; // a field that goes before the title ("九歌·湘夫人")
+    QString sourceLabel; // with sourceKeys, a first line of notes ("诗经·国风·周南")
     QStringList sourceKeys;
-    QString anonymous = QStringLiteral("佚名");     // the author of a poem that names none
+    QString anonymous = QStringLiteral("佚名"); // the author of a poem that names none
 };
 
 // One collection of the corpus: its files below dist/, the era its authors
 // belong to, and the author files that hold their biographies.
 struct Collection
 {
-    QString name;                // for the progress display
+    QString name; // for the progress display
     QString era;
-    QStringList files;           // "*" in a file name matches many, read in natural order
+    QStringList files; // "*" in a file name matches many, read in natural order
     QStringList biographyFiles;
     PoemLayout layout;
     QHash<QString, QString> authorEras; // authors of another era, by their name in the corpus

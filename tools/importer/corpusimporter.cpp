@@ -1,14 +1,14 @@
 #include "importer/corpusimporter.h"
 
-#include "store/catalogue.h"
-#include "store/cataloguewriter.h"
 #include "importer/corpuscollections.h"
 #include "importer/corpusreader.h"
-#include "store/databaseerror.h"
-#include "store/searchindex.h"
 #include "importer/importerror.h"
 #include "importer/scriptconverter.h"
 #include "importer/temporarycatalogue.h"
+#include "store/catalogue.h"
+#include "store/cataloguewriter.h"
+#include "store/databaseerror.h"
+#include "store/searchindex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,8 +46,8 @@ public:
     void addPoem(const CorpusPoem &poem)
     {
         const QString authorId = author(poem.author);
-        m_writer.addPoem(authorId, m_converter.convert(poem.title), m_converter.convert(poem.text),
-                         m_converter.convert(poem.notes));
+        m_writer.addPoem(
+            authorId, m_converter.convert(poem.title), m_converter.convert(poem.text), m_converter.convert(poem.notes));
         ++m_summary.poems;
     }
 
@@ -183,13 +183,12 @@ ImportSummary CorpusImporter::run()
 
     // Every file is found before anything is written.
     const QString dist = distFolder(m_options.corpus);
-    const QList<Collection> collections = m_options.selection == ImportOptions::Selection::Starter
-                                              ? Collections::starter()
-                                              : Collections::wholeCorpus();
+    const QList<Collection> collections
+        = m_options.selection == ImportOptions::Selection::Starter ? Collections::starter() : Collections::wholeCorpus();
     QList<CollectionFiles> plan;
     int files = 0;
     for (const Collection &collection : collections) {
-        CollectionFiles entry{collection, {}, {}};
+        CollectionFiles entry {collection, {}, {}};
         for (const QString &pattern : collection.biographyFiles)
             entry.biographies << CorpusReader::expand(dist, pattern);
         for (const QString &pattern : collection.files)
@@ -198,8 +197,8 @@ ImportSummary CorpusImporter::run()
         plan << entry;
     }
 
-    const ScriptConverter converter(m_options.keepScript ? ScriptConverter::Script::Original
-                                                         : ScriptConverter::Script::Simplified);
+    const ScriptConverter converter(
+        m_options.keepScript ? ScriptConverter::Script::Original : ScriptConverter::Script::Simplified);
 
     TemporaryCatalogue::sweepLeftovers(output);
     TemporaryCatalogue temporary(output);
@@ -212,7 +211,7 @@ ImportSummary CorpusImporter::run()
         sqlite::Transaction transaction(*db);
         CatalogueBuilder builder(*db, converter);
 
-        ImportProgress progress{{}, {}, 0, files, 0};
+        ImportProgress progress {{}, {}, 0, files, 0};
         const auto advance = [&](const QString &path) {
             ++progress.filesDone;
             progress.file = path;

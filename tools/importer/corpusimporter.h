@@ -8,11 +8,11 @@ struct ImportOptions
 {
     enum class Selection { Starter, WholeCorpus };
 
-    QString corpus;  // the package folder (with dist/) or its dist/ folder
-    QString output;  // the catalogue file to write
+    QString corpus; // the package folder (with dist/) or its dist/ folder
+    QString output; // the catalogue file to write
     Selection selection = Selection::Starter;
     bool keepScript = false; // leave traditional characters as the corpus has them
-    bool force = false;      // replace an existing output file
+    bool force = false; // replace an existing output file
 };
 
 struct ImportSummary

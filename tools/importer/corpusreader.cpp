@@ -110,7 +110,7 @@ QString joinedNotes(const Entry &entry, const PoemLayout &layout)
 {
     QStringList notes;
     if (!layout.sourceKeys.isEmpty()) {
-        QStringList source{layout.sourceLabel};
+        QStringList source {layout.sourceLabel};
         for (const QString &key : layout.sourceKeys)
             source << entry.text(key);
         source.removeAll(QString());
@@ -157,7 +157,8 @@ CorpusPoem readPoem(const Entry &entry, const PoemLayout &layout)
 
 [[noreturn]] void malformedFile(const QString &path, const QString &pointer, const QString &what)
 {
-    throw ImportError(QStringLiteral("%1: malformed file at %2: %3").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer, what));
+    throw ImportError(
+        QStringLiteral("%1: malformed file at %2: %3").arg(path, pointer.isEmpty() ? QStringLiteral("/") : pointer, what));
 }
 
 QJsonArray arrayAt(const QString &path, const QString &pointer, const QJsonValue &value)
@@ -273,7 +274,7 @@ QList<CorpusAuthor> readAuthors(const QString &path)
             entry.fail(entry.at(QStringLiteral("name")), QStringLiteral("the author has no name"));
         // Tang and Song poets call it desc, the ci authors description.
         const QString key = entry.has(QStringLiteral("desc")) ? QStringLiteral("desc") : QStringLiteral("description");
-        authors << CorpusAuthor{name, biography(entry.text(key))};
+        authors << CorpusAuthor {name, biography(entry.text(key))};
     }
     return authors;
 }
@@ -294,7 +295,7 @@ QStringList expand(const QString &folder, const QString &pattern)
 QString biography(const QString &text)
 {
     QString result = text.trimmed();
-    static const QStringList placeholders{QStringLiteral("--"), QStringLiteral("無傳。"), QStringLiteral("无传。")};
+    static const QStringList placeholders {QStringLiteral("--"), QStringLiteral("無傳。"), QStringLiteral("无传。")};
     if (placeholders.contains(result))
         return {};
     // Most ci authors' entries begin with the placeholder and go on with the text.

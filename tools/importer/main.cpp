@@ -2,8 +2,8 @@
 
 #include "importer/corpusimporter.h"
 #include "importer/importerror.h"
-#include "store/cataloguelocation.h"
 #include "importer/temporarycatalogue.h"
+#include "store/cataloguelocation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,7 +12,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-
 #include <unistd.h>
 
 namespace {
@@ -32,23 +31,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes a 吟墨轩 catalogue from the chinese-poetry corpus: eras, authors with their biographies,\n"
-        "poems with their notes. Texts are converted to simplified characters unless --keep-script is given."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a 吟墨轩 catalogue from the chinese-poetry corpus: eras, authors with their biographies,\n"
+                       "poems with their notes. Texts are converted to simplified characters unless --keep-script is given."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption corpus(QStringLiteral("corpus"), QStringLiteral("The corpus package folder (holding dist/)."),
-                                    QStringLiteral("DIR"));
+    const QCommandLineOption corpus(
+        QStringLiteral("corpus"), QStringLiteral("The corpus package folder (holding dist/)."), QStringLiteral("DIR"));
     const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("The catalogue file to write. By default the program's own: Update.DLL "
-                                                   "beside it when there is one, else in the user's data folder."),
-                                    QStringLiteral("PATH"));
+        QStringLiteral("The catalogue file to write. By default the program's own: Update.DLL "
+                       "beside it when there is one, else in the user's data folder."),
+        QStringLiteral("PATH"));
     const QCommandLineOption starter(QStringLiteral("starter"),
-                                     QStringLiteral("Import the starter collections (the default): 诗经, 楚辞, 唐诗三百首, "
-                                                    "花间集, 南唐二主词, 宋词三百首."));
+        QStringLiteral("Import the starter collections (the default): 诗经, 楚辞, 唐诗三百首, "
+                       "花间集, 南唐二主词, 宋词三百首."));
     const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Import the whole corpus."));
-    const QCommandLineOption keepScript(QStringLiteral("keep-script"),
-                                        QStringLiteral("Keep the corpus's own script; convert nothing to simplified characters."));
+    const QCommandLineOption keepScript(
+        QStringLiteral("keep-script"), QStringLiteral("Keep the corpus's own script; convert nothing to simplified characters."));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace the output file if it exists."));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Show no progress."));
     parser.addOptions({corpus, output, starter, all, keepScript, force, quiet});

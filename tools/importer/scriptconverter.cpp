@@ -2,6 +2,10 @@
 
 #include "importer/importerror.h"
 
+#include <QFile>
+
+#include <cstdio>
+#include <exception>
 #include <opencc/Conversion.hpp>
 #include <opencc/ConversionChain.hpp>
 #include <opencc/Converter.hpp>
@@ -10,11 +14,6 @@
 #include <opencc/Lexicon.hpp>
 #include <opencc/MarisaDict.hpp>
 #include <opencc/MaxMatchSegmentation.hpp>
-
-#include <QFile>
-
-#include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -54,9 +53,9 @@ struct ScriptConverter::Tables
     {
         const opencc::DictPtr phrases = loadDictionary("TSPhrases.ocd2");
         const opencc::DictPtr characters = loadDictionary("TSCharacters.ocd2");
-        const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr>{phrases, characters});
+        const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr> {phrases, characters});
         const auto chain = std::make_shared<opencc::ConversionChain>(
-            std::list<opencc::ConversionPtr>{std::make_shared<opencc::Conversion>(group)});
+            std::list<opencc::ConversionPtr> {std::make_shared<opencc::Conversion>(group)});
         return opencc::Converter("t2s", std::make_shared<opencc::MaxMatchSegmentation>(phrases), chain);
     }
 };
@@ -66,7 +65,7 @@ ScriptConverter::ScriptConverter(Script script)
     if (script == Script::Original)
         return;
     try {
-        m_tables = std::make_unique<Tables>(Tables{Tables::build()});
+        m_tables = std::make_unique<Tables>(Tables {Tables::build()});
     } catch (const ImportError &) {
         throw;
     } catch (const std::exception &error) {

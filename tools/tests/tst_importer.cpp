@@ -1,8 +1,8 @@
+#include "importer/corpusimporter.h"
+#include "importer/importerror.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/searchindex.h"
-#include "importer/corpusimporter.h"
-#include "importer/importerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,45 +22,45 @@ namespace {
 // traditional where the real corpus is traditional.
 const QList<QPair<const char *, QByteArray>> kCorpus = {
     {"shijing/shijing.json",
-     R"([{"title": "关雎", "chapter": "国风", "section": "周南", "content": ["关关雎鸠，在河之洲。", "窈窕淑女，君子好逑。"]}])"},
+        R"([{"title": "关雎", "chapter": "国风", "section": "周南", "content": ["关关雎鸠，在河之洲。", "窈窕淑女，君子好逑。"]}])"},
     {"chuci/chuci.json",
-     R"([{"title": "离骚", "section": "离骚", "author": "屈原", "content": ["帝高阳之苗裔兮"]},
+        R"([{"title": "离骚", "section": "离骚", "author": "屈原", "content": ["帝高阳之苗裔兮"]},
          {"title": "湘夫人", "section": "九歌", "author": "屈原", "content": ["帝子降兮北渚"]},
          {"title": "惜誓", "section": "惜誓", "author": "贾谊", "content": ["惜余年老而日衰兮"]}])"},
     {"mengxue/tangshisanbaishou.json",
-     R"({"title": "唐詩三百首", "content": [
+        R"({"title": "唐詩三百首", "content": [
          {"type": "五言絕句", "content": [{"chapter": "靜夜思", "subchapter": null, "author": "李白",
                                            "paragraphs": ["床前明月光，疑是地上霜。", "舉頭望明月，低頭思故鄉。"]}]},
          {"type": "五言律詩", "content": [{"chapter": "春望", "subchapter": null, "author": "杜甫", "paragraphs": ["國破山河在"]}]}]})"},
     {"quantangshi/authors.tang.json",
-     R"([{"name": "李白", "desc": "字太白。", "id": "1"}, {"name": "杜甫", "desc": "", "id": "2"},
+        R"([{"name": "李白", "desc": "字太白。", "id": "1"}, {"name": "杜甫", "desc": "", "id": "2"},
          {"name": "溫庭筠", "desc": "本名岐。", "id": "3"}, {"name": "張三", "desc": "無詩。", "id": "4"}])"},
     {"quantangshi/poet.tang.0.json",
-     R"([{"author": "李白", "paragraphs": ["牀前看月光，", "疑是地上霜。"], "title": "靜夜思", "id": "a"},
+        R"([{"author": "李白", "paragraphs": ["牀前看月光，", "疑是地上霜。"], "title": "靜夜思", "id": "a"},
          {"author": "溫庭筠", "paragraphs": ["晨起動征鐸"], "title": "商山早行", "notes": ["一作早行"], "id": "b"},
          {"author": "王維", "paragraphs": ["。"], "title": "", "id": "c"}])"},
     // Read in natural order: 200 before 1000.
     {"quantangshi/poet.tang.1000.json", R"([{"author": "王維", "paragraphs": ["三"], "title": "第三", "id": "e"}])"},
     {"quantangshi/poet.tang.200.json", R"([{"author": "王維", "paragraphs": ["二"], "title": "第二", "id": "d"}])"},
     {"quantangshi/authors.song.json",
-     R"([{"name": "蘇軾", "desc": "字子瞻，號東坡居士。", "id": "5"}, {"name": "無名", "desc": "無傳。", "id": "6"}])"},
+        R"([{"name": "蘇軾", "desc": "字子瞻，號東坡居士。", "id": "5"}, {"name": "無名", "desc": "無傳。", "id": "6"}])"},
     {"quantangshi/poet.song.0.json",
-     R"([{"author": "蘇軾", "paragraphs": ["橫看成嶺側成峰，", "遠近高低各不同。"], "title": "題西林壁", "id": "f"},
+        R"([{"author": "蘇軾", "paragraphs": ["橫看成嶺側成峰，", "遠近高低各不同。"], "title": "題西林壁", "id": "f"},
          {"author": "無名", "paragraphs": ["一"], "title": "句", "id": "g"}])"},
     {"songci/author.song.json",
-     R"([{"name": "苏轼", "description": "--(1037-1101) 字子瞻", "short_description": null},
+        R"([{"name": "苏轼", "description": "--(1037-1101) 字子瞻", "short_description": null},
          {"name": "柳永", "description": "--", "short_description": null}])"},
     {"songci/ci.song.0.json",
-     R"([{"author": "苏轼", "paragraphs": ["明月几时有？把酒问青天。"], "rhythmic": "水调歌头", "prologue": "丙辰中秋，欢饮达旦。"}])"},
+        R"([{"author": "苏轼", "paragraphs": ["明月几时有？把酒问青天。"], "rhythmic": "水调歌头", "prologue": "丙辰中秋，欢饮达旦。"}])"},
     {"songci/宋词三百首.json",
-     R"([{"author": "柳永", "paragraphs": ["寒蝉凄切，对长亭晚。", "骤雨初歇。"], "rhythmic": "雨霖铃", "tags": ["宋词三百首"]}])"},
+        R"([{"author": "柳永", "paragraphs": ["寒蝉凄切，对长亭晚。", "骤雨初歇。"], "rhythmic": "雨霖铃", "tags": ["宋词三百首"]}])"},
     {"yuanqu/yuanqu.json",
-     R"([{"dynasty": "yuan", "author": "马致远", "paragraphs": ["枯藤老树昏鸦"], "title": "天净沙・秋思"}])"},
+        R"([{"dynasty": "yuan", "author": "马致远", "paragraphs": ["枯藤老树昏鸦"], "title": "天净沙・秋思"}])"},
     {"wudaishici/huajianji/huajianji-1-juan.json",
-     R"([{"title": "菩萨蛮 其一", "paragraphs": ["小山重叠金明灭"], "author": "温庭筠", "rhythmic": "菩萨蛮",
+        R"([{"title": "菩萨蛮 其一", "paragraphs": ["小山重叠金明灭"], "author": "温庭筠", "rhythmic": "菩萨蛮",
           "notes": ["1.小山--眉样。", "2.金--额黄。"]}])"},
     {"wudaishici/nantang/poetrys.json",
-     R"([{"rhythmic": "虞美人", "notes": ["朱颜改--容颜衰老。"], "paragraphs": ["春花秋月何时了"], "author": "李煜",
+        R"([{"rhythmic": "虞美人", "notes": ["朱颜改--容颜衰老。"], "paragraphs": ["春花秋月何时了"], "author": "李煜",
           "title": "虞美人·春花秋月何时了"}])"},
     {"wudaishici/nantang/authors.json", R"([{"name": "李煜", "desc": "南唐后主。\n工书善画。"}])"},
 };
@@ -121,15 +121,15 @@ public:
     {
         QStringList list;
         for (const Row &author : m_authors)
-            list << author.value(QStringLiteral("zz")) + QLatin1Char('@') + m_eraById.value(author.value(QStringLiteral("niandaiid")));
+            list << author.value(QStringLiteral("zz")) + QLatin1Char('@')
+                    + m_eraById.value(author.value(QStringLiteral("niandaiid")));
         return list;
     }
 
     QString authorId(const QString &name, const QString &era) const
     {
         for (const Row &author : m_authors) {
-            if (author.value(QStringLiteral("zz")) == name
-                && m_eraById.value(author.value(QStringLiteral("niandaiid"))) == era)
+            if (author.value(QStringLiteral("zz")) == name && m_eraById.value(author.value(QStringLiteral("niandaiid"))) == era)
                 return author.value(QStringLiteral("id"));
         }
         return {};
@@ -140,7 +140,7 @@ public:
     QList<Row> poemsTitled(const QString &title)
     {
         return rows(*m_db, Queries::PoemByTitle(title),
-                    {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Text"), QStringLiteral("js"), QStringLiteral("fav")});
+            {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Text"), QStringLiteral("js"), QStringLiteral("fav")});
     }
 
     QStringList titlesOf(const QString &authorId)
@@ -283,27 +283,28 @@ void TestImporter::poemsOfEachLayout_data()
     QTest::newRow("诗经: no author, book and section as notes")
         << "starter" << u"关雎"_s << u"佚名"_s << u"先秦"_s << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_s
         << u"诗经·国风·周南"_s;
-    QTest::newRow("楚辞: one-piece section") << "starter" << u"离骚"_s << u"屈原"_s << u"先秦"_s << u"帝高阳之苗裔兮"_s << QString();
+    QTest::newRow("楚辞: one-piece section")
+        << "starter" << u"离骚"_s << u"屈原"_s << u"先秦"_s << u"帝高阳之苗裔兮"_s << QString();
     QTest::newRow("楚辞: section before the title")
         << "starter" << u"九歌·湘夫人"_s << u"屈原"_s << u"先秦"_s << u"帝子降兮北渚"_s << QString();
     QTest::newRow("楚辞: Han author") << "starter" << u"惜誓"_s << u"贾谊"_s << u"汉"_s << u"惜余年老而日衰兮"_s << QString();
-    QTest::newRow("唐诗三百首: sections, converted")
-        << "starter" << u"静夜思"_s << u"李白"_s << u"唐"_s << u"床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。"_s
-        << QString();
+    QTest::newRow("唐诗三百首: sections, converted") << "starter" << u"静夜思"_s << u"李白"_s << u"唐"_s
+                                                     << u"床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。"_s << QString();
     QTest::newRow("花间集: notes list") << "starter" << u"菩萨蛮 其一"_s << u"温庭筠"_s << u"五代"_s << u"小山重叠金明灭"_s
-                                      << u"1.小山--眉样。\r\n2.金--额黄。"_s;
+                                        << u"1.小山--眉样。\r\n2.金--额黄。"_s;
     QTest::newRow("南唐二主词") << "starter" << u"虞美人·春花秋月何时了"_s << u"李煜"_s << u"五代"_s << u"春花秋月何时了"_s
                                 << u"朱颜改--容颜衰老。"_s;
     QTest::newRow("宋词三百首: rhythmic as title")
         << "starter" << u"雨霖铃"_s << u"柳永"_s << u"宋"_s << u"寒蝉凄切，对长亭晚。\r\n骤雨初歇。"_s << QString();
     QTest::newRow("全唐诗: notes") << "all" << u"商山早行"_s << u"温庭筠"_s << u"唐"_s << u"晨起动征铎"_s << u"一作早行"_s;
     QTest::newRow("全唐诗: untitled") << "all" << u"无题"_s << u"王维"_s << u"唐"_s << u"。"_s << QString();
-    QTest::newRow("全宋诗") << "all" << u"题西林壁"_s << u"苏轼"_s << u"宋"_s << u"横看成岭侧成峰，\r\n远近高低各不同。"_s << QString();
+    QTest::newRow("全宋诗") << "all" << u"题西林壁"_s << u"苏轼"_s << u"宋"_s << u"横看成岭侧成峰，\r\n远近高低各不同。"_s
+                            << QString();
     QTest::newRow("全宋词: prologue as notes")
         << "all" << u"水调歌头"_s << u"苏轼"_s << u"宋"_s << u"明月几时有？把酒问青天。"_s << u"丙辰中秋，欢饮达旦。"_s;
     QTest::newRow("元曲") << "all" << u"天净沙・秋思"_s << u"马致远"_s << u"元"_s << u"枯藤老树昏鸦"_s << QString();
     QTest::newRow("whole corpus keeps 诗经") << "all" << u"关雎"_s << u"佚名"_s << u"先秦"_s
-                                           << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_s << u"诗经·国风·周南"_s;
+                                             << u"关关雎鸠，在河之洲。\r\n窈窕淑女，君子好逑。"_s << u"诗经·国风·周南"_s;
 }
 
 void TestImporter::poemsOfEachLayout()
@@ -333,17 +334,18 @@ void TestImporter::biographies_data()
     QTest::addColumn<QString>("era");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("Tang author file, converted") << "starter" << u"李白"_s << u"唐"_s << QStringList{u"字太白。"_s};
+    QTest::newRow("Tang author file, converted") << "starter" << u"李白"_s << u"唐"_s << QStringList {u"字太白。"_s};
     QTest::newRow("empty desc is none") << "starter" << u"杜甫"_s << u"唐"_s << QStringList();
     QTest::newRow("\"--\" is none") << "starter" << u"柳永"_s << u"宋"_s << QStringList();
-    QTest::newRow("line breaks become CR LF") << "starter" << u"李煜"_s << u"五代"_s << QStringList{u"南唐后主。\r\n工书善画。"_s};
+    QTest::newRow("line breaks become CR LF")
+        << "starter" << u"李煜"_s << u"五代"_s << QStringList {u"南唐后主。\r\n工书善画。"_s};
     QTest::newRow("no author file, no biography") << "starter" << u"屈原"_s << u"先秦"_s << QStringList();
     QTest::newRow("another era's file does not apply") << "starter" << u"温庭筠"_s << u"五代"_s << QStringList();
-    QTest::newRow("Tang file for a Tang author") << "all" << u"温庭筠"_s << u"唐"_s << QStringList{u"本名岐。"_s};
-    QTest::newRow("none of their own: the one namesake's") << "all" << u"温庭筠"_s << u"五代"_s << QStringList{u"本名岐。"_s};
+    QTest::newRow("Tang file for a Tang author") << "all" << u"温庭筠"_s << u"唐"_s << QStringList {u"本名岐。"_s};
+    QTest::newRow("none of their own: the one namesake's") << "all" << u"温庭筠"_s << u"五代"_s << QStringList {u"本名岐。"_s};
     QTest::newRow("\"無傳。\" is none") << "all" << u"无名"_s << u"宋"_s << QStringList();
     QTest::newRow("merged author: both files, leading \"--\" dropped")
-        << "all" << u"苏轼"_s << u"宋"_s << QStringList{u"字子瞻，号东坡居士。\r\n\r\n(1037-1101) 字子瞻"_s};
+        << "all" << u"苏轼"_s << u"宋"_s << QStringList {u"字子瞻，号东坡居士。\r\n\r\n(1037-1101) 字子瞻"_s};
 }
 
 void TestImporter::biographies()
@@ -387,8 +389,8 @@ void TestImporter::erasComeInTheOrderOfTime_data()
 {
     QTest::addColumn<QString>("selection");
     QTest::addColumn<QStringList>("eras");
-    QTest::newRow("starter") << "starter" << QStringList{u"先秦"_s, u"汉"_s, u"唐"_s, u"五代"_s, u"宋"_s};
-    QTest::newRow("all") << "all" << QStringList{u"先秦"_s, u"汉"_s, u"唐"_s, u"五代"_s, u"宋"_s, u"元"_s};
+    QTest::newRow("starter") << "starter" << QStringList {u"先秦"_s, u"汉"_s, u"唐"_s, u"五代"_s, u"宋"_s};
+    QTest::newRow("all") << "all" << QStringList {u"先秦"_s, u"汉"_s, u"唐"_s, u"五代"_s, u"宋"_s, u"元"_s};
 }
 
 void TestImporter::erasComeInTheOrderOfTime()
@@ -406,8 +408,8 @@ void TestImporter::script_data()
     QTest::addColumn<QString>("absentTitle");
 
     // 蘇軾 of the Song poems and 苏轼 of the ci are one author once converted.
-    QTest::newRow("simplified") << false << QStringList{u"苏轼@宋"_s} << u"题西林壁"_s << u"題西林壁"_s;
-    QTest::newRow("original script") << true << QStringList{u"蘇軾@宋"_s, u"苏轼@宋"_s} << u"題西林壁"_s << u"题西林壁"_s;
+    QTest::newRow("simplified") << false << QStringList {u"苏轼@宋"_s} << u"题西林壁"_s << u"題西林壁"_s;
+    QTest::newRow("original script") << true << QStringList {u"蘇軾@宋"_s, u"苏轼@宋"_s} << u"題西林壁"_s << u"题西林壁"_s;
 }
 
 void TestImporter::script()
@@ -451,7 +453,7 @@ void TestImporter::script()
 void TestImporter::filesAreReadInNaturalOrder()
 {
     Written catalogue(import(u"all"_s));
-    QCOMPARE(catalogue.titlesOf(catalogue.authorId(u"王维"_s, u"唐"_s)), (QStringList{u"无题"_s, u"第二"_s, u"第三"_s}));
+    QCOMPARE(catalogue.titlesOf(catalogue.authorId(u"王维"_s, u"唐"_s)), (QStringList {u"无题"_s, u"第二"_s, u"第三"_s}));
 }
 
 void TestImporter::authorsWithoutPoemsAreLeftOut()
@@ -461,8 +463,9 @@ void TestImporter::authorsWithoutPoemsAreLeftOut()
     QVERIFY(!all.authorId(u"李白"_s, u"唐"_s).isEmpty());
     // The starter takes biographies only for the authors it imports.
     Written starter(import(u"starter"_s));
-    QCOMPARE(starter.authors(), (QStringList{u"佚名@先秦"_s, u"屈原@先秦"_s, u"贾谊@汉"_s, u"李白@唐"_s, u"杜甫@唐"_s,
-                                             u"温庭筠@五代"_s, u"李煜@五代"_s, u"柳永@宋"_s}));
+    QCOMPARE(starter.authors(),
+        (QStringList {u"佚名@先秦"_s, u"屈原@先秦"_s, u"贾谊@汉"_s, u"李白@唐"_s, u"杜甫@唐"_s, u"温庭筠@五代"_s, u"李煜@五代"_s,
+            u"柳永@宋"_s}));
 }
 
 void TestImporter::progressReachesEveryFile()
@@ -493,12 +496,15 @@ void TestImporter::malformedFileWritesNothing_data()
     QTest::addColumn<bool>("syntax"); // a syntax error also gives the byte offset
 
     // The byte offset is where the parser stopped, just past "o"; line and column count from 1.
-    QTest::newRow("not JSON") << u"songci/ci.song.0.json"_s << QByteArray("[{\"author\": \"a\",\n  \"paragraphs\": [\"x\"] oops}]")
+    QTest::newRow("not JSON") << u"songci/ci.song.0.json"_s
+                              << QByteArray("[{\"author\": \"a\",\n  \"paragraphs\": [\"x\"] oops}]")
                               << u"ci.song.0.json:2:24: malformed JSON at byte 40"_s << true;
     QTest::newRow("cut short") << u"yuanqu/yuanqu.json"_s << QByteArray("[{\"title\": \"t\"") << u"yuanqu.json:1:"_s << true;
-    QTest::newRow("lines not a list") << u"songci/ci.song.0.json"_s
-                                      << QByteArray(R"([{"author": "a", "rhythmic": "r", "paragraphs": ["x"]}, {"author": "b", "rhythmic": "r", "paragraphs": 5}])")
-                                      << u"ci.song.0.json: malformed entry at /1/paragraphs"_s << false;
+    QTest::newRow("lines not a list")
+        << u"songci/ci.song.0.json"_s
+        << QByteArray(
+               R"([{"author": "a", "rhythmic": "r", "paragraphs": ["x"]}, {"author": "b", "rhythmic": "r", "paragraphs": 5}])")
+        << u"ci.song.0.json: malformed entry at /1/paragraphs"_s << false;
     QTest::newRow("a line not a text") << u"shijing/shijing.json"_s << QByteArray(R"([{"title": "t", "content": ["a", 3]}])")
                                        << u"shijing.json: malformed entry at /0/content/1"_s << false;
     QTest::newRow("no title") << u"yuanqu/yuanqu.json"_s << QByteArray(R"([{"author": "a", "paragraphs": ["x"]}])")
@@ -590,7 +596,7 @@ void TestImporter::existingOutputIsKept()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the user's own catalogue"));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_s});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {u"Update.DLL"_s});
 }
 
 void TestImporter::forceReplacesExistingOutput()
@@ -606,7 +612,7 @@ void TestImporter::forceReplacesExistingOutput()
     const ImportSummary summary = CorpusImporter(options).run();
     QCOMPARE(summary.poems, 9);
     QCOMPARE(Written(path).eras().size(), 5);
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Update.DLL"_s});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {u"Update.DLL"_s});
 }
 
 void TestImporter::outputFolderMustExist()
@@ -672,8 +678,8 @@ void TestImporter::leftoversOfEndedImportsAreSwept()
     QTemporaryDir out;
     const QStringList stale {
         u".Update.DLL.import-"_s + gone + u"-0123abcd"_s, u".Update.DLL.import-"_s + gone + u"-0123abcd-journal"_s};
-    const QStringList kept {u".Other.DLL.import-"_s + gone + u"-0123abcd"_s,
-        u".Update.DLL.import-"_s + running + u"-89abcdef"_s, u"notes.txt"_s};
+    const QStringList kept {
+        u".Other.DLL.import-"_s + gone + u"-0123abcd"_s, u".Update.DLL.import-"_s + running + u"-89abcdef"_s, u"notes.txt"_s};
     for (const QString &name : stale + kept)
         writeFile(out.filePath(name), "left over");
 
@@ -695,14 +701,14 @@ void TestImporter::commandLine_data()
     QTest::addColumn<QString>("stderrHas");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("starter") << QStringList{u"--corpus"_s, u"%C"_s, u"--starter"_s, u"--output"_s, u"%O"_s} << 0
-                             << u"9 poems"_s << true;
-    QTest::newRow("all") << QStringList{u"--corpus"_s, u"%C"_s, u"--all"_s, u"--output"_s, u"%O"_s} << 0
-                         << u"15 poems"_s << true;
-    QTest::newRow("no corpus option") << QStringList{u"--output"_s, u"%O"_s} << 2 << u"--corpus DIR is required"_s << false;
-    QTest::newRow("both selections") << QStringList{u"--corpus"_s, u"%C"_s, u"--starter"_s, u"--all"_s, u"--output"_s, u"%O"_s}
+    QTest::newRow("starter") << QStringList {u"--corpus"_s, u"%C"_s, u"--starter"_s, u"--output"_s, u"%O"_s} << 0 << u"9 poems"_s
+                             << true;
+    QTest::newRow("all") << QStringList {u"--corpus"_s, u"%C"_s, u"--all"_s, u"--output"_s, u"%O"_s} << 0 << u"15 poems"_s
+                         << true;
+    QTest::newRow("no corpus option") << QStringList {u"--output"_s, u"%O"_s} << 2 << u"--corpus DIR is required"_s << false;
+    QTest::newRow("both selections") << QStringList {u"--corpus"_s, u"%C"_s, u"--starter"_s, u"--all"_s, u"--output"_s, u"%O"_s}
                                      << 2 << u"exclude each other"_s << false;
-    QTest::newRow("missing corpus") << QStringList{u"--corpus"_s, u"%C/none"_s, u"--output"_s, u"%O"_s} << 1
+    QTest::newRow("missing corpus") << QStringList {u"--corpus"_s, u"%C/none"_s, u"--output"_s, u"%O"_s} << 1
                                     << u"the corpus folder does not exist"_s << false;
 }
 

@@ -64,10 +64,12 @@ void TestCatalogue_::init()
     m_libai = m_cat->addAuthor(QStringLiteral("李白"), m_tang, QStringLiteral("字太白"));
     m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), m_tang);
     m_sushi = m_cat->addAuthor(QStringLiteral("苏轼"), m_song, QStringLiteral("字子瞻"));
-    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"), QStringLiteral("五言绝句"));
+    m_jingyesi = m_cat->addPoem(
+        m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"), QStringLiteral("五言绝句"));
     m_chunwang = m_cat->addPoem(m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QString(), QStringLiteral("1"));
     m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见黄河之水天上来"), QStringLiteral("乐府"));
-    m_cat->addPoem(m_sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QStringLiteral("中秋"), QStringLiteral("1"));
+    m_cat->addPoem(
+        m_sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QStringLiteral("中秋"), QStringLiteral("1"));
     m_cat->addPoem(m_sushi, QStringLiteral("Don't 50% off_x"), QStringLiteral("it's"), QStringLiteral("a\\b"));
 }
 
@@ -81,22 +83,23 @@ void TestCatalogue_::eachQueryFindsItsRows()
     auto &db = m_cat->db();
     QCOMPARE(run(db, Queries::AllEras(), QStringLiteral("niandai")), QStringList({QStringLiteral("唐"), QStringLiteral("宋")}));
     QCOMPARE(run(db, Queries::AllAuthors(), QStringLiteral("zz")),
-             QStringList({QStringLiteral("李白"), QStringLiteral("杜甫"), QStringLiteral("苏轼")}));
+        QStringList({QStringLiteral("李白"), QStringLiteral("杜甫"), QStringLiteral("苏轼")}));
     QCOMPARE(run(db, Queries::AuthorPoems(m_libai)), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
-    QCOMPARE(run(db, Queries::Poem(m_chunwang)), QStringList{QStringLiteral("春望")});
-    QCOMPARE(run(db, Queries::Biography(m_sushi), QStringLiteral("Text")), QStringList{QStringLiteral("字子瞻")});
+    QCOMPARE(run(db, Queries::Poem(m_chunwang)), QStringList {QStringLiteral("春望")});
+    QCOMPARE(run(db, Queries::Biography(m_sushi), QStringLiteral("Text")), QStringList {QStringLiteral("字子瞻")});
     QCOMPARE(run(db, Queries::Biography(m_dufu), QStringLiteral("Text")), QStringList());
-    QCOMPARE(run(db, Queries::TitleSearch(QStringLiteral("夜"))), QStringList{QStringLiteral("静夜思")});
-    QCOMPARE(run(db, Queries::TextSearch(QStringLiteral("明月"))), QStringList({QStringLiteral("静夜思"), QStringLiteral("水调歌头")}));
-    QCOMPARE(run(db, Queries::AuthorSearch(QStringLiteral("杜")), QStringLiteral("zz")), QStringList{QStringLiteral("杜甫")});
-    QCOMPARE(run(db, Queries::NotesSearch(QStringLiteral("绝句"))), QStringList{QStringLiteral("静夜思")});
+    QCOMPARE(run(db, Queries::TitleSearch(QStringLiteral("夜"))), QStringList {QStringLiteral("静夜思")});
+    QCOMPARE(run(db, Queries::TextSearch(QStringLiteral("明月"))),
+        QStringList({QStringLiteral("静夜思"), QStringLiteral("水调歌头")}));
+    QCOMPARE(run(db, Queries::AuthorSearch(QStringLiteral("杜")), QStringLiteral("zz")), QStringList {QStringLiteral("杜甫")});
+    QCOMPARE(run(db, Queries::NotesSearch(QStringLiteral("绝句"))), QStringList {QStringLiteral("静夜思")});
     QCOMPARE(run(db, Queries::Favourites()), QStringList({QStringLiteral("春望"), QStringLiteral("水调歌头")}));
-    QCOMPARE(run(db, Queries::EraAuthors(m_song), QStringLiteral("zz")), QStringList{QStringLiteral("苏轼")});
-    QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望"))), QStringList{QStringLiteral("春望")});
+    QCOMPARE(run(db, Queries::EraAuthors(m_song), QStringLiteral("zz")), QStringList {QStringLiteral("苏轼")});
+    QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望"))), QStringList {QStringLiteral("春望")});
     QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望 "))), QStringList());
-    QCOMPARE(run(db, Queries::AuthorByName(QStringLiteral("李白")), QStringLiteral("id")), QStringList{m_libai});
-    QCOMPARE(run(db, Queries::EraByName(QStringLiteral("宋")), QStringLiteral("id")), QStringList{m_song});
-    QCOMPARE(run(db, Queries::Author(m_dufu), QStringLiteral("zz")), QStringList{QStringLiteral("杜甫")});
+    QCOMPARE(run(db, Queries::AuthorByName(QStringLiteral("李白")), QStringLiteral("id")), QStringList {m_libai});
+    QCOMPARE(run(db, Queries::EraByName(QStringLiteral("宋")), QStringLiteral("id")), QStringList {m_song});
+    QCOMPARE(run(db, Queries::Author(m_dufu), QStringLiteral("zz")), QStringList {QStringLiteral("杜甫")});
     // An id that is no number matches nothing and raises nothing.
     QCOMPARE(run(db, Queries::Poem(QString())), QStringList());
     QCOMPARE(run(db, Queries::Poem(QStringLiteral("abc"))), QStringList());
@@ -106,7 +109,8 @@ void TestCatalogue_::rowsComeInInsertionOrder()
 {
     // Titles inserted against their sort order come back as inserted.
     const QString author = m_cat->addAuthor(QStringLiteral("王维"), m_tang);
-    const QStringList titles = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("鸟鸣涧"), QStringLiteral("山居秋暝")};
+    const QStringList titles
+        = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("鸟鸣涧"), QStringLiteral("山居秋暝")};
     for (const QString &title : titles)
         m_cat->addPoem(author, title);
     QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(author)), titles);
@@ -134,18 +138,18 @@ void TestCatalogue_::searchPatterns_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("titles");
     const QString odd = QStringLiteral("Don't 50% off_x");
-    QTest::newRow("apostrophe is a character") << QStringLiteral("Don't") << QStringList{odd};
+    QTest::newRow("apostrophe is a character") << QStringLiteral("Don't") << QStringList {odd};
     QTest::newRow("quote and semicolon are data") << QStringLiteral("\"; DROP TABLE shici; --") << QStringList();
-    QTest::newRow("percent is a wildcard") << QStringLiteral("Don%x") << QStringList{odd};
-    QTest::newRow("underscore is a wildcard") << QStringLiteral("静_思") << QStringList{QStringLiteral("静夜思")};
-    QTest::newRow("literal percent still matches") << QStringLiteral("50%") << QStringList{odd};
+    QTest::newRow("percent is a wildcard") << QStringLiteral("Don%x") << QStringList {odd};
+    QTest::newRow("underscore is a wildcard") << QStringLiteral("静_思") << QStringList {QStringLiteral("静夜思")};
+    QTest::newRow("literal percent still matches") << QStringLiteral("50%") << QStringList {odd};
     QTest::newRow("backslash is a character") << QStringLiteral("\\") << QStringList();
     QTest::newRow("control characters") << QStringLiteral("\t\n\x01") << QStringList();
     QTest::newRow("thousands of characters") << QString(5000, QLatin1Char('x')) << QStringList();
-    QTest::newRow("ascii is case-blind") << QStringLiteral("DON'T") << QStringList{odd};
+    QTest::newRow("ascii is case-blind") << QStringLiteral("DON'T") << QStringList {odd};
     QTest::newRow("empty matches all") << QString()
-                                       << QStringList{QStringLiteral("静夜思"), QStringLiteral("春望"), QStringLiteral("将进酒"),
-                                                      QStringLiteral("水调歌头"), odd};
+                                       << QStringList {QStringLiteral("静夜思"), QStringLiteral("春望"), QStringLiteral("将进酒"),
+                                              QStringLiteral("水调歌头"), odd};
 }
 
 void TestCatalogue_::searchPatterns()
@@ -160,10 +164,10 @@ void TestCatalogue_::searchPatterns()
 void TestCatalogue_::emptyCatalogueHasNoRows()
 {
     TestCatalogue empty;
-    for (const Query &query : {Queries::AllEras(), Queries::AllAuthors(), Queries::AuthorPoems(QStringLiteral("1")),
-                               Queries::Poem(QStringLiteral("1")), Queries::Biography(QStringLiteral("1")),
-                               Queries::TitleSearch(QString()), Queries::TextSearch(QString()), Queries::AuthorSearch(QString()),
-                               Queries::NotesSearch(QString()), Queries::Favourites()}) {
+    for (const Query &query :
+        {Queries::AllEras(), Queries::AllAuthors(), Queries::AuthorPoems(QStringLiteral("1")), Queries::Poem(QStringLiteral("1")),
+            Queries::Biography(QStringLiteral("1")), Queries::TitleSearch(QString()), Queries::TextSearch(QString()),
+            Queries::AuthorSearch(QString()), Queries::NotesSearch(QString()), Queries::Favourites()}) {
         auto rs = OpenRecordset(empty.db(), query);
         QVERIFY2(rs->Eof(), qPrintable(query.text()));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, rs->MoveNext());
@@ -200,7 +204,8 @@ void TestCatalogue_::addNewTakesDefaultsAndNewIds()
     QVERIFY(!back->Eof());
     QCOMPARE(back->Text(QStringLiteral("fav")), QStringLiteral("0"));
     QCOMPARE(back->Text(QStringLiteral("Text")), QStringLiteral("一\r\n二"));
-    QVERIFY(back->Text(QStringLiteral("id")).toInt() > m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("id")).toInt());
+    QVERIFY(back->Text(QStringLiteral("id")).toInt()
+        > m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("id")).toInt());
 }
 
 void TestCatalogue_::updateAndDeleteTheCurrentRow()
@@ -245,7 +250,7 @@ void TestCatalogue_::writesAreVisibleToAnotherConnectionAtOnce()
     rs->SetField(QStringLiteral("Title"), QStringLiteral("春望（改）"));
     rs->Update();
     rs->Close();
-    QCOMPARE(run(*other, Queries::Poem(m_chunwang)), QStringList{QStringLiteral("春望（改）")});
+    QCOMPARE(run(*other, Queries::Poem(m_chunwang)), QStringList {QStringLiteral("春望（改）")});
 }
 
 void TestCatalogue_::transactionRollsBackUnlessCommitted()
@@ -278,7 +283,8 @@ void TestCatalogue_::openRefusesWhatIsNoCatalogue_data()
     QTest::addColumn<QString>("schema");
     QTest::addColumn<int>("number");
     QTest::newRow("missing") << QByteArray() << QString() << 14;
-    QTest::newRow("not a database") << QByteArray("this is a text file, not a catalogue\n").repeated(200) << QString() << SQLITE_NOTADB;
+    QTest::newRow("not a database") << QByteArray("this is a text file, not a catalogue\n").repeated(200) << QString()
+                                    << SQLITE_NOTADB;
     QTest::newRow("empty database") << QByteArray("db") << QString() << 1;
     QTest::newRow("table missing") << QByteArray("db")
                                    << QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
@@ -286,10 +292,11 @@ void TestCatalogue_::openRefusesWhatIsNoCatalogue_data()
                                                      "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);")
                                    << 1;
     QTest::newRow("column missing") << QByteArray("db")
-                                    << QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
-                                                      "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz TEXT, niandaiid TEXT);"
-                                                      "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
-                                                      "CREATE TABLE shici (id INTEGER PRIMARY KEY, zzid TEXT, Title TEXT, Text TEXT);")
+                                    << QStringLiteral(
+                                           "CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
+                                           "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz TEXT, niandaiid TEXT);"
+                                           "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
+                                           "CREATE TABLE shici (id INTEGER PRIMARY KEY, zzid TEXT, Title TEXT, Text TEXT);")
                                     << 1;
 }
 

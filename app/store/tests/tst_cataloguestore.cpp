@@ -63,11 +63,11 @@ void TestCatalogueStore::init()
     m_libai = m_cat->addAuthor(QStringLiteral("李白"), m_tang, QStringLiteral("字太白"));
     m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), m_tang);
     m_sushi = m_cat->addAuthor(QStringLiteral("苏轼"), m_song, QStringLiteral("字子瞻"));
-    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"),
-                                QStringLiteral("0"));
+    m_jingyesi = m_cat->addPoem(
+        m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"), QStringLiteral("0"));
     m_chunwang = m_cat->addPoem(m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QString(), QStringLiteral("1"));
-    m_jiangjinjiu = m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见黄河之水天上来"), QStringLiteral("乐府"),
-                                   QStringLiteral("1"));
+    m_jiangjinjiu = m_cat->addPoem(
+        m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见黄河之水天上来"), QStringLiteral("乐府"), QStringLiteral("1"));
     m_cat->addPoem(m_sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有"), QStringLiteral("中秋 明月"));
     m_cat->install();
 }
@@ -98,9 +98,9 @@ void TestCatalogueStore::readsTheTreeAndTheLists()
     QCOMPARE(CatalogueStore::EraAuthors(id(m_tang)).size(), 2);
 
     const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(id(m_libai));
-    QCOMPARE(titles(poems), (QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    QCOMPARE(titles(poems), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
     QCOMPARE(poems.at(1).id, id(m_jiangjinjiu));
-    QCOMPARE(titles(CatalogueStore::Favourites()), (QStringList{QStringLiteral("春望"), QStringLiteral("将进酒")}));
+    QCOMPARE(titles(CatalogueStore::Favourites()), (QStringList {QStringLiteral("春望"), QStringLiteral("将进酒")}));
 
     QCOMPARE(CatalogueStore::Biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
     QCOMPARE(CatalogueStore::Biography(id(m_dufu)), std::nullopt);
@@ -148,12 +148,14 @@ void TestCatalogueStore::searchesEachMode_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("found");
 
-    QTest::newRow("title") << SearchMode::Title << QStringLiteral("夜") << QStringList{QStringLiteral("静夜思")};
-    QTest::newRow("text") << SearchMode::Text << QStringLiteral("明月") << QStringList{QStringLiteral("静夜思"), QStringLiteral("水调歌头")};
-    QTest::newRow("notes") << SearchMode::Notes << QStringLiteral("明月") << QStringList{QStringLiteral("水调歌头")};
+    QTest::newRow("title") << SearchMode::Title << QStringLiteral("夜") << QStringList {QStringLiteral("静夜思")};
+    QTest::newRow("text") << SearchMode::Text << QStringLiteral("明月")
+                          << QStringList {QStringLiteral("静夜思"), QStringLiteral("水调歌头")};
+    QTest::newRow("notes") << SearchMode::Notes << QStringLiteral("明月") << QStringList {QStringLiteral("水调歌头")};
     QTest::newRow("author, poems of each author in turn")
-        << SearchMode::Author << QStringLiteral("_") << QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望"), QStringLiteral("水调歌头")};
-    QTest::newRow("wildcard") << SearchMode::Title << QStringLiteral("静%思") << QStringList{QStringLiteral("静夜思")};
+        << SearchMode::Author << QStringLiteral("_")
+        << QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望"), QStringLiteral("水调歌头")};
+    QTest::newRow("wildcard") << SearchMode::Title << QStringLiteral("静%思") << QStringList {QStringLiteral("静夜思")};
     QTest::newRow("no hits") << SearchMode::Text << QStringLiteral("秋风") << QStringList();
 }
 
@@ -163,9 +165,9 @@ void TestCatalogueStore::searchesEachMode()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
 
-    QList<PoemTitle> hits{{7, QStringLiteral("earlier")}};
+    QList<PoemTitle> hits {{7, QStringLiteral("earlier")}};
     CatalogueStore::SearchPoems(mode, text, hits);
-    QCOMPARE(titles(hits), QStringList{QStringLiteral("earlier")} + found);
+    QCOMPARE(titles(hits), QStringList {QStringLiteral("earlier")} + found);
 }
 
 void TestCatalogueStore::searchKeepsTheHitsBeforeAnError()
@@ -175,7 +177,7 @@ void TestCatalogueStore::searchKeepsTheHitsBeforeAnError()
     m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE Title = 'x'"));
     QList<PoemTitle> hits;
     QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("_"), hits));
-    QCOMPARE(titles(hits), (QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望")}));
+    QCOMPARE(titles(hits), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望")}));
 }
 
 void TestCatalogueStore::findsNamesExactlyAsTyped()
@@ -231,9 +233,11 @@ void TestCatalogueStore::deletingAnAuthorIsAllOrNothing()
 
 void TestCatalogueStore::addsAndUpdatesPoems()
 {
-    const CatalogueId added = CatalogueStore::AddPoem(id(m_dufu), QStringLiteral(" 登高 "), QStringLiteral("风急天高\r\n猿啸哀"), QString());
+    const CatalogueId added
+        = CatalogueStore::AddPoem(id(m_dufu), QStringLiteral(" 登高 "), QStringLiteral("风急天高\r\n猿啸哀"), QString());
     QCOMPARE(m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("zzid")).toString(), m_dufu);
-    QCOMPARE(m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("fav")).toString(), QStringLiteral("0"));
+    QCOMPARE(
+        m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("fav")).toString(), QStringLiteral("0"));
     const std::optional<Poem> poem = CatalogueStore::ReadPoem(added);
     QVERIFY(poem);
     QCOMPARE(poem->title, QStringLiteral(" 登高 "));
@@ -255,7 +259,8 @@ void TestCatalogueStore::addsAnAuthorWithItsBiographyAllOrNothing()
     QCOMPARE(CatalogueStore::Biography(added), std::optional<QString>(QString()));
 
     failOn(QStringLiteral("xiaozhuan"), "INSERT");
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::AddAuthor(id(m_song), QStringLiteral("陆游"), QStringLiteral("字务观")));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, CatalogueStore::AddAuthor(id(m_song), QStringLiteral("陆游"), QStringLiteral("字务观")));
     QVERIFY(!CatalogueStore::AuthorNameExists(QStringLiteral("陆游")));
     QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 4);
 }

@@ -1,7 +1,7 @@
-#include "buttontesting.h"
 #include "buttons/flatcmd.h"
-#include "platform/fonts.h"
 #include "buttons/xpcommand.h"
+#include "buttontesting.h"
+#include "platform/fonts.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -79,8 +79,8 @@ void TestCommandButton::init()
 CommandButton *TestCommandButton::makeButton()
 {
     QFETCH(QString, kind);
-    CommandButton *button = kind == u"xp"_s ? static_cast<CommandButton *>(new XpCommand(m_host.get()))
-                                             : new FlatCmd(m_host.get());
+    CommandButton *button
+        = kind == u"xp"_s ? static_cast<CommandButton *>(new XpCommand(m_host.get())) : new FlatCmd(m_host.get());
     button->setObjectName(u"Button1"_s);
     button->InitProperties();
     button->setGeometry(50, 50, 73, 22);
@@ -103,7 +103,7 @@ void TestCommandButton::clickOrder()
     QVERIFY(button->IsPressed());
     QTest::mouseRelease(button, Qt::LeftButton, Qt::ShiftModifier, QPoint(7, 8));
     QVERIFY(!button->IsPressed());
-    QCOMPARE(recorder.events, (QStringList{u"MouseDown(1,1,5,6)"_s, u"Click"_s, u"MouseUp(1,1,7,8)"_s}));
+    QCOMPARE(recorder.events, (QStringList {u"MouseDown(1,1,5,6)"_s, u"Click"_s, u"MouseUp(1,1,7,8)"_s}));
 }
 
 void TestCommandButton::releaseOutsideDoesNotClick()
@@ -113,7 +113,7 @@ void TestCommandButton::releaseOutsideDoesNotClick()
     // Just past the right edge, and just inside the last column.
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(73, 5));
-    QCOMPARE(recorder.names(), (QStringList{u"MouseDown"_s, u"MouseUp"_s}));
+    QCOMPARE(recorder.names(), (QStringList {u"MouseDown"_s, u"MouseUp"_s}));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(72, 21));
     QCOMPARE(recorder.names().count(u"Click"_s), 1);
@@ -143,7 +143,7 @@ void TestCommandButton::mouseButtons()
     QCOMPARE(button->IsPressed(), clicks);
     QTest::mouseRelease(button, mouseButton, {}, QPoint(3, 4));
     const QString args = u"(%1,0,3,4)"_s.arg(code);
-    QStringList expected{u"MouseDown"_s + args};
+    QStringList expected {u"MouseDown"_s + args};
     if (clicks)
         expected << u"Click"_s;
     expected << u"MouseUp"_s + args;
@@ -159,9 +159,10 @@ void TestCommandButton::doubleClickClicksTwice()
     QTest::mouseDClick(button, Qt::LeftButton, {}, QPoint(6, 6));
     QVERIFY(button->IsPressed());
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(6, 6));
-    QCOMPARE(recorder.events, (QStringList{u"MouseDown(1,0,5,5)"_s, u"Click"_s, u"MouseUp(1,0,5,5)"_s,
-                                           // the second press replays the first one's arguments
-                                           u"MouseDown(1,0,5,5)"_s, u"Click"_s, u"MouseUp(1,0,6,6)"_s}));
+    QCOMPARE(recorder.events,
+        (QStringList {u"MouseDown(1,0,5,5)"_s, u"Click"_s, u"MouseUp(1,0,5,5)"_s,
+            // the second press replays the first one's arguments
+            u"MouseDown(1,0,5,5)"_s, u"Click"_s, u"MouseUp(1,0,6,6)"_s}));
 }
 
 void TestCommandButton::enterClicks()
@@ -172,8 +173,9 @@ void TestCommandButton::enterClicks()
     QVERIFY(!button->IsPressed());
     QTest::keyPress(button, Qt::Key_Return); // still held: no second click
     QTest::keyRelease(button, Qt::Key_Return);
-    QCOMPARE(recorder.events, (QStringList{u"Click"_s, u"KeyDown(13,0)"_s, u"KeyPress(13)"_s, u"KeyDown(13,0)"_s,
-                                           u"KeyPress(13)"_s, u"KeyUp(13,0)"_s}));
+    QCOMPARE(recorder.events,
+        (QStringList {
+            u"Click"_s, u"KeyDown(13,0)"_s, u"KeyPress(13)"_s, u"KeyDown(13,0)"_s, u"KeyPress(13)"_s, u"KeyUp(13,0)"_s}));
 }
 
 void TestCommandButton::heldSpaceClicksOnce()
@@ -254,7 +256,7 @@ void TestCommandButton::defaultAndCancelButtons()
     button->setDefault(true);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Enter);
-    QCOMPARE(recorder.events, (QStringList{u"Click"_s, u"Click"_s}));
+    QCOMPARE(recorder.events, (QStringList {u"Click"_s, u"Click"_s}));
     button->setDefault(false);
     button->setCancel(true);
     QTest::keyClick(edit, Qt::Key_Return);
@@ -267,7 +269,7 @@ void TestCommandButton::defaultAndCancelButtons()
     button->setFocus();
     QTRY_VERIFY(button->HasFocus());
     QTest::keyClick(button, Qt::Key_Return);
-    QCOMPARE(recorder.names(), (QStringList{u"Click"_s, u"KeyDown"_s, u"KeyPress"_s, u"KeyUp"_s}));
+    QCOMPARE(recorder.names(), (QStringList {u"Click"_s, u"KeyDown"_s, u"KeyPress"_s, u"KeyUp"_s}));
 }
 
 void TestCommandButton::focusLossReleases()
@@ -319,10 +321,10 @@ void TestCommandButton::hoverInAndOut()
     QTest::mouseMove(button, QPoint(10, 10));
     QTRY_VERIFY(button->IsHovering());
     QTest::mouseMove(button, QPoint(20, 10));
-    QCOMPARE(recorder.names(), QStringList{u"MouseIn"_s});
+    QCOMPARE(recorder.names(), QStringList {u"MouseIn"_s});
     QTest::mouseMove(m_host.get(), QPoint(5, 5));
     QTRY_VERIFY(!button->IsHovering());
-    QCOMPARE(recorder.names(), (QStringList{u"MouseIn"_s, u"MouseOut"_s}));
+    QCOMPARE(recorder.names(), (QStringList {u"MouseIn"_s, u"MouseOut"_s}));
 
     // MouseOut carries the shift of the last press.
     QTest::mousePress(button, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
@@ -378,7 +380,7 @@ void TestCommandButton::draggedOffLooksReleased()
     moveMouse(button, QPoint(-20, 10), Qt::LeftButton);
     EventRecorder recorder(button);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, 10));
-    QCOMPARE(recorder.names(), QStringList{u"MouseUp"_s});
+    QCOMPARE(recorder.names(), QStringList {u"MouseUp"_s});
     Q_UNUSED(hovering);
 }
 
@@ -389,8 +391,8 @@ void TestCommandButton::clickHandlerMayDeleteTheButton()
     connect(button, &CommandButton::MouseUp, this, [&] { mouseUp = true; });
     connect(button, &CommandButton::Click, this, [&] { delete button.data(); });
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(button, &release);
     QVERIFY(button.isNull());
     QVERIFY(!mouseUp);

@@ -1,8 +1,8 @@
+#include "buttons/xpcommand.h"
 #include "buttontesting.h"
 #include "platform/fonts.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
-#include "buttons/xpcommand.h"
 
 #include <QTest>
 
@@ -172,8 +172,8 @@ void TestXpCommand::gradientShiftRoundsHalfToEven()
 
 void TestXpCommand::cornersAreCutFromTheWindow()
 {
-    const QList<QPoint> cut = {{0, 0},  {1, 0},  {0, 1},  {71, 0},  {72, 0},  {72, 1},
-                               {0, 21}, {1, 21}, {0, 20}, {71, 21}, {72, 21}, {72, 20}};
+    const QList<QPoint> cut
+        = {{0, 0}, {1, 0}, {0, 1}, {71, 0}, {72, 0}, {72, 1}, {0, 21}, {1, 21}, {0, 20}, {71, 21}, {72, 21}, {72, 20}};
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     const QRegion shape = m_button->mask();
@@ -255,7 +255,7 @@ void TestXpCommand::newButtonSavesOnlyWhatDiffers()
 {
     PropertyBag bag;
     m_button->WriteProperties(bag);
-    QCOMPARE(bag.keys(), (QStringList{u"PictureSize"_s, u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s}));
+    QCOMPARE(bag.keys(), (QStringList {u"PictureSize"_s, u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s}));
     QCOMPARE(bag.ReadProperty(u"PictureSize"_s).toInt(), 2);
     QCOMPARE(bag.ReadProperty(u"OriginalPicSizeW"_s).toInt(), 0);
 }
@@ -295,8 +295,8 @@ void TestXpCommand::dialogButtonLoadsFromLowerCaseKeys()
     // Saved again, the same keys come back.
     PropertyBag saved;
     m_button->WriteProperties(saved);
-    QCOMPARE(saved.keys(), (QStringList{u"Caption"_s, u"PictureSize"_s, u"OriginalPicSizeW"_s,
-                                        u"OriginalPicSizeH"_s, u"Font"_s}));
+    QCOMPARE(
+        saved.keys(), (QStringList {u"Caption"_s, u"PictureSize"_s, u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s, u"Font"_s}));
 }
 
 void TestXpCommand::roundTripKeepsEveryValueInOrder()
@@ -326,11 +326,9 @@ void TestXpCommand::roundTripKeepsEveryValueInOrder()
     PropertyBag bag;
     b->WriteProperties(bag);
     QCOMPARE(bag.keys(),
-             (QStringList{u"Caption"_s, u"PicturePosition"_s, u"Picture"_s, u"PictureWidth"_s,
-                          u"PictureHeight"_s, u"PictureSize"_s, u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s,
-                          u"PictureHover"_s, u"Enabled"_s, u"Font"_s, u"MouseIcon"_s, u"MousePointer"_s,
-                          u"ForeColor"_s, u"MaskColor"_s, u"TransparentBG"_s, u"XPColor_Pressed"_s,
-                          u"XPColor_Hover"_s}));
+        (QStringList {u"Caption"_s, u"PicturePosition"_s, u"Picture"_s, u"PictureWidth"_s, u"PictureHeight"_s, u"PictureSize"_s,
+            u"OriginalPicSizeW"_s, u"OriginalPicSizeH"_s, u"PictureHover"_s, u"Enabled"_s, u"Font"_s, u"MouseIcon"_s,
+            u"MousePointer"_s, u"ForeColor"_s, u"MaskColor"_s, u"TransparentBG"_s, u"XPColor_Pressed"_s, u"XPColor_Hover"_s}));
 
     auto *copy = new XpCommand(m_host.get());
     copy->setObjectName(u"XpCommand2"_s);

@@ -1,6 +1,6 @@
+#include "chrome/topbt.h"
 #include "glyphs/glyphs.h"
 #include "platform/propertybag.h"
-#include "chrome/topbt.h"
 
 #include <QSignalSpy>
 #include <QTest>

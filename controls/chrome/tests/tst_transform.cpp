@@ -1,7 +1,7 @@
-#include "support/fakeplatform.h"
+#include "chrome/transform.h"
 #include "platform/propertybag.h"
 #include "skinform.h"
-#include "chrome/transform.h"
+#include "support/fakeplatform.h"
 
 #include <QLabel>
 #include <QMenu>

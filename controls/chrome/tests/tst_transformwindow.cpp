@@ -1,8 +1,8 @@
 // Real windows on an X server without a window manager: the shape the
 // server shows and moving the window by its surface.
 #include "chrome/box.h"
-#include "skinform.h"
 #include "chrome/transform.h"
+#include "skinform.h"
 
 #include <QLabel>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #include "platform/fonts.h"
-#include "statusbar/mxpdovan.h"
-#include "statusbartesting.h"
 #include "platform/systemcolors.h"
+#include "statusbar/mxpdovan.h"
 #include "statusbar/xpdovanstatusbar.h"
+#include "statusbartesting.h"
 
 #include <QFontMetrics>
 #include <QPainter>

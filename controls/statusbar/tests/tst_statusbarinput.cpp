@@ -1,6 +1,6 @@
 #include "platform/fonts.h"
-#include "statusbartesting.h"
 #include "statusbar/xpdovanstatusbar.h"
+#include "statusbartesting.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>

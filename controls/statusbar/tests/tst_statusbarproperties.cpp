@@ -1,8 +1,8 @@
 #include "platform/fonts.h"
 #include "platform/propertybag.h"
-#include "statusbartesting.h"
 #include "platform/systemcolors.h"
 #include "statusbar/xpdovanstatusbar.h"
+#include "statusbartesting.h"
 
 #include <QTest>
 

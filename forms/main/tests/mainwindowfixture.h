@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/fakeplatform.h"
-#include "platform/formregistry.h"
 #include "main/frmmain.h"
+#include "platform/formregistry.h"
+#include "support/fakeplatform.h"
 #include "support/testcatalogue.h"
 
 #include <QPointer>
@@ -22,7 +22,8 @@ public:
     {
         const QString tang = cat.addEra(QStringLiteral("唐"));
         const QString libai = cat.addAuthor(QStringLiteral("李白"), tang, QStringLiteral("字太白"));
-        cat.addPoem(libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"), QStringLiteral("0"));
+        cat.addPoem(
+            libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言绝句"), QStringLiteral("0"));
     }
 
     // Call from init(); fails the test if the window does not come up. fill

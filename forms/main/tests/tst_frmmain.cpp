@@ -1,9 +1,11 @@
-#include "store/catalogue.h"
-#include "support/fakeplatform.h"
-#include "platform/fonts.h"
+#include "buttons/flatcmd.h"
+#include "buttons/xpcommand.h"
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
+#include "platform/fonts.h"
+#include "store/catalogue.h"
+#include "support/fakeplatform.h"
 #include "support/testcatalogue.h"
 
 #include <QAccessible>
@@ -12,9 +14,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
-
-#include "buttons/flatcmd.h"
-#include "buttons/xpcommand.h"
 
 namespace {
 
@@ -102,11 +101,12 @@ void TestFrmmain::init()
     m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), m_tang);
     m_libaiFan = m_cat->addAuthor(QStringLiteral("李白粉丝"), m_song, QStringLiteral("仰慕者"));
     m_nobody = m_cat->addAuthor(QStringLiteral("无诗人"), m_song);
-    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"), QStringLiteral("五言绝句"),
-                                QStringLiteral("0"));
+    m_jingyesi = m_cat->addPoem(m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜"),
+        QStringLiteral("五言绝句"), QStringLiteral("0"));
     m_jiangjinjiu = m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见"), QString(), QStringLiteral("1"));
     m_blank = m_cat->addPoem(m_libai, QStringLiteral("无题"), QString(), QVariant(), QStringLiteral("0"));
-    m_chunwang = m_cat->addPoem(m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QStringLiteral("It's 100%"), QStringLiteral("0"));
+    m_chunwang = m_cat->addPoem(
+        m_dufu, QStringLiteral("春望"), QStringLiteral("国破山河在"), QStringLiteral("It's 100%"), QStringLiteral("0"));
     m_favEmpty = m_cat->addPoem(m_libaiFan, QStringLiteral("追月"), QStringLiteral("月"), QString(), QString());
     m_cat->addPoem(m_libaiFan, QStringLiteral("Don't 静"), QStringLiteral("x"), QString(), QStringLiteral("0"));
     m_cat->install();
@@ -172,7 +172,8 @@ void TestFrmmain::authorClickListsPoemsAndBiography()
     m_form->Text4->setPlainText(QStringLiteral("old notes"));
     clickNode(QStringLiteral("Au") + m_libai);
     QCOMPARE(m_form->CurrentAuthorId(), m_libai);
-    QCOMPARE(titles(m_form->ListView1), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题")}));
+    QCOMPARE(
+        titles(m_form->ListView1), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题")}));
     QCOMPARE(m_form->ListView1->SelectedIndex(), 1);
     QCOMPARE(m_form->ListView1->SelectedKey(), QStringLiteral("Txt") + m_jingyesi);
     QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
@@ -200,7 +201,7 @@ void TestFrmmain::refreshListFollowsTheLastAuthor()
     search(0, QStringLiteral("静"));
     QCOMPARE(titles(m_form->ListView1), QStringList({QStringLiteral("静夜思"), QStringLiteral("Don't 静")}));
     m_form->RefReshList();
-    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("春望")});
+    QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("春望")});
     QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
 }
 
@@ -293,7 +294,8 @@ void TestFrmmain::favouriteOfferFollowsFav()
     QFETCH(QVariant, fav);
     QFETCH(bool, favourite);
     // A missing fav is written as NULL, past the column's default.
-    QString id = m_cat->addPoem(m_dufu, QStringLiteral("测"), QStringLiteral("x"), QString(), fav.isValid() ? fav : QStringLiteral("0"));
+    QString id
+        = m_cat->addPoem(m_dufu, QStringLiteral("测"), QStringLiteral("x"), QString(), fav.isValid() ? fav : QStringLiteral("0"));
     if (!fav.isValid()) {
         auto rs = OpenRecordset(m_cat->db(), Queries::Poem(id));
         rs->SetField(QStringLiteral("fav"), QVariant());
@@ -339,17 +341,17 @@ void TestFrmmain::treeWalksWithTheKeyboard()
     tree->setCurrentItem(tree->topLevelItem(0));
     QVERIFY(m_form->CurrentAuthorId().isEmpty());
     QTest::keyClick(tree, Qt::Key_Right); // expand 唐
-    QTest::keyClick(tree, Qt::Key_Down);  // 李白
+    QTest::keyClick(tree, Qt::Key_Down); // 李白
     QCOMPARE(m_form->CurrentAuthorId(), m_libai);
     QCOMPARE(m_form->ListView1->ListCount(), 3);
     QTest::keyClick(tree, Qt::Key_Down); // 杜甫
     QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
-    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("春望")});
+    QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("春望")});
     // Enter opens the current author again after the list was replaced.
     search(0, QStringLiteral("静"));
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Return);
-    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("春望")});
+    QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("春望")});
 }
 
 void TestFrmmain::navigation()
@@ -402,16 +404,17 @@ void TestFrmmain::searchModes_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("hits");
-    QTest::newRow("title") << 0 << QStringLiteral("静") << QStringList{QStringLiteral("静夜思"), QStringLiteral("Don't 静")};
-    QTest::newRow("text") << 1 << QStringLiteral("月") << QStringList{QStringLiteral("静夜思"), QStringLiteral("追月")};
+    QTest::newRow("title") << 0 << QStringLiteral("静") << QStringList {QStringLiteral("静夜思"), QStringLiteral("Don't 静")};
+    QTest::newRow("text") << 1 << QStringLiteral("月") << QStringList {QStringLiteral("静夜思"), QStringLiteral("追月")};
     QTest::newRow("author, several authors in order")
         << 2 << QStringLiteral("李白")
-        << QStringList{QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题"), QStringLiteral("追月"), QStringLiteral("Don't 静")};
+        << QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题"), QStringLiteral("追月"),
+               QStringLiteral("Don't 静")};
     QTest::newRow("author without poems") << 2 << QStringLiteral("无诗") << QStringList();
-    QTest::newRow("notes") << 3 << QStringLiteral("绝句") << QStringList{QStringLiteral("静夜思")};
-    QTest::newRow("apostrophe") << 0 << QStringLiteral("Don't") << QStringList{QStringLiteral("Don't 静")};
-    QTest::newRow("percent is a wildcard") << 3 << QStringLiteral("It%100") << QStringList{QStringLiteral("春望")};
-    QTest::newRow("underscore is a wildcard") << 0 << QStringLiteral("静_思") << QStringList{QStringLiteral("静夜思")};
+    QTest::newRow("notes") << 3 << QStringLiteral("绝句") << QStringList {QStringLiteral("静夜思")};
+    QTest::newRow("apostrophe") << 0 << QStringLiteral("Don't") << QStringList {QStringLiteral("Don't 静")};
+    QTest::newRow("percent is a wildcard") << 3 << QStringLiteral("It%100") << QStringList {QStringLiteral("春望")};
+    QTest::newRow("underscore is a wildcard") << 0 << QStringLiteral("静_思") << QStringList {QStringLiteral("静夜思")};
     QTest::newRow("spaces around are searched") << 0 << QStringLiteral(" 静夜思 ") << QStringList();
     QTest::newRow("hint text is searched as text") << 0 << Frmmain::kHintText << QStringList();
     QTest::newRow("no hits") << 1 << QStringLiteral("不存在的句子") << QStringList();
@@ -469,7 +472,7 @@ void TestFrmmain::searchErrorKeepsHitsSoFar()
     }
     m_cat->addPoem(m_libai, QStringLiteral("之后"), QStringLiteral("明月"));
     search(1, QStringLiteral("明月"));
-    QCOMPARE(titles(m_form->ListView1), QStringList{QStringLiteral("静夜思")});
+    QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("静夜思")});
     QCOMPARE((**m_fake).messages.size(), 0);
 }
 
@@ -592,8 +595,8 @@ void TestFrmmain::everyControlIsNamed()
             continue;
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible);
-        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName() + QLatin1Char(' ')
-                                                                              + QString::fromLatin1(widget->metaObject()->className())));
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+            qPrintable(widget->objectName() + QLatin1Char(' ') + QString::fromLatin1(widget->metaObject()->className())));
     }
     // The tree's hidden header is read as well: not as "1".
     QAccessibleTableInterface *tree = QAccessible::queryAccessibleInterface(m_form->TreeV)->tableInterface();

@@ -1,18 +1,18 @@
 // The main window's self-drawn frame off screen: the nine-part skin
 // composition, the layout at several sizes, the title-bar buttons, the home
 // page links and the caption's activation colour.
-#include "platform/addresses.h"
 #include "chrome/box.h"
-#include "mainwindowfixture.h"
-#include "platform/fonts.h"
-#include "platform/formregistry.h"
+#include "chrome/topbt.h"
+#include "chrome/transform.h"
 #include "main/frmmain.h"
 #include "main/poemlistview.h"
 #include "main/skinpainter.h"
-#include "support/testcatalogue.h"
-#include "chrome/topbt.h"
-#include "chrome/transform.h"
+#include "mainwindowfixture.h"
+#include "platform/addresses.h"
+#include "platform/fonts.h"
+#include "platform/formregistry.h"
 #include "statusbar/xpdovanstatusbar.h"
+#include "support/testcatalogue.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -263,8 +263,7 @@ void TestFrmmainFrame::labelInkStaysInItsBox()
             if (with.pixel(x, y) != without.pixel(x, y))
                 ink |= QRect(x, y, 1, 1);
     QVERIFY(!ink.isEmpty());
-    QVERIFY2(ink.top() >= top && ink.bottom() < top + 12,
-             qPrintable(u"ink in rows %1 to %2"_s.arg(ink.top()).arg(ink.bottom())));
+    QVERIFY2(ink.top() >= top && ink.bottom() < top + 12, qPrintable(u"ink in rows %1 to %2"_s.arg(ink.top()).arg(ink.bottom())));
     QVERIFY(widget->geometry().contains(ink));
 }
 
@@ -451,7 +450,8 @@ void TestFrmmainFrame::captionColourFollowsActivation()
 {
     const auto captionShows = [this](QRgb colour) {
         const QImage caption = rendered(m_fixture.form->LabCaption);
-        return m_fixture.form->LabCaption->palette().color(QPalette::WindowText).rgb() == colour && countPixels(caption, colour) > 0;
+        return m_fixture.form->LabCaption->palette().color(QPalette::WindowText).rgb() == colour
+            && countPixels(caption, colour) > 0;
     };
     const QRgb white = qRgb(255, 255, 255);
     const QRgb grey = qRgb(128, 128, 128);

@@ -1,12 +1,12 @@
 // The main window as a real window on an X server without a window manager:
 // its outline on screen, dropping the outline while minimised, and moving it
 // by its skin.
-#include "mainwindowfixture.h"
-#include "platform/fonts.h"
-#include "main/frmmain.h"
-#include "support/testcatalogue.h"
 #include "chrome/topbt.h"
 #include "chrome/transform.h"
+#include "main/frmmain.h"
+#include "mainwindowfixture.h"
+#include "platform/fonts.h"
+#include "support/testcatalogue.h"
 
 #include <QPointer>
 #include <QScreen>

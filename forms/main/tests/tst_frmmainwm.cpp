@@ -2,9 +2,9 @@
 // X server as a person would with xdotool: the window manager may neither
 // resize nor maximise it, and only a drag on its surface moves it, not a
 // click.
-#include "platform/fonts.h"
 #include "main/frmmain.h"
 #include "mainwindowfixture.h"
+#include "platform/fonts.h"
 #include "support/xdesktop.h"
 
 #include <QTest>
