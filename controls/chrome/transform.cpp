@@ -159,7 +159,8 @@ bool TransForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowActivate:
         rebuildShape();
         break;
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // a second press soon after a click
         auto *press = static_cast<QMouseEvent *>(event);
         // The release was lost while the window followed the pointer.
         if (m_moving)
