@@ -125,6 +125,11 @@ quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
     return listKey(column, Kind::Bucket, h % column.buckets);
 }
 
+quint64 goneKey(const Source &source)
+{
+    return listKey(place(source, 0), Kind::Gone);
+}
+
 // Punctuation, spaces and line breaks stand between words: pairs with one of
 // them are left out of the pair lists (they are two in five of all pairs, and
 // hardly ever searched for), and a search holding one narrows by its
@@ -142,8 +147,6 @@ bool paired(Char first, Char second)
 {
     return !separates(first) && !separates(second);
 }
-
-quint64 goneKey(const Source &source);
 
 bool inRange(qint64 id)
 {
@@ -269,11 +272,6 @@ private:
     std::vector<quint32> m_counts;
     std::size_t m_used = 0;
 };
-
-quint64 goneKey(const Source &source)
-{
-    return listKey(place(source, 0), Kind::Gone);
-}
 
 QString rowsOf(const Source &source)
 {
