@@ -99,6 +99,21 @@ QString scaleName(Scale scale)
     return {};
 }
 
+namespace {
+
+// A kept catalogue indexed by an older version is indexed anew once, so the
+// start-ups measured find it current.
+void keepIndexCurrent(const QString &path)
+{
+    auto db = Catalogue::open(path);
+    if (SearchIndex::isCurrent(*db))
+        return;
+    print(QStringLiteral("indexing %1 anew for this version").arg(path));
+    SearchIndex::build(*db);
+}
+
+} // namespace
+
 QString cachedCatalogue(Scale scale, const QString &cache, const QString &corpus)
 {
     QDir().mkpath(cache);
@@ -107,8 +122,10 @@ QString cachedCatalogue(Scale scale, const QString &cache, const QString &corpus
         print(QStringLiteral("importing the whole corpus into %1 (kept for later runs)").arg(whole));
         importWholeCorpus(corpus, whole);
     }
-    if (scale == Scale::Whole)
+    if (scale == Scale::Whole) {
+        keepIndexCurrent(whole);
         return whole;
+    }
     const QString path = QDir(cache).filePath(scale == Scale::Third ? QStringLiteral("third.DLL") : QStringLiteral("triple.DLL"));
     if (!QFile::exists(path)) {
         print(QStringLiteral("writing the catalogue of %1 the corpus into %2 (kept for later runs)").arg(scaleName(scale), path));
@@ -122,6 +139,7 @@ QString cachedCatalogue(Scale scale, const QString &cache, const QString &corpus
         }
         print(QStringLiteral("  written and indexed in %1 s").arg(double(timer.elapsed()) / 1000, 0, 'f', 1));
     }
+    keepIndexCurrent(path);
     return path;
 }
 

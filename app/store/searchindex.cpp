@@ -20,14 +20,15 @@ using PostingList::Ids;
 
 // Written into the catalogue with the index; a catalogue whose index carries
 // another text is indexed anew. It names everything that shapes the lists.
-const QString kVersion = QStringLiteral("1 elias-fano pairs 128 buckets 4096 16384 1024 1024 separators 1");
+const QString kVersion = QStringLiteral("3 elias-fano pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list");
 const QString kVersionName = QStringLiteral("search_index");
 
 // A pair found in at least this many rows has a list of its own; rarer
 // pairs share one of the column's hashed lists, whose rows LIKE confirms.
 constexpr quint32 kOwnPairRows = 256;
-// A log longer than this is folded into the lists by maintain(); one longer
-// than the rebuild limit is cheaper to index anew.
+// A log of more changed rows than this is folded into the lists by
+// maintain(); more than the rebuild limit are cheaper to index anew, as are
+// deleted rows past an eighth of the table (opening the catalogue does that).
 constexpr qint64 kLogLimit = 500;
 constexpr qint64 kRebuildLimit = 20000;
 // Characters past this are not Unicode: a value holding one (only malformed
@@ -96,7 +97,9 @@ QString nameOf(const ColumnPlace &column)
 }
 
 // List keys: the column, the kind of list, and what it is the list of.
-enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5 };
+// Gone: the rows deleted since the lists were written, which the lists still
+// hold; one list per source, under its first column.
+enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5, Gone = 6 };
 
 quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload = 0)
 {
@@ -120,6 +123,11 @@ quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return listKey(column, Kind::Bucket, h % column.buckets);
+}
+
+quint64 goneKey(const Source &source)
+{
+    return listKey(place(source, 0), Kind::Gone);
 }
 
 // Punctuation, spaces and line breaks stand between words: pairs with one of
@@ -290,7 +298,10 @@ const QStringList &triggerNames()
 // the log is folded in: the first change records the values the lists hold
 // for it (indexed = 1), or that they hold nothing for it (a new row). The
 // BEFORE triggers record a row that an INSERT OR REPLACE or a change of id is
-// about to overwrite.
+// about to overwrite. A deleted row stays in the log, gone, with the values
+// the lists still hold for it: folding it in would rewrite nearly every list
+// (deleting the largest author would take seconds); a row written again
+// under its id is no longer gone.
 QString triggersOf(const Source &source)
 {
     const QString table = quoted(source.table);
@@ -303,8 +314,9 @@ QString triggersOf(const Source &source)
         oldValues << (column ? QStringLiteral("OLD.") + quoted(column) : QStringLiteral("NULL"));
     }
     const QString logRow = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed, v0, v1, v2) ");
-    const QString logNew
-        = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed) VALUES (%1, NEW.rowid, 0);").arg(number);
+    const QString logNew = QStringLiteral("INSERT OR IGNORE INTO search_log (source, row, indexed) VALUES (%1, NEW.rowid, 0);"
+                                          "UPDATE search_log SET gone = 0 WHERE source = %1 AND row = NEW.rowid AND gone = 1;")
+                               .arg(number);
     const QString logOld
         = logRow + QStringLiteral("VALUES (%1, OLD.rowid, 1, %2);").arg(number, oldValues.join(QStringLiteral(", ")));
     const QString logExisting = logRow
@@ -327,7 +339,9 @@ void createTables(sqlite::Database &db)
 {
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS search_lists (id INTEGER PRIMARY KEY, ids BLOB);"
                               "CREATE TABLE IF NOT EXISTS search_log (source INTEGER NOT NULL, row INTEGER NOT NULL,"
-                              " indexed INTEGER NOT NULL, v0, v1, v2, UNIQUE (source, row));"));
+                              " indexed INTEGER NOT NULL, gone INTEGER NOT NULL DEFAULT 0, v0, v1, v2,"
+                              " UNIQUE (source, row));"
+                              "CREATE INDEX IF NOT EXISTS search_log_present ON search_log (gone, source, row);"));
     for (const Source *source : kSources)
         db.execute(triggersOf(*source));
 }
@@ -369,16 +383,21 @@ public:
 
     Ids ids(quint64 key) { return PostingList::decode(bytes(key)); }
 
-    // The rows of a source in the log.
-    Ids logged(const Source &source)
+    // The rows of a source changed since the lists were written and still
+    // there (or back): LIKE answers for them.
+    Ids present(const Source &source)
     {
-        auto statement = m_db.prepare(QStringLiteral("SELECT row FROM search_log WHERE source = ? ORDER BY row"));
+        auto statement = m_db.prepare(QStringLiteral("SELECT row FROM search_log WHERE gone = 0 AND source = ? ORDER BY row"));
         statement.bind(1, qint64(source.number));
         Ids rows;
         while (statement.step())
             rows.push_back(statement.integer(0));
         return rows;
     }
+
+    // Every row of a source whose lists' entries do not stand: the present
+    // changed rows and the gone ones.
+    Ids masked(const Source &source, const Ids &present) { return PostingList::sortedUnion(ids(goneKey(source)), present); }
 
     // Those of the rows for which the condition on the column holds.
     Ids confirm(const ColumnPlace &column, const Ids &rows, const QString &condition, const QVariant &pattern)
@@ -617,31 +636,40 @@ void foldSource(sqlite::Database &db, const Source &source)
     };
 
     QHash<quint64, std::pair<Ids, Ids>> changes; // key: rows to remove, rows to add
-    auto log = db.prepare(QStringLiteral("SELECT row, indexed, v0, v1, v2 FROM search_log WHERE source = ? ORDER BY row"));
+    Ids folded;
+    Ids gone;
+    auto log = db.prepare(
+        QStringLiteral("SELECT row, indexed, v0, v1, v2 FROM search_log WHERE source = ? AND gone = 0 ORDER BY row"));
     log.bind(1, qint64(source.number));
     QString present = rowsOf(source);
     present.replace(QStringLiteral(" ORDER BY rowid"), QStringLiteral(" WHERE rowid = ?"));
     auto current = db.prepare(present);
     while (log.step()) {
         const qint64 row = log.integer(0);
-        if (!inRange(row))
-            continue;
         current.reset();
         current.bind(1, row);
         const bool exists = current.step();
+        const bool indexed = log.integer(1) == 1;
+        if (!exists && indexed && inRange(row)) {
+            gone.push_back(row);
+            continue;
+        }
+        folded.push_back(row);
+        if (!inRange(row))
+            continue;
         for (int slot = 0; slot < source.columnCount; ++slot) {
             const ColumnPlace &column = place(source, slot);
             std::vector<quint64> before;
-            if (log.integer(1) == 1)
+            if (indexed)
                 before = keysOf(column, readValue(log, 2 + slot), ownList);
             std::vector<quint64> after;
             if (exists)
                 after = keysOf(column, readValue(current, 1 + slot), ownList);
-            std::vector<quint64> gone;
-            std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+            std::vector<quint64> removed;
+            std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
             std::vector<quint64> added;
             std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-            for (const quint64 key : gone)
+            for (const quint64 key : removed)
                 changes[key].first.push_back(row);
             for (const quint64 key : added)
                 changes[key].second.push_back(row);
@@ -663,6 +691,41 @@ void foldSource(sqlite::Database &db, const Source &source)
             statement.bind(2, QVariant(PostingList::encode(rows)));
         statement.step();
     }
+
+    // The gone list gains the rows deleted now and loses those written again.
+    Ids goneList = PostingList::sortedUnion(PostingList::difference(reader.ids(goneKey(source)), folded), gone);
+    sqlite::Statement &statement = goneList.empty() ? remove : write;
+    statement.reset();
+    statement.bind(1, qint64(goneKey(source)));
+    if (!goneList.empty())
+        statement.bind(2, QVariant(PostingList::encode(goneList)));
+    statement.step();
+
+    const auto eachRow = [&](const QString &sql, const Ids &rows) {
+        auto statement = db.prepare(sql);
+        for (const qint64 row : rows) {
+            statement.reset();
+            statement.bind(1, qint64(source.number));
+            statement.bind(2, row);
+            statement.step();
+        }
+    };
+    eachRow(QStringLiteral("DELETE FROM search_log WHERE source = ? AND row = ?"), folded);
+    eachRow(QStringLiteral("UPDATE search_log SET gone = 1 WHERE source = ? AND row = ?"), gone);
+}
+
+qint64 presentInLog(sqlite::Database &db)
+{
+    return scalar(db, QStringLiteral("SELECT count(*) FROM search_log WHERE gone = 0"));
+}
+
+// True when the log holds so many rows that indexing anew is the cheaper way.
+bool logTooLong(sqlite::Database &db)
+{
+    if (presentInLog(db) > kRebuildLimit)
+        return true;
+    const qint64 gone = scalar(db, QStringLiteral("SELECT count(*) FROM search_log WHERE gone = 1"));
+    return gone > kRebuildLimit && gone * 8 > scalar(db, QStringLiteral("SELECT count(*) FROM shici"));
 }
 
 } // namespace
@@ -715,8 +778,9 @@ bool canIndex(sqlite::Database &db)
 void build(sqlite::Database &db, const Progress &progress)
 {
     sqlite::Savepoint savepoint(db);
+    // Tables and triggers anew, as this version makes them.
+    drop(db);
     createTables(db);
-    db.execute(QStringLiteral("DELETE FROM search_lists; DELETE FROM search_log;"));
     qint64 total = 0;
     for (const Source *source : kSources)
         total += 2 * scalar(db, QStringLiteral("SELECT count(*) FROM ") + quoted(source->table));
@@ -748,7 +812,7 @@ void prepare(sqlite::Database &db, const Progress &progress)
     if (!isCurrent(db)) {
         if (canIndex(db))
             build(db, progress);
-    } else if (scalar(db, QStringLiteral("SELECT count(*) FROM search_log")) > kRebuildLimit) {
+    } else if (logTooLong(db)) {
         build(db, progress);
     } else {
         maintain(db);
@@ -759,7 +823,7 @@ void maintain(sqlite::Database &db)
 {
     if (db.isReadOnly() || !isCurrent(db))
         return;
-    const qint64 logged = scalar(db, QStringLiteral("SELECT count(*) FROM search_log"));
+    const qint64 logged = presentInLog(db);
     if (logged <= kLogLimit)
         return;
     if (logged > kRebuildLimit) {
@@ -769,7 +833,6 @@ void maintain(sqlite::Database &db)
     sqlite::Savepoint savepoint(db);
     for (const Source *source : kSources)
         foldSource(db, *source);
-    db.execute(QStringLiteral("DELETE FROM search_log"));
     savepoint.release();
 }
 
@@ -798,9 +861,11 @@ Ids search(sqlite::Database &db, Column which, const QString &text)
         addRun(reader, column, run, lists);
     const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
 
-    const Ids logged = reader.logged(*column.source);
-    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), logged);
-    Ids toConfirm = PostingList::sortedUnion(logged, reader.ids(listKey(column, Kind::Other)));
+    // The lists' answer for the rows whose entries stand; LIKE's for the
+    // changed rows that are there.
+    const Ids present = reader.present(*column.source);
+    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), reader.masked(*column.source, present));
+    Ids toConfirm = PostingList::sortedUnion(present, reader.ids(listKey(column, Kind::Other)));
     if (!exact)
         toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
     if (qint64(toConfirm.size()) > confirmLimit(db, column)) {
@@ -820,9 +885,9 @@ Ids poemsWithoutTitle(sqlite::Database &db)
     const ColumnPlace &column = place(Column::Title);
     sqlite::Savepoint read(db);
     Reader reader(db);
-    const Ids logged = reader.logged(*column.source);
-    Ids found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), logged);
-    found = PostingList::sortedUnion(std::move(found), reader.confirm(column, logged, kNullCondition, {}));
+    const Ids present = reader.present(*column.source);
+    Ids found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), reader.masked(*column.source, present));
+    found = PostingList::sortedUnion(std::move(found), reader.confirm(column, present, kNullCondition, {}));
     found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
     read.release();
     return found;

@@ -174,6 +174,7 @@ private slots:
     void staysCurrentAfterEachWrite();
     void staysCurrentUnderRandomWrites();
     void longLogIsFoldedOrRebuilt();
+    void catalogueWithoutIndexIsIndexedOnOpen_data();
     void catalogueWithoutIndexIsIndexedOnOpen();
     void readOnlyCatalogueWithoutIndexSearchesWithLike();
     void traditionalTextFindsSimplifiedCatalogue_data();
@@ -553,13 +554,30 @@ void TestSearchIndex::staysCurrentUnderRandomWrites()
 
 void TestSearchIndex::longLogIsFoldedOrRebuilt()
 {
-    // A few hundred logged rows are folded into the lists; tens of thousands
-    // rebuild them.
+    // A few hundred changed rows are folded into the lists; tens of
+    // thousands rebuild them.
     m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '乙' WHERE id % 2 = 0"));
     QVERIFY(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")) > 500);
     SearchIndex::maintain(*CatalogueConnection);
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")), 0);
     checkAgainstLike({QStringLiteral("乙"), QStringLiteral("月乙"), QStringLiteral("月")}, "after folding");
+
+    // Deleted rows stay in the log, gone, and keep the lists as they were; a
+    // row written again under a gone id is folded in like any other.
+    const qint64 poem = scalar(*m_db, QStringLiteral("SELECT id FROM shici WHERE Text LIKE '%床前明月光%'"));
+    const qint64 author = scalar(*m_db, QStringLiteral("SELECT zzid FROM shici WHERE id = %1").arg(poem));
+    const qint64 deleted = scalar(*m_db, QStringLiteral("SELECT count(*) FROM shici WHERE zzid = '%1'").arg(author));
+    QVERIFY(deleted > 1);
+    CatalogueStore::DeleteAuthor(author);
+    m_db->execute(QStringLiteral("INSERT INTO shici (id, zzid, Title, Text) VALUES (%1, '1', '旧题', '戊己庚')").arg(poem));
+    m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '甲' WHERE id % 2 = 1"));
+    SearchIndex::maintain(*CatalogueConnection);
+    // Source 0 is the poems: all that is left of them in the log are the
+    // deleted ones not written again.
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log WHERE source = 0")), deleted - 1);
+    QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log WHERE source = 0 AND gone = 1")), deleted - 1);
+    checkAgainstLike({QStringLiteral("甲"), QStringLiteral("床前明月光"), QStringLiteral("戊己"), QStringLiteral("月")},
+        "after deleting an author and writing one of its ids again");
 
     m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 21000)"
                                  " INSERT INTO shici (zzid, Title, Text, js) SELECT '1', '丙' || i, '丁' || i, NULL FROM n"));
@@ -568,10 +586,26 @@ void TestSearchIndex::longLogIsFoldedOrRebuilt()
     checkAgainstLike({QStringLiteral("丙"), QStringLiteral("丁1"), QStringLiteral("月")}, "after rebuilding");
 }
 
+void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen_data()
+{
+    QTest::addColumn<bool>("olderIndex");
+    QTest::newRow("tables alone") << false;
+    QTest::newRow("index of an older version") << true;
+}
+
 void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
 {
-    // An older catalogue: the tables alone.
+    QFETCH(bool, olderIndex);
+    // An older catalogue: the tables alone, or an index whose log and
+    // triggers had another shape.
     SearchIndex::drop(*m_db);
+    if (olderIndex) {
+        m_db->execute(QStringLiteral("CREATE TABLE search_lists (id INTEGER PRIMARY KEY, ids BLOB);"
+                                     "CREATE TABLE search_log (source INTEGER, row INTEGER, indexed INTEGER, v0, v1, v2);"
+                                     "CREATE TRIGGER search_shici_insert AFTER INSERT ON shici BEGIN"
+                                     " INSERT INTO search_log (source, row, indexed) VALUES (0, NEW.rowid, 0); END;"
+                                     "INSERT OR REPLACE INTO catalogue_info VALUES ('search_index', '1');"));
+    }
     QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
     QList<CatalogueId> plain;
     CatalogueStore::SearchPoems(SearchMode::Text, QStringLiteral("明月"), plain);
@@ -589,6 +623,9 @@ void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
     QVERIFY(total > 0);
     QCOMPARE(last, total);
     checkAgainstLike({QStringLiteral("明月"), QStringLiteral("月"), QStringLiteral("白日依山_")}, "indexed on open");
+    CatalogueStore::AddPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸"), QString());
+    CatalogueStore::DeletePoem(scalar(*m_db, QStringLiteral("SELECT id FROM shici WHERE Text LIKE '%床前明月光%'")));
+    checkAgainstLike({QStringLiteral("壬癸"), QStringLiteral("床前明月光")}, "written after indexing on open");
 }
 
 void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
