@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <utility>
+
 #ifndef YMX_STARTER_FOLDER
 #error "YMX_STARTER_FOLDER names the folder of the starter catalogue"
 #endif
@@ -64,12 +66,24 @@ void TestSmoke::startsOnTheStarterCatalogue()
     form->SearchPoems();
     QVERIFY2(form->ListView1->ListCount() >= 900, qPrintable(QString::number(form->ListView1->ListCount())));
 
-    // Simplified script: the traditional forms of common characters are gone.
+    // Simplified script: the traditional forms of common characters are gone
+    // from the text, and searching for one finds the poems that hold its
+    // simplified form.
     form->Combo1->setCurrentIndex(1);
-    for (const QString &traditional : {QStringLiteral("無"), QStringLiteral("為"), QStringLiteral("來"), QStringLiteral("雲")}) {
-        form->Text1->setText(traditional);
+    const std::pair<const char16_t *, const char16_t *> forms[]
+        = {{u"無", u"无"}, {u"為", u"为"}, {u"來", u"来"}, {u"雲", u"云"}};
+    for (const auto &[traditional, simplified] : forms) {
+        form->Text1->setText(QString::fromUtf16(simplified));
         form->SearchPoems();
-        QCOMPARE(form->ListView1->ListCount(), 0);
+        const int found = form->ListView1->ListCount();
+        QVERIFY2(found > 0, qPrintable(QString::fromUtf16(simplified)));
+        form->ShowFirstPoem();
+        QVERIFY(form->Text3->toPlainText().contains(QString::fromUtf16(simplified)));
+        QVERIFY(!form->Text3->toPlainText().contains(QString::fromUtf16(traditional)));
+
+        form->Text1->setText(QString::fromUtf16(traditional));
+        form->SearchPoems();
+        QCOMPARE(form->ListView1->ListCount(), found);
     }
 
     // 静夜思 reads with its author's biography.
