@@ -48,7 +48,36 @@ Database::Database(const QString &path, Mode mode)
 
 Database::~Database()
 {
+    for (sqlite3_stmt *statement : std::as_const(m_kept))
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *Database::take(const QByteArray &sql)
+{
+    if (sqlite3_stmt *kept = m_kept.take(sql))
+        return kept;
+    sqlite3_stmt *statement = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        raise(rc);
+    }
+    return statement;
+}
+
+void Database::keep(const QByteArray &sql, sqlite3_stmt *statement)
+{
+    // Enough for every query the program makes; the statements built for one
+    // search (a table and column in their text) come and go beyond it.
+    constexpr qsizetype kKeptStatements = 96;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_kept.size() >= kKeptStatements || m_kept.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_kept.insert(sql, statement);
 }
 
 void Database::execute(const QString &sql)
@@ -87,30 +116,36 @@ void Database::raise(int code) const
 
 Statement::Statement(Database &db, const QString &sql)
     : m_db(&db)
+    , m_sql(sql.toUtf8())
 {
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
-    if (rc != SQLITE_OK)
-        db.raise(rc);
+    m_stmt = db.take(m_sql);
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    release();
+}
+
+void Statement::release()
+{
+    if (m_stmt)
+        m_db->keep(m_sql, std::exchange(m_stmt, nullptr));
 }
 
 Statement::Statement(Statement &&other) noexcept
     : m_db(other.m_db)
     , m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_sql(std::move(other.m_sql))
 {
 }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_stmt);
+        release();
         m_db = other.m_db;
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_sql = std::move(other.m_sql);
     }
     return *this;
 }
@@ -254,7 +289,7 @@ Transaction::Transaction(Database &db, const char *begin, const char *keep, cons
     , m_keep(keep)
     , m_undo(undo)
 {
-    m_db.execute(QString::fromLatin1(begin));
+    m_db.prepare(QString::fromLatin1(begin)).step();
 }
 
 Transaction::~Transaction()
@@ -270,7 +305,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.execute(QString::fromLatin1(m_keep));
+    m_db.prepare(QString::fromLatin1(m_keep)).step();
     m_open = false;
 }
 

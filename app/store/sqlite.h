@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -39,8 +40,16 @@ public:
     [[noreturn]] void raise(int code) const;
 
 private:
+    friend class Statement;
+
+    // Prepared statements kept for their next use, by their SQL: preparing
+    // costs more than most of the program's queries take to run.
+    sqlite3_stmt *take(const QByteArray &sql);
+    void keep(const QByteArray &sql, sqlite3_stmt *statement);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QHash<QByteArray, sqlite3_stmt *> m_kept;
 };
 
 class Statement
@@ -78,8 +87,12 @@ public:
     QByteArrayView blob(int column) const;
 
 private:
+    // Hands the statement back to its database for the next user.
+    void release();
+
     Database *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    QByteArray m_sql;
 };
 
 // Runs a block of writes as one transaction; rolls back unless committed.

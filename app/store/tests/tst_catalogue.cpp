@@ -46,6 +46,7 @@ private slots:
     void deleteLoopRemovesEveryRow();
     void writesAreVisibleToAnotherConnectionAtOnce();
     void transactionRollsBackUnlessCommitted();
+    void keptStatementsStartAfresh();
     void openRefusesWhatIsNoCatalogue_data();
     void openRefusesWhatIsNoCatalogue();
     void openCreatesNothing();
@@ -275,6 +276,53 @@ void TestCatalogue_::transactionRollsBackUnlessCommitted()
         transaction->commit();
     }
     QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_sushi)).size(), 1);
+}
+
+// The connection keeps prepared statements for their next use: a statement
+// taken again must not carry the last user's row, bindings or schema.
+void TestCatalogue_::keptStatementsStartAfresh()
+{
+    sqlite::Database &db = m_cat->db();
+    const QString titles = QStringLiteral("SELECT Title FROM shici WHERE zzid = ? ORDER BY id");
+    const auto walk = [](sqlite::Statement &statement) {
+        QStringList values;
+        while (statement.step())
+            values << statement.text(0);
+        return values;
+    };
+    {
+        auto first = db.prepare(titles);
+        first.bind(1, m_libai);
+        QVERIFY(first.step()); // left in the middle of its rows
+    }
+    {
+        auto again = db.prepare(titles);
+        QCOMPARE(walk(again), QStringList()); // no binding left: zzid = NULL
+        again.reset();
+        again.bind(1, m_libai);
+        QCOMPARE(walk(again), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    }
+
+    // The same text in use twice at once: two statements, each its own walk.
+    {
+        auto libai = db.prepare(titles);
+        auto sushi = db.prepare(titles);
+        libai.bind(1, m_libai);
+        sushi.bind(1, m_sushi);
+        QVERIFY(libai.step() && sushi.step());
+        QCOMPARE(libai.text(0), QStringLiteral("静夜思"));
+        QCOMPARE(sushi.text(0), QStringLiteral("水调歌头"));
+        QVERIFY(libai.step() && sushi.step());
+        QCOMPARE(libai.text(0), QStringLiteral("将进酒"));
+        QCOMPARE(sushi.text(0), QStringLiteral("Don't 50% off_x"));
+    }
+
+    // A kept statement whose table has gone fails as a new one would.
+    db.execute(QStringLiteral("CREATE TABLE scratch (x)"));
+    const QString scratch = QStringLiteral("SELECT x FROM scratch");
+    db.prepare(scratch).step();
+    db.execute(QStringLiteral("DROP TABLE scratch"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.prepare(scratch).step());
 }
 
 void TestCatalogue_::openRefusesWhatIsNoCatalogue_data()
