@@ -20,8 +20,10 @@ class Database
 public:
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
-    // Opens an existing file; ReadWrite never creates one.
-    Database(const QString &path, Mode mode);
+    // Opens an existing file; ReadWrite never creates one. lockWaitMs: how
+    // long a statement waits for a lock another connection holds, set before
+    // anything reads the file.
+    Database(const QString &path, Mode mode, int lockWaitMs = 0);
     ~Database();
 
     Database(const Database &) = delete;
@@ -38,9 +40,17 @@ public:
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int code) const;
 
+    // Keeps companion alive for as long as the connection is open.
+    void keepWhileOpen(std::shared_ptr<void> companion) { m_companion = std::move(companion); }
+
+    // The longest file path, in bytes, the default file system layer takes
+    // for a database, whose journal's name adds "-journal" to it.
+    static int maxPathBytes();
+
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    std::shared_ptr<void> m_companion;
 };
 
 class Statement
@@ -113,6 +123,17 @@ public:
     explicit Savepoint(Database &db);
 
     void release() { commit(); }
+};
+
+// A block of writes that takes the write lock before it reads anything:
+// outside a transaction it begins an immediate one, so that a lock another
+// connection holds is waited for (a transaction that has read and then
+// wants to write is refused at once instead); inside one it nests as a
+// savepoint. Rolled back unless committed.
+class WriteBlock : public Transaction
+{
+public:
+    explicit WriteBlock(Database &db);
 };
 
 } // namespace sqlite
