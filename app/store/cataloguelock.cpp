@@ -48,8 +48,8 @@ bool sameFile(int fd, const QString &path)
 {
     struct stat opened = {};
     struct stat named = {};
-    return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -72,7 +72,8 @@ std::unique_ptr<CatalogueLock> CatalogueLock::shared(const QString &path, std::c
         const int fd = openFile(path, O_RDONLY);
         if (fd < 0) {
             const QString why = qt_error_string(errno);
-            throw DatabaseError(14, QStringLiteral("unable to open database file: %1: %2").arg(path, why), QStringLiteral("SQLite"));
+            throw DatabaseError(
+                14, QStringLiteral("unable to open database file: %1: %2").arg(path, why), QStringLiteral("SQLite"));
         }
         // The file that was there while the importer held it may have been
         // replaced meanwhile: the mark belongs on the one that is there now.

@@ -28,7 +28,6 @@
 #include <QTreeWidget>
 
 #include <functional>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -215,8 +214,8 @@ void TestHostileFiles::startUp_data()
 
     special("missing", Setup::None, {14}, u"Update.DLL"_s);
     refused("empty, 0 bytes", {}, {1}, u"no such table"_s);
-    const QList<qsizetype> cuts = {1, 15, 16, 99, 100, 512, 4095, 4096, 4097, 3 * 4096, g_good.size() / 2, g_good.size() - 4096,
-        g_good.size() - 1};
+    const QList<qsizetype> cuts
+        = {1, 15, 16, 99, 100, 512, 4095, 4096, 4097, 3 * 4096, g_good.size() / 2, g_good.size() - 4096, g_good.size() - 1};
     for (const qsizetype cut : cuts) {
         const QByteArray name = "truncated to " + QByteArray::number(cut) + " of " + QByteArray::number(g_good.size()) + " bytes";
         // A file shorter than a page's header reads as an empty database.
@@ -232,10 +231,10 @@ void TestHostileFiles::startUp_data()
         const QByteArray name = "no table " + table.toLatin1();
         refused(name.constData(), withSql(schemaWithout(table, {})), {1}, u"no such table: "_s + table);
     }
-    for (const auto &[table, column] : QList<QPair<QString, QString>> {{u"niandai"_s, u"id"_s}, {u"niandai"_s, u"niandai"_s},
-             {u"zuozhe"_s, u"zz"_s}, {u"zuozhe"_s, u"niandaiid"_s}, {u"xiaozhuan"_s, u"zzid"_s}, {u"xiaozhuan"_s, u"Text"_s},
-             {u"shici"_s, u"zzid"_s}, {u"shici"_s, u"Title"_s}, {u"shici"_s, u"Text"_s}, {u"shici"_s, u"js"_s},
-             {u"shici"_s, u"fav"_s}}) {
+    for (const auto &[table, column] :
+        QList<QPair<QString, QString>> {{u"niandai"_s, u"id"_s}, {u"niandai"_s, u"niandai"_s}, {u"zuozhe"_s, u"zz"_s},
+            {u"zuozhe"_s, u"niandaiid"_s}, {u"xiaozhuan"_s, u"zzid"_s}, {u"xiaozhuan"_s, u"Text"_s}, {u"shici"_s, u"zzid"_s},
+            {u"shici"_s, u"Title"_s}, {u"shici"_s, u"Text"_s}, {u"shici"_s, u"js"_s}, {u"shici"_s, u"fav"_s}}) {
         const QByteArray name = "no column " + table.toLatin1() + '.' + column.toLatin1();
         refused(name.constData(), withSql(schemaWithout(table, column)), {1}, u"no such column: %1.%2"_s.arg(table, column));
     }

@@ -51,29 +51,34 @@ int holdWrite(const QString &path, int holdMs)
     return 0;
 }
 
-// The program's own writes, each a user's action: an author with a poem,
-// the poem edited and marked, another poem added and deleted.
 int writeMany(const QString &path, int count)
 {
     CatalogueConnection = Catalogue::open(path);
     say(kReady);
-    for (int i = 0; i < count; ++i) {
-        const QString name = OtherInstance::kWriterName + QString::number(i);
-        const CatalogueId era = CatalogueStore::AddEra(name);
-        const CatalogueId author = CatalogueStore::AddAuthor(era, name, name);
-        const CatalogueId poem = CatalogueStore::AddPoem(author, name, name, name);
-        CatalogueStore::UpdatePoem(poem, name, name + name, name);
-        CatalogueStore::SetFavourite(poem, true);
-        CatalogueStore::DeletePoem(CatalogueStore::AddPoem(author, name + QStringLiteral("删"), name, name));
-    }
+    const bool done = OtherInstance::userActions(OtherInstance::kWriterName, count);
     CatalogueConnection.reset();
-    return 0;
+    return done ? 0 : 4;
 }
 
 } // namespace
 
 const QString OtherInstance::kEraName = QStringLiteral("另一个");
 const QString OtherInstance::kWriterName = QStringLiteral("乙");
+
+bool OtherInstance::userActions(const QString &prefix, int count)
+{
+    bool done = true;
+    for (int i = 0; i < count; ++i) {
+        const QString name = prefix + QString::number(i);
+        const CatalogueId era = CatalogueStore::AddEra(name);
+        const CatalogueId author = CatalogueStore::AddAuthor(era, name, name);
+        const CatalogueId poem = CatalogueStore::AddPoem(author, name, name, name);
+        done = CatalogueStore::UpdatePoem(poem, name, name + name, name) && done;
+        done = CatalogueStore::SetFavourite(poem, true) && done;
+        done = CatalogueStore::DeletePoem(CatalogueStore::AddPoem(author, name + QStringLiteral("删"), name, name)) && done;
+    }
+    return done;
+}
 
 OtherInstance::~OtherInstance()
 {
@@ -98,8 +103,8 @@ bool OtherInstance::start(const QStringList &arguments)
 
 bool OtherInstance::hold(const QString &catalogue, Hold kind, int holdMs)
 {
-    return start({kind == Hold::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("write"), catalogue,
-        QString::number(holdMs)});
+    return start(
+        {kind == Hold::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("write"), catalogue, QString::number(holdMs)});
 }
 
 bool OtherInstance::write(const QString &catalogue, int count)

@@ -40,6 +40,14 @@ public:
     QString output() const { return m_output; }
     void kill();
 
+    // The program's own writes, each a user's action, count times on
+    // CatalogueConnection: an era, an author with a biography and a poem,
+    // the poem edited and marked, another poem added and deleted; seven
+    // writes each, all adding rows named after prefix. False when one found
+    // no row to change; a failed write raises its DatabaseError.
+    static bool userActions(const QString &prefix, int count);
+    static constexpr int kWritesPerAction = 7;
+
     // In the other process: runs what the arguments ask and returns the
     // exit status; in the test itself, nothing.
     static std::optional<int> run(int argc, char **argv);

@@ -1,9 +1,8 @@
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/databaseerror.h"
-#include "support/testcatalogue.h"
-
 #include "store/searchindex.h"
+#include "support/testcatalogue.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -49,20 +49,22 @@ struct Write
 const QList<Write> &writes()
 {
     static const QList<Write> all = {
-        {"add a poem", [](CatalogueId, CatalogueId author, CatalogueId) {
-             CatalogueStore::AddPoem(author, QStringLiteral("登高"), QStringLiteral("风急天高"), QString());
-         }},
-        {"edit a poem", [](CatalogueId, CatalogueId, CatalogueId poem) {
-             QVERIFY(CatalogueStore::UpdatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("举头望明月"), QString()));
-         }},
-        {"mark a favourite", [](CatalogueId, CatalogueId, CatalogueId poem) {
-             QVERIFY(CatalogueStore::SetFavourite(poem, true));
-         }},
+        {"add a poem",
+            [](CatalogueId, CatalogueId author, CatalogueId) {
+                CatalogueStore::AddPoem(author, QStringLiteral("登高"), QStringLiteral("风急天高"), QString());
+            }},
+        {"edit a poem",
+            [](CatalogueId, CatalogueId, CatalogueId poem) {
+                QVERIFY(CatalogueStore::UpdatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("举头望明月"), QString()));
+            }},
+        {"mark a favourite",
+            [](CatalogueId, CatalogueId, CatalogueId poem) { QVERIFY(CatalogueStore::SetFavourite(poem, true)); }},
         {"delete a poem", [](CatalogueId, CatalogueId, CatalogueId poem) { QVERIFY(CatalogueStore::DeletePoem(poem)); }},
         {"delete an author", [](CatalogueId, CatalogueId author, CatalogueId) { CatalogueStore::DeleteAuthor(author); }},
-        {"add an author", [](CatalogueId era, CatalogueId, CatalogueId) {
-             CatalogueStore::AddAuthor(era, QStringLiteral("杜甫"), QStringLiteral("字子美"));
-         }},
+        {"add an author",
+            [](CatalogueId era, CatalogueId, CatalogueId) {
+                CatalogueStore::AddAuthor(era, QStringLiteral("杜甫"), QStringLiteral("字子美"));
+            }},
         {"add an era", [](CatalogueId, CatalogueId, CatalogueId) { CatalogueStore::AddEra(QStringLiteral("宋")); }},
     };
     return all;
@@ -207,18 +209,13 @@ void TestTwoInstances::twoInstancesWriteTogether()
     // Both copies make their users' writes at the same time, each action a
     // few writes: every one of them waits its turn and lands.
     constexpr int kActions = 25;
-    constexpr int kWritesPerAction = 7;
     m_cat->install();
     OtherInstance other;
     QVERIFY2(other.write(m_cat->path(), kActions), qPrintable(other.output()));
-    for (int i = 0; i < kActions; ++i) {
-        const QString name = QStringLiteral("甲") + QString::number(i);
-        const CatalogueId era = CatalogueStore::AddEra(name);
-        const CatalogueId author = CatalogueStore::AddAuthor(era, name, name);
-        const CatalogueId poem = CatalogueStore::AddPoem(author, name, name, name);
-        QVERIFY(CatalogueStore::UpdatePoem(poem, name, name + name, name));
-        QVERIFY(CatalogueStore::SetFavourite(poem, true));
-        QVERIFY(CatalogueStore::DeletePoem(CatalogueStore::AddPoem(author, name + QStringLiteral("删"), name, name)));
+    try {
+        QVERIFY(OtherInstance::userActions(QStringLiteral("甲"), kActions));
+    } catch (const DatabaseError &error) {
+        QFAIL(qPrintable(QStringLiteral("a write failed: %1 %2").arg(error.number()).arg(error.description())));
     }
     QVERIFY2(other.finished(), qPrintable(other.output()));
 
@@ -239,10 +236,11 @@ void TestTwoInstances::twoInstancesWriteTogether()
     QCOMPARE(scalar(path, QStringLiteral("SELECT count(*) FROM zuozhe")), qint64(1 + 2 * kActions));
     QCOMPARE(scalar(path, QStringLiteral("SELECT count(*) FROM xiaozhuan")), qint64(1 + 2 * kActions));
     QCOMPARE(scalar(path, QStringLiteral("SELECT count(*) FROM shici")), qint64(1 + 2 * kActions));
-    QCOMPARE(scalar(path, QStringLiteral("SELECT count(*) FROM shici WHERE fav = '1' AND Text = Title || Title")), qint64(2 * kActions));
+    QCOMPARE(scalar(path, QStringLiteral("SELECT count(*) FROM shici WHERE fav = '1' AND Text = Title || Title")),
+        qint64(2 * kActions));
     // The figure the reliability notes quote.
-    qInfo("two instances: %d writes each, %d in all, none failed, integrity ok", kActions * kWritesPerAction,
-        2 * kActions * kWritesPerAction);
+    qInfo("two instances: %d writes each, %d in all, none failed, integrity ok", kActions * OtherInstance::kWritesPerAction,
+        2 * kActions * OtherInstance::kWritesPerAction);
 }
 
 void TestTwoInstances::openCatalogueIsMarkedInUse()
