@@ -298,7 +298,6 @@ void TestHostileFiles::startUp()
         form->show();
         shown = form;
     });
-    ++g_cases;
 
     if (hostile.numbers.isEmpty()) {
         // It starts: the catalogue is there to browse and search.
@@ -341,12 +340,13 @@ void TestHostileFiles::startUp()
     CatalogueConnection.reset();
     other.kill();
     QCOMPARE(FileState::of(folder), before);
+    ++g_cases;
 }
 
 void TestHostileFiles::cleanupTestCase()
 {
     // The figure the reliability notes quote.
-    qInfo("hostile files: %d start-ups, none crashed, hung or changed its file", g_cases);
+    qInfo("hostile files: %d start-ups ended as they should, with the file as it was", g_cases);
 }
 
 int main(int argc, char **argv)
