@@ -1,9 +1,14 @@
 #include "store/catalogue.h"
 
+#include "store/cataloguelock.h"
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::unique_ptr<sqlite::Database> CatalogueConnection;
 std::unique_ptr<Recordset> SharedRecordset;
@@ -38,23 +43,94 @@ const QList<TableColumns> &requiredTables()
     return tables;
 }
 
+std::chrono::milliseconds g_lockWait = kLockWait;
+
+constexpr int kCantOpen = 14;
+
+int lockWaitMs()
+{
+    return int(g_lockWait.count());
+}
+
 void configure(sqlite::Database &db)
 {
-    // A write is on disk when its call returns; a waiting lock gives up after
-    // 30 seconds, the command time-out of the catalogue connection.
+    // A write is on disk when its call returns. (The lock wait is set as
+    // the connection opens.)
     db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
-    db.execute(QStringLiteral("PRAGMA busy_timeout = 30000"));
+}
+
+// Writable for this user and not marked read-only for everyone: a file or
+// folder its owner made read-only stays so even for root, who could write it.
+bool writable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    return ::access(name.constData(), W_OK) == 0 && ::stat(name.constData(), &status) == 0
+        && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// SQLite refuses a longer path with a bare "unable to open database file".
+void requireShortEnoughPath(const QString &path)
+{
+    const qsizetype bytes = QFile::encodeName(QFileInfo(path).canonicalFilePath()).size();
+    const int most = sqlite::Database::maxPathBytes();
+    if (bytes > most) {
+        throw DatabaseError(kCantOpen,
+            QStringLiteral("the catalogue's path is too long to open: %1 bytes, SQLite takes at most %2; move the program "
+                           "to a folder with a shorter path: %3")
+                .arg(bytes)
+                .arg(most)
+                .arg(path),
+            QStringLiteral("SQLite"));
+    }
+}
+
+// SQLite finds a file cut at a page's end by its header, which says how
+// many pages there are; one cut within its last page it would read as far
+// as it goes, and fail later, at some click.
+void requireWholePages(sqlite::Database &db, const QString &path)
+{
+    // Read while no other connection can be writing the file.
+    sqlite::Savepoint read(db);
+    auto pageSize = db.prepare(QStringLiteral("PRAGMA page_size"));
+    const qint64 page = pageSize.step() ? pageSize.integer(0) : 0;
+    const qint64 bytes = QFileInfo(path).size();
+    if (page > 0 && bytes % page != 0) {
+        throw DatabaseError(11,
+            QStringLiteral("database disk image is malformed: the file ends within a page (%1 bytes, pages of %2)")
+                .arg(bytes)
+                .arg(page),
+            QStringLiteral("SQLite"));
+    }
+    read.release();
 }
 
 } // namespace
 
+std::chrono::milliseconds lockWait()
+{
+    return g_lockWait;
+}
+
+void setLockWait(std::chrono::milliseconds wait)
+{
+    g_lockWait = wait;
+}
+
 std::unique_ptr<sqlite::Database> open(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        throw DatabaseError(14, QStringLiteral("unable to open database file: ") + path, QStringLiteral("SQLite"));
-    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWrite);
+        throw DatabaseError(kCantOpen, QStringLiteral("unable to open database file: ") + path, QStringLiteral("SQLite"));
+    requireShortEnoughPath(path);
+    std::shared_ptr<CatalogueLock> mark = CatalogueLock::shared(path, g_lockWait);
+    // Without a writable folder no journal can be made, and so no write.
+    const bool readOnly = !writable(path) || !writable(QFileInfo(path).absolutePath());
+    auto db = std::make_unique<sqlite::Database>(
+        path, readOnly ? sqlite::Database::Mode::ReadOnly : sqlite::Database::Mode::ReadWrite, lockWaitMs());
+    db->keepWhileOpen(std::move(mark));
     configure(*db);
     verifySchema(*db);
+    requireWholePages(*db, path);
     return db;
 }
 
@@ -62,7 +138,7 @@ std::unique_ptr<sqlite::Database> create(const QString &path)
 {
     if (QFileInfo::exists(path))
         throw DatabaseError(13, QStringLiteral("the catalogue exists already: ") + path, QStringLiteral("SQLite"));
-    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWriteCreate);
+    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWriteCreate, lockWaitMs());
     configure(*db);
     createSchema(*db);
     return db;
@@ -171,6 +247,11 @@ Query equals(const char *table, const char *column, const QVariant &value)
     return Query {QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Equals, value, {}};
 }
 
+Query sameId(const char *table, const char *column, const QString &id)
+{
+    return Query {QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::SameId, idValue(id), {}};
+}
+
 Query contains(const char *table, const char *column, const QString &text)
 {
     return Query {QString::fromLatin1(table), QString::fromLatin1(column), Query::Compare::Contains,
@@ -202,15 +283,15 @@ Query AllAuthors()
 }
 Query AuthorPoems(const QString &authorId)
 {
-    return equals("shici", "zzid", authorId);
+    return sameId("shici", "zzid", authorId);
 }
 Query Poem(const QString &poemId)
 {
-    return equals("shici", "id", idValue(poemId));
+    return sameId("shici", "id", poemId);
 }
 Query Biography(const QString &authorId)
 {
-    return equals("xiaozhuan", "zzid", authorId);
+    return sameId("xiaozhuan", "zzid", authorId);
 }
 Query TitleSearch(const QString &text)
 {
@@ -234,7 +315,7 @@ Query Favourites()
 }
 Query EraAuthors(const QString &eraId)
 {
-    return equals("zuozhe", "niandaiid", eraId);
+    return sameId("zuozhe", "niandaiid", eraId);
 }
 Query PoemByTitle(const QString &title)
 {
@@ -250,7 +331,7 @@ Query EraByName(const QString &name)
 }
 Query Author(const QString &authorId)
 {
-    return equals("zuozhe", "id", idValue(authorId));
+    return sameId("zuozhe", "id", authorId);
 }
 Query PoemsWithoutTitle()
 {

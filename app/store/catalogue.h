@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // The catalogue store: the one connection, the three result-set slots and the
@@ -30,9 +31,22 @@ namespace Catalogue {
 
 inline constexpr int kSchemaVersion = 1;
 
+// How long a statement waits for a lock that another connection (another
+// copy of the program, the importer) holds before it fails: the catalogue
+// connection's command time-out.
+inline constexpr std::chrono::milliseconds kLockWait {30000};
+
+// The wait that connections opened from now on use; tests shorten it.
+std::chrono::milliseconds lockWait();
+void setLockWait(std::chrono::milliseconds wait);
+
 // Opens an existing catalogue for reading and writing. Creates nothing: a
 // missing file, a file that is not a database, or a database without the four
-// tables raises a DatabaseError before anything is written.
+// tables raises a DatabaseError before anything is written; so does a path
+// longer than SQLite takes. A file or folder marked read-only (no write
+// permission for its owner, group or others, or none for this user) opens
+// read-only: it can be read and searched, and a write raises a DatabaseError.
+// The file is marked as open (CatalogueLock) while the connection lives.
 std::unique_ptr<sqlite::Database> open(const QString &path);
 
 // Creates a new, empty catalogue; the file must not exist yet.

@@ -141,6 +141,7 @@ bool exists(const Query &query)
 // Runs change on the row of the query, if there is one, and saves it.
 template<typename Change> bool changeRow(const Query &query, Change change)
 {
+    sqlite::WriteBlock block(*CatalogueConnection);
     auto &rs = open(SharedRecordset, query);
     const bool found = !rs->Eof();
     if (found) {
@@ -148,6 +149,7 @@ template<typename Change> bool changeRow(const Query &query, Change change)
         rs->Update();
     }
     rs->Close();
+    block.commit();
     return found;
 }
 
@@ -280,7 +282,7 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
         // Each matching author's poems in turn, authors in their order.
         auto poems = db.prepare(Queries::AuthorPoems(QString()).idSql());
         for (const qint64 author : SearchIndex::search(db, SearchIndex::Column::AuthorName, query))
-            found += queryIds(poems, idText(author));
+            found += queryIds(poems, Queries::idValue(idText(author)));
     } else {
         const SearchIndex::Column column = mode == SearchMode::Text ? SearchIndex::Column::Text
             : mode == SearchMode::Notes                             ? SearchIndex::Column::Notes
@@ -325,12 +327,14 @@ bool SetFavourite(CatalogueId poemId, bool favourite)
 
 bool DeletePoem(CatalogueId poemId)
 {
+    sqlite::WriteBlock block(*CatalogueConnection);
     auto &rs = open(SharedRecordset, Queries::Poem(idText(poemId)));
     const bool found = !rs->Eof();
     if (found)
         rs->Delete();
     rs->Close();
     afterWrite();
+    block.commit();
     return found;
 }
 
@@ -352,6 +356,7 @@ void DeleteAuthor(CatalogueId authorId)
 
 CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
+    sqlite::WriteBlock block(*CatalogueConnection);
     auto &rs = open(SharedRecordset, Queries::PoemByTitle(title));
     rs->AddNew();
     rs->SetField(kAuthorRef, idText(authorId));
@@ -362,6 +367,7 @@ CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &t
     rs->Close();
     const CatalogueId id = CatalogueConnection->lastInsertRowId();
     afterWrite();
+    block.commit();
     return id;
 }
 
@@ -403,12 +409,15 @@ CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &bio
 
 CatalogueId AddEra(const QString &name)
 {
+    sqlite::WriteBlock block(*CatalogueConnection);
     auto &rs = open(SharedRecordset, Queries::EraByName(name));
     rs->AddNew();
     rs->SetField(kEraName, name);
     rs->Update();
     rs->Close();
-    return CatalogueConnection->lastInsertRowId();
+    const CatalogueId id = CatalogueConnection->lastInsertRowId();
+    block.commit();
+    return id;
 }
 
 } // namespace CatalogueStore

@@ -2,6 +2,8 @@
 
 #include "store/databaseerror.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Identifiers come from the query catalogue and the schema, never from input;
@@ -29,6 +31,11 @@ QString selection(const Query &query, const QString &columns)
     case Query::Compare::Equals:
         sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" = ?");
         break;
+    case Query::Compare::SameId:
+        // One parameter, the id as a number where it is one; both forms
+        // still search the column's index.
+        sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" IN (?1, CAST(?1 AS TEXT))");
+        break;
     case Query::Compare::Contains:
         sql += QStringLiteral(" WHERE ") + quoted(column) + QStringLiteral(" LIKE ?");
         break;
@@ -53,7 +60,7 @@ QString Query::text() const
 {
     QString shown = sql();
     if (compare != Compare::None)
-        shown.replace(QLatin1Char('?'), QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
+        shown.replace(QRegularExpression(QStringLiteral("\\?1?")), QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
     return shown;
 }
 

@@ -14,7 +14,10 @@
 // parameter.
 struct Query
 {
-    enum class Compare { None, Equals, Contains };
+    // SameId: the column holds an id, as text or as a number (a table
+    // another program made may keep either): it matches the value's number
+    // and its text alike.
+    enum class Compare { None, Equals, SameId, Contains };
 
     QString table;
     QString column;

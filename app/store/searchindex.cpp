@@ -777,7 +777,7 @@ bool canIndex(sqlite::Database &db)
 
 void build(sqlite::Database &db, const Progress &progress)
 {
-    sqlite::Savepoint savepoint(db);
+    sqlite::WriteBlock block(db);
     // Tables and triggers anew, as this version makes them.
     drop(db);
     createTables(db);
@@ -790,19 +790,19 @@ void build(sqlite::Database &db, const Progress &progress)
     for (const Source *source : kSources)
         buildSource(db, *source, done, total, progress);
     Catalogue::setInfo(db, kVersionName, kVersion);
-    savepoint.release();
+    block.commit();
     if (progress)
         progress(total, total);
 }
 
 void drop(sqlite::Database &db)
 {
-    sqlite::Savepoint savepoint(db);
+    sqlite::WriteBlock block(db);
     for (const QString &trigger : triggerNames())
         db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS search_lists; DROP TABLE IF EXISTS search_log;"));
     Catalogue::setInfo(db, kVersionName, QString());
-    savepoint.release();
+    block.commit();
 }
 
 void prepare(sqlite::Database &db, const Progress &progress)
@@ -830,10 +830,10 @@ void maintain(sqlite::Database &db)
         build(db);
         return;
     }
-    sqlite::Savepoint savepoint(db);
+    sqlite::WriteBlock block(db);
     for (const Source *source : kSources)
         foldSource(db, *source);
-    savepoint.release();
+    block.commit();
 }
 
 Ids search(sqlite::Database &db, Column which, const QString &text)

@@ -18,7 +18,7 @@ namespace {
 
 } // namespace
 
-Database::Database(const QString &path, Mode mode)
+Database::Database(const QString &path, Mode mode, int lockWaitMs)
     : m_path(path)
 {
     int flags = SQLITE_OPEN_FULLMUTEX;
@@ -43,7 +43,17 @@ Database::Database(const QString &path, Mode mode)
         m_db = nullptr;
         throw DatabaseError(number, message, QStringLiteral("SQLite"));
     }
+    // Before any statement: the first one already reads the file, and a lock
+    // held by another connection would fail it at once.
+    sqlite3_busy_timeout(m_db, lockWaitMs);
     sqlite3_extended_result_codes(m_db, 1);
+}
+
+int Database::maxPathBytes()
+{
+    static constexpr int kJournalSuffix = 8; // "-journal"
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    return vfs ? vfs->mxPathname - kJournalSuffix : 0;
 }
 
 Database::~Database()
@@ -311,6 +321,22 @@ void Transaction::commit()
 
 Savepoint::Savepoint(Database &db)
     : Transaction(db, "SAVEPOINT ymx", "RELEASE ymx", "ROLLBACK TO ymx; RELEASE ymx")
+{
+}
+
+namespace {
+
+bool inTransaction(Database &db)
+{
+    return sqlite3_get_autocommit(db.handle()) == 0;
+}
+
+} // namespace
+
+WriteBlock::WriteBlock(Database &db)
+    : Transaction(db, inTransaction(db) ? "SAVEPOINT ymx_write" : "BEGIN IMMEDIATE",
+        inTransaction(db) ? "RELEASE ymx_write" : "COMMIT",
+        inTransaction(db) ? "ROLLBACK TO ymx_write; RELEASE ymx_write" : "ROLLBACK")
 {
 }
 

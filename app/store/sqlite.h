@@ -21,8 +21,10 @@ class Database
 public:
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
-    // Opens an existing file; ReadWrite never creates one.
-    Database(const QString &path, Mode mode);
+    // Opens an existing file; ReadWrite never creates one. lockWaitMs: how
+    // long a statement waits for a lock another connection holds, set before
+    // anything reads the file.
+    Database(const QString &path, Mode mode, int lockWaitMs = 0);
     ~Database();
 
     Database(const Database &) = delete;
@@ -39,6 +41,13 @@ public:
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void raise(int code) const;
 
+    // Keeps companion alive for as long as the connection is open.
+    void keepWhileOpen(std::shared_ptr<void> companion) { m_companion = std::move(companion); }
+
+    // The longest file path, in bytes, the default file system layer takes
+    // for a database, whose journal's name adds "-journal" to it.
+    static int maxPathBytes();
+
 private:
     friend class Statement;
 
@@ -50,6 +59,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     QHash<QByteArray, sqlite3_stmt *> m_kept;
+    std::shared_ptr<void> m_companion;
 };
 
 class Statement
@@ -126,6 +136,17 @@ public:
     explicit Savepoint(Database &db);
 
     void release() { commit(); }
+};
+
+// A block of writes that takes the write lock before it reads anything:
+// outside a transaction it begins an immediate one, so that a lock another
+// connection holds is waited for (a transaction that has read and then
+// wants to write is refused at once instead); inside one it nests as a
+// savepoint. Rolled back unless committed.
+class WriteBlock : public Transaction
+{
+public:
+    explicit WriteBlock(Database &db);
 };
 
 } // namespace sqlite

@@ -2,6 +2,7 @@
 // cannot read: the error box is painted and answered with a key like any
 // other box, the program then ends with a non-zero status, and the catalogue
 // is left as it was.
+#include "store/sqlite.h"
 #include "support/testcatalogue.h"
 #include "support/xdesktop.h"
 
@@ -10,8 +11,11 @@
 #include <QFile>
 #include <QPalette>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTest>
+
+#include <optional>
 
 #ifndef YMX_PROGRAM
 #error "YMX_PROGRAM names the program's executable"
@@ -60,6 +64,8 @@ private slots:
     void cleanup();
     void errorBoxIsShownThenTheProgramEnds_data();
     void errorBoxIsShownThenTheProgramEnds();
+    void hostileCatalogueAtStartUp_data();
+    void hostileCatalogueAtStartUp();
 
 private:
     QProcess m_program;
@@ -130,6 +136,77 @@ void TestFatalError::errorBoxIsShownThenTheProgramEnds()
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 1);
     QVERIFY2(err.contains(u"运行时错误 '94'"_s) && err.contains(table + QLatin1Char('.') + column), qPrintable(err));
+    QCOMPARE(contents(cat.path()), before);
+    QCOMPARE(QDir(cat.folder()).entryList(QDir::Files | QDir::Hidden), (QStringList {u"Update.DLL"_s, u"yinmoxuan"_s}));
+}
+
+void TestFatalError::hostileCatalogueAtStartUp_data()
+{
+    QTest::addColumn<QString>("hostile");
+    QTest::addColumn<QString>("error"); // the report's first line; empty: the program starts
+    QTest::newRow("random bytes") << u"random"_s << u"运行时错误 '26'"_s;
+    QTest::newRow("a required column missing") << u"column"_s << u"运行时错误 '1'"_s;
+    QTest::newRow("locked by another process for a moment") << u"locked"_s << QString();
+}
+
+void TestFatalError::hostileCatalogueAtStartUp()
+{
+    QFETCH(QString, hostile);
+    QFETCH(QString, error);
+
+    TestCatalogue cat;
+    cat.addEra(u"唐"_s);
+    if (hostile == u"column"_s)
+        cat.db().execute(u"ALTER TABLE shici RENAME COLUMN Title TO Heading"_s);
+    cat.uninstall();
+    if (hostile == u"random"_s) {
+        QFile file(cat.path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QRandomGenerator bytes(14);
+        for (int i = 0; i < 8192; ++i)
+            file.putChar(char(bytes.bounded(256)));
+    }
+    const QString program = QDir(cat.folder()).filePath(u"yinmoxuan"_s);
+    QVERIFY(QFile::copy(QStringLiteral(YMX_PROGRAM), program));
+    const QByteArray before = contents(cat.path());
+
+    // This process holds the file's lock, as another copy of the program
+    // does while it commits, and lets go a moment after the start.
+    std::optional<sqlite::Database> holder;
+    if (hostile == u"locked"_s) {
+        holder.emplace(cat.path(), sqlite::Database::Mode::ReadWrite);
+        holder->execute(u"BEGIN EXCLUSIVE"_s);
+    }
+    m_program.start(program, {});
+    QVERIFY(m_program.waitForStarted());
+    const qint64 pid = m_program.processId();
+    if (holder) {
+        QTest::qWait(1500);
+        holder->execute(u"COMMIT"_s);
+        holder.reset();
+    }
+
+    if (error.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!XDesktop::windowsOf(pid, kMainWindowTitle).isEmpty(), 20000);
+        QVERIFY(XDesktop::windowsOf(pid, kErrorBoxTitle).isEmpty());
+        QCOMPARE(m_program.state(), QProcess::Running);
+        m_program.terminate();
+        QVERIFY(m_program.waitForFinished(20000));
+    } else {
+        // The box, painted and answered; then the program ends, having shown
+        // no main window.
+        QTRY_VERIFY_WITH_TIMEOUT(!XDesktop::windowsOf(pid, kErrorBoxTitle).isEmpty(), 20000);
+        const WId box = XDesktop::windowsOf(pid, kErrorBoxTitle).constFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(painted(box), 10000);
+        QVERIFY(XDesktop::windowsOf(pid, kMainWindowTitle).isEmpty());
+        XDesktop::xdotool({u"windowactivate"_s, QString::number(box)});
+        QTRY_COMPARE(XDesktop::xdotool({u"getactivewindow"_s}), QString::number(box));
+        XDesktop::xdotool({u"key"_s, u"Return"_s});
+        QVERIFY(m_program.waitForFinished(20000));
+        const QString err = QString::fromLocal8Bit(m_program.readAllStandardError());
+        QCOMPARE(m_program.exitCode(), 1);
+        QVERIFY2(err.contains(error), qPrintable(err));
+    }
     QCOMPARE(contents(cat.path()), before);
     QCOMPARE(QDir(cat.folder()).entryList(QDir::Files | QDir::Hidden), (QStringList {u"Update.DLL"_s, u"yinmoxuan"_s}));
 }

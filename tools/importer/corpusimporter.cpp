@@ -6,6 +6,7 @@
 #include "importer/scriptconverter.h"
 #include "importer/temporarycatalogue.h"
 #include "store/catalogue.h"
+#include "store/cataloguelock.h"
 #include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
@@ -154,6 +155,11 @@ QString distFolder(const QString &corpus)
     return root.exists(QStringLiteral("dist")) ? root.filePath(QStringLiteral("dist")) : root.path();
 }
 
+ImportError inUse(const QFileInfo &output)
+{
+    return ImportError(QStringLiteral("%1: is open in 吟墨轩; end the program, then import again").arg(output.filePath()));
+}
+
 void checkOutput(const QFileInfo &output, bool force)
 {
     if (output.fileName().isEmpty())
@@ -162,6 +168,9 @@ void checkOutput(const QFileInfo &output, bool force)
         throw ImportError(QStringLiteral("%1: is a folder, not a catalogue file").arg(output.filePath()));
     if (output.exists() && !force)
         throw ImportError(QStringLiteral("%1: exists already; use --force to replace it").arg(output.filePath()));
+    // Checked before the long import; the replacement itself checks again.
+    if (output.exists() && CatalogueLock::isInUse(output.filePath()))
+        throw inUse(output);
     const QFileInfo folder(output.absolutePath());
     if (!folder.isDir())
         throw ImportError(QStringLiteral("%1: the output folder does not exist").arg(folder.filePath()));
@@ -243,6 +252,11 @@ ImportSummary CorpusImporter::run()
                               .arg(temporary.path(), error.description())
                               .arg(error.number()));
     }
+    // A program that has the catalogue open would go on with the replaced
+    // file: none may open it while it is replaced.
+    std::unique_ptr<CatalogueLock> hold;
+    if (QFileInfo::exists(output.filePath()) && !(hold = CatalogueLock::exclusive(output.filePath())))
+        throw inUse(output);
     temporary.moveTo(output.filePath(), m_options.force);
     return summary;
 }

@@ -3,6 +3,7 @@
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/searchindex.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,6 +230,7 @@ private slots:
     void missingCorpusWritesNothing();
     void existingOutputIsKept();
     void forceReplacesExistingOutput();
+    void forceRefusesACatalogueOpenInTheProgram();
     void outputFolderMustExist();
     void interruptedImportLeavesNothing_data();
     void interruptedImportLeavesNothing();
@@ -613,6 +615,40 @@ void TestImporter::forceReplacesExistingOutput()
     QCOMPARE(summary.poems, 9);
     QCOMPARE(Written(path).eras().size(), 5);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {u"Update.DLL"_s});
+}
+
+void TestImporter::forceRefusesACatalogueOpenInTheProgram()
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(u"Update.DLL"_s);
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = path;
+    CorpusImporter(options).run();
+    const QByteArray before = fileContent(path);
+
+    // The program (here, this process) has the catalogue open; the tool,
+    // another process, must not replace it under it.
+    auto program = Catalogue::open(path);
+    const QStringList arguments {u"--corpus"_s, m_corpus, u"--output"_s, path, u"--force"_s, u"--quiet"_s};
+    QProcess tool;
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL), arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains(u"is open in 吟墨轩"_s) && err.contains(u"Nothing was written"_s), qPrintable(err));
+    QCOMPARE(fileContent(path), before);
+    QCOMPARE(entries(out.path()), QStringList {u"Update.DLL"_s});
+    // The program goes on with its catalogue as it was.
+    QCOMPARE(rows(*program, Queries::AllEras(), {u"niandai"_s}).size(), 5);
+
+    // Once the program has ended, the catalogue is replaced.
+    program.reset();
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL), arguments + QStringList {u"--keep-script"_s});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, qPrintable(QString::fromLocal8Bit(tool.readAllStandardError())));
+    QVERIFY(fileContent(path) != before);
+    QCOMPARE(Catalogue::script(*Catalogue::open(path)), Catalogue::Script::Original);
 }
 
 void TestImporter::outputFolderMustExist()

@@ -1,8 +1,10 @@
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 #include "support/testcatalogue.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +48,9 @@ private slots:
     void addsAnEra();
     void idsFromText_data();
     void idsFromText();
+    void idsMatchByValueWhateverTheirStoredType_data();
+    void idsMatchByValueWhateverTheirStoredType();
+    void idQueriesSearchAnIndex();
 
 private:
     void failOn(const QString &table, const char *operation);
@@ -288,6 +293,91 @@ void TestCatalogueStore::idsFromText()
     QFETCH(QString, text);
     QFETCH(CatalogueId, expected);
     QCOMPARE(CatalogueStore::idFromText(text), expected);
+}
+
+void TestCatalogueStore::idsMatchByValueWhateverTheirStoredType_data()
+{
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("as another program left it") << false;
+    QTest::newRow("indexed for search") << true;
+}
+
+void TestCatalogueStore::idsMatchByValueWhateverTheirStoredType()
+{
+    QFETCH(bool, indexed);
+    // Another program's tables: columns without a type keep a number
+    // written to them as a number, and some rows hold ids as text.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Update.DLL"));
+    {
+        sqlite::Database db(path, sqlite::Database::Mode::ReadWriteCreate);
+        db.execute(QStringLiteral(
+            "CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai);"
+            "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz, niandaiid);"
+            "CREATE TABLE xiaozhuan (zzid, Text);"
+            "CREATE TABLE shici (id INTEGER PRIMARY KEY, zzid, Title, Text, js, fav);"
+            "CREATE INDEX shici_zzid ON shici (zzid);"
+            "INSERT INTO niandai VALUES (1, '唐'), (2, '宋');"
+            "INSERT INTO zuozhe VALUES (1, '李白', 1), (2, '杜甫', '1'), (3, '苏轼', 2);"
+            "INSERT INTO xiaozhuan VALUES (1, '字太白'), ('3', '字子瞻');"
+            "INSERT INTO shici VALUES (1, 1, '静夜思', '床前明月光', '', '0'), (2, '2', '春望', '国破山河在', '', '1'),"
+            " (3, 1, '将进酒', '君不见', '', '1'), (4, 3, '水调歌头', '明月几时有', '', '0');"));
+        {
+            auto type = db.prepare(QStringLiteral("SELECT typeof(zzid) FROM shici WHERE id = 1"));
+            QVERIFY(type.step());
+            QCOMPARE(type.text(0), QStringLiteral("integer"));
+        }
+        if (indexed)
+            SearchIndex::build(db);
+    }
+    m_cat->uninstall();
+    CatalogueConnection = Catalogue::open(path);
+    QCOMPARE(SearchIndex::isCurrent(*CatalogueConnection), indexed);
+
+    const auto names = [](const QList<Author> &authors) {
+        QStringList result;
+        for (const Author &author : authors)
+            result << author.name;
+        return result;
+    };
+    QCOMPARE(names(CatalogueStore::EraAuthors(1)), (QStringList {QStringLiteral("李白"), QStringLiteral("杜甫")}));
+    QCOMPARE(names(CatalogueStore::EraAuthors(2)), QStringList {QStringLiteral("苏轼")});
+    QCOMPARE(titles(CatalogueStore::AuthorPoems(1)), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    QCOMPARE(CatalogueStore::AuthorPoemIds(2), QList<CatalogueId> {2});
+    QCOMPARE(CatalogueStore::AuthorPoemIds(3), QList<CatalogueId> {4});
+    QCOMPARE(CatalogueStore::Biography(1), std::optional<QString>(QStringLiteral("字太白")));
+    QCOMPARE(CatalogueStore::Biography(3), std::optional<QString>(QStringLiteral("字子瞻")));
+    QCOMPARE(CatalogueStore::ReadPoem(1)->authorId, CatalogueId(1));
+    QList<CatalogueId> hits;
+    CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("李"), hits);
+    QCOMPARE(hits, (QList<CatalogueId> {1, 3}));
+    hits.clear();
+    CatalogueStore::SearchPoemsWithLike(SearchMode::Author, QStringLiteral("苏"), hits);
+    QCOMPARE(hits, QList<CatalogueId> {4});
+
+    // Deleting the author takes its poems, whichever way their ids are kept.
+    CatalogueStore::DeleteAuthor(1);
+    QVERIFY(CatalogueStore::AuthorPoems(1).isEmpty());
+    QCOMPARE(CatalogueStore::AuthorPoemIds(2), QList<CatalogueId> {2});
+    CatalogueConnection.reset();
+}
+
+void TestCatalogueStore::idQueriesSearchAnIndex()
+{
+    // Matching both forms of an id must not turn a lookup into a scan.
+    for (const Query &query : {Queries::AuthorPoems(m_libai), Queries::Biography(m_libai), Queries::EraAuthors(m_tang),
+             Queries::Poem(m_jingyesi), Queries::Author(m_libai)}) {
+        for (const QString &sql : {query.sql(), query.idSql()}) {
+            auto plan = m_cat->db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            plan.bind(1, query.value);
+            QStringList steps;
+            while (plan.step())
+                steps << plan.text(plan.columnIndex(QStringLiteral("detail")));
+            const QString detail = steps.join(QStringLiteral("; "));
+            QVERIFY2(detail.contains(QStringLiteral("SEARCH")) && !detail.contains(QStringLiteral("SCAN")),
+                qPrintable(sql + QStringLiteral(": ") + detail));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueStore)
