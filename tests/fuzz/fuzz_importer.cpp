@@ -44,7 +44,8 @@ void checkText(const QString &text)
             continue;
         }
         if (c.isSurrogate() || c.isNull()
-            || (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r')))
+            || (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+                && c != QLatin1Char('\r')))
             fail("a text the catalogue cannot keep was read", text);
     }
 }

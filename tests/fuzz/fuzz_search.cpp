@@ -10,6 +10,7 @@
 #include "store/databaseerror.h"
 #include "store/likepattern.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -33,30 +34,40 @@ constexpr SearchMode kModes[] = {SearchMode::Title, SearchMode::Text, SearchMode
 sqlite::Database &catalogue()
 {
     static const auto db = [] {
-        CatalogueConnection = std::make_unique<sqlite::Database>(QStringLiteral(":memory:"), sqlite::Database::Mode::ReadWriteCreate);
+        CatalogueConnection
+            = std::make_unique<sqlite::Database>(QStringLiteral(":memory:"), sqlite::Database::Mode::ReadWriteCreate);
         sqlite::Database &db = *CatalogueConnection;
         Catalogue::createSchema(db);
-        const QString rows = QStringLiteral(
-            "INSERT INTO niandai (niandai) VALUES ('唐');"
-            "INSERT INTO zuozhe (zz, niandaiid) VALUES ('李白', '1'), ('Li Bai', '1'), ('杜_甫%', '1'), (NULL, '1'), (X'41', '1');"
-            "INSERT INTO shici (zzid, Title, Text, js) VALUES"
-            " ('1', '静夜思', '床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。', '五言绝句'),"
-            " ('1', 'Moon Over the River', 'The MOON, the moon. 100%_sure', 'a\\b\\\\c ''q'' \"d\"'),"
-            " ('2', '月下独酌', '花间一壶酒，独酌无相亲。', NULL),"
-            " ('3', CAST(X'E69C880041E69C88' AS TEXT), '𠀀月𠀀𪚥', CAST(X'E641E69C88C080EDA080' AS TEXT)),"
-            " ('3', 12345, 3.5, X'E69C88'),"
-            " ('2', '明月几时有', '明月几时有？把酒问青天。　\t', '');");
+        const QString rows
+            = QStringLiteral("INSERT INTO niandai (niandai) VALUES ('唐');"
+                             "INSERT INTO zuozhe (zz, niandaiid) VALUES ('李白', '1'), ('Li Bai', '1'), ('杜_甫%', '1'), (NULL, "
+                             "'1'), (X'41', '1');"
+                             "INSERT INTO shici (zzid, Title, Text, js) VALUES"
+                             " ('1', '静夜思', '床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。', '五言绝句'),"
+                             " ('1', 'Moon Over the River', 'The MOON, the moon. 100%_sure', 'a\\b\\\\c ''q'' \"d\"'),"
+                             " ('2', '月下独酌', '花间一壶酒，独酌无相亲。', NULL),"
+                             " ('3', CAST(X'E69C880041E69C88' AS TEXT), '𠀀月𠀀𪚥', CAST(X'E641E69C88C080EDA080' AS TEXT)),"
+                             " ('3', 12345, 3.5, X'E69C88'),"
+                             " ('2', '明月几时有', '明月几时有？把酒问青天。　\t', '');");
         db.execute(rows);
         SearchIndex::build(db);
         // Written after the lists: answered through the log.
-        db.execute(QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '春晓', '春眠不觉晓，处处闻啼鸟。', '月');"
-                                  "UPDATE shici SET Text = '明月光光' WHERE Title = '月下独酌';"
-                                  "INSERT INTO zuozhe (zz, niandaiid) VALUES ('王维', '1');"));
+        db.execute(
+            QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '春晓', '春眠不觉晓，处处闻啼鸟。', '月');"
+                           "UPDATE shici SET Text = '明月光光' WHERE Title = '月下独酌';"
+                           "INSERT INTO zuozhe (zz, niandaiid) VALUES ('王维', '1');"));
         if (!SearchIndex::isCurrent(db))
             std::abort();
         return &db;
     }();
     return *db;
+}
+
+// Qt 6.4's QList == hands memcmp the null data of two empty lists, which
+// UBSan reports; the ids are compared one by one.
+template<typename List> bool same(const List &a, const List &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 template<typename Result, typename Search> std::pair<Result, std::optional<int>> attempt(Search search)
@@ -99,15 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             = attempt<PostingList::Ids>([&](PostingList::Ids &ids) { ids = SearchIndex::search(db, column, text); });
         const auto [expected, expectedError]
             = attempt<PostingList::Ids>([&](PostingList::Ids &ids) { ids = LikeReference::rows(db, column, text); });
-        if (found != expected || foundError != expectedError)
+        if (!same(found, expected) || foundError != expectedError)
             fail("the index and LIKE disagree", text);
     }
     for (const SearchMode mode : kModes) {
-        const auto [found, foundError] = attempt<QList<CatalogueId>>(
-            [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
+        const auto [found, foundError]
+            = attempt<QList<CatalogueId>>([&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
         const auto [expected, expectedError] = attempt<QList<CatalogueId>>(
             [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, text, hits); });
-        if (found != expected || foundError != expectedError)
+        if (!same(found, expected) || foundError != expectedError)
             fail("the search and its LIKE queries disagree", text);
     }
 

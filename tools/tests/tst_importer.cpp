@@ -586,8 +586,8 @@ void TestImporter::badJsonEndsWithFileAndPosition_data()
     // Qt's reader takes these; JSON does not, and neither does the importer.
     QTest::newRow("unknown escape") << poems << QByteArray(R"([{"author": "\q"}])")
                                     << u":1:14: malformed JSON at byte 13: an unknown escape"_s;
-    QTest::newRow("raw line break in a text") << poems << QByteArray("[{\"author\": \"a\nb\"}]")
-                                              << u":1:15: malformed JSON at byte 14: a control character"_s;
+    QTest::newRow("raw line break in a text")
+        << poems << QByteArray("[{\"author\": \"a\nb\"}]") << u":1:15: malformed JSON at byte 14: a control character"_s;
     QTest::newRow("raw NUL in a text") << poems << QByteArray("[{\"author\": \"a\0b\"}]", 19)
                                        << u":1:15: malformed JSON at byte 14: a control character"_s;
     QTest::newRow("invalid UTF-8 byte") << poems << QByteArray("[{\"author\": \"\xff\"}]") << u":1:"_s;
@@ -596,32 +596,28 @@ void TestImporter::badJsonEndsWithFileAndPosition_data()
     QTest::newRow("cut in a character") << poems << QByteArray("[{\"author\": \"\xe6\x9c") << u":1:"_s;
     QTest::newRow("UTF-16") << poems << QByteArray("\xff\xfe[\0]\0", 6) << u":1:2: malformed JSON at byte 1"_s;
     QTest::newRow("nested too deep") << poems << QByteArray(100000, '[') << u":1:1026: malformed JSON at byte 1025"_s;
-    QTest::newRow("nested too deep in a poem")
-        << poems << QByteArray("[{\"paragraphs\": ") + QByteArray(2000, '[') << u":1:"_s;
+    QTest::newRow("nested too deep in a poem") << poems << QByteArray("[{\"paragraphs\": ") + QByteArray(2000, '[') << u":1:"_s;
     // JSON of the wrong shape: the JSON path of the value.
     QTest::newRow("a number for a title") << poems << QByteArray(R"([{"rhythmic": 12, "paragraphs": ["x"]}])")
                                           << u": malformed entry at /0/rhythmic: expected a text"_s;
     QTest::newRow("true for an author") << poems << QByteArray(R"([{"author": true, "rhythmic": "r", "paragraphs": ["x"]}])")
                                         << u": malformed entry at /0/author: expected a text"_s;
-    QTest::newRow("an object for the lines")
-        << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": {"0": "x"}}])")
-        << u": malformed entry at /0/paragraphs: expected a list of texts"_s;
+    QTest::newRow("an object for the lines") << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": {"0": "x"}}])")
+                                             << u": malformed entry at /0/paragraphs: expected a list of texts"_s;
     QTest::newRow("null among the lines") << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": ["x", null]}])")
                                           << u": malformed entry at /0/paragraphs/1: expected a text"_s;
-    QTest::newRow("a list for the notes")
-        << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": ["x"], "notes": [["n"]]}])")
-        << u": malformed entry at /0/notes/0: expected a text"_s;
-    QTest::newRow("a number too large for a title")
-        << poems << QByteArray(R"([{"rhythmic": 1e999, "paragraphs": ["x"]}])")
-        << u":1:20: malformed JSON at byte 19: illegal number"_s;
+    QTest::newRow("a list for the notes") << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": ["x"], "notes": [["n"]]}])")
+                                          << u": malformed entry at /0/notes/0: expected a text"_s;
+    QTest::newRow("a number too large for a title") << poems << QByteArray(R"([{"rhythmic": 1e999, "paragraphs": ["x"]}])")
+                                                    << u":1:20: malformed JSON at byte 19: illegal number"_s;
     QTest::newRow("a text for the whole file") << poems << QByteArray(R"("poems")") << u":1:2: malformed JSON at byte 1"_s;
     QTest::newRow("a number for the whole file") << poems << QByteArray("42") << u":1:2: malformed JSON at byte 1"_s;
     QTest::newRow("an object for the whole file")
         << poems << QByteArray(R"({"paragraphs": ["x"]})") << u": malformed file at /: expected a list"_s;
     QTest::newRow("sections not a list") << sections << QByteArray(R"({"content": {"a": 1}})")
                                          << u": malformed file at /content: expected a list"_s;
-    QTest::newRow("a section not an object") << sections << QByteArray(R"({"content": [7]})")
-                                             << u": malformed file at /content/0: expected an object"_s;
+    QTest::newRow("a section not an object")
+        << sections << QByteArray(R"({"content": [7]})") << u": malformed file at /content/0: expected an object"_s;
     QTest::newRow("a number for a name") << authors << QByteArray(R"([{"name": 7, "desc": ""}])")
                                          << u": malformed entry at /0/name: expected a text"_s;
     QTest::newRow("a list for a biography") << authors << QByteArray(R"([{"name": "李白", "desc": ["a"]}])")
@@ -669,8 +665,9 @@ void TestImporter::badJsonEndsWithFileAndPosition()
     const QString existing = out.filePath(u"Update.DLL"_s);
     writeFile(existing, "the user's own catalogue");
     QProcess tool;
-    tool.start(QStringLiteral(YMX_IMPORT_TOOL), {u"--corpus"_s, corpus.path(), starter ? u"--starter"_s : u"--all"_s,
-                                                    u"--force"_s, u"--quiet"_s, u"--output"_s, existing});
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL),
+        {u"--corpus"_s, corpus.path(), starter ? u"--starter"_s : u"--all"_s, u"--force"_s, u"--quiet"_s, u"--output"_s,
+            existing});
     QVERIFY(tool.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);

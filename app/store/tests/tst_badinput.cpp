@@ -160,8 +160,8 @@ void TestBadInput::searchAnswersAsLike()
     sqlite::Database &db = m_cat.db();
     QVERIFY(SearchIndex::isCurrent(db));
     for (const SearchMode mode : kModes) {
-        const auto [found, foundError] = attempt<QList<CatalogueId>>(
-            [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, typed, hits); });
+        const auto [found, foundError]
+            = attempt<QList<CatalogueId>>([&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, typed, hits); });
         const auto [expected, expectedError] = attempt<QList<CatalogueId>>(
             [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, typed, hits); });
         QCOMPARE(foundError, expectedError);

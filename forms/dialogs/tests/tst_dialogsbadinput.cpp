@@ -49,11 +49,11 @@ QString asShown(const QString &stored)
     return QString(stored).replace(QStringLiteral("\r\n"), QString(QChar(QChar::ParagraphSeparator)));
 }
 
-enum class Box { Title, Text, Notes };
+enum class Field { Title, Text, Notes };
 
-QString boxName(Box box)
+QString boxName(Field box)
 {
-    return box == Box::Title ? QStringLiteral("title") : box == Box::Text ? QStringLiteral("text") : QStringLiteral("notes");
+    return box == Field::Title ? QStringLiteral("title") : box == Field::Text ? QStringLiteral("text") : QStringLiteral("notes");
 }
 
 } // namespace
@@ -63,9 +63,9 @@ class TestDialogsBadInput : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Fonts::install(); }
-    void init() { m_f.setUp(); }
-    void cleanup() { m_f.tearDown(); }
+    // One window and catalogue for every case: each adds rows of its own.
+    void initTestCase();
+    void init();
     void cleanupTestCase();
 
     void inputs_data();
@@ -96,8 +96,25 @@ private:
     int m_refused = 0;
 };
 
+void TestDialogsBadInput::initTestCase()
+{
+    Fonts::install();
+    m_f.setUp();
+}
+
+void TestDialogsBadInput::init()
+{
+    // What a failed case may have left.
+    for (QWidget *form : FormRegistry::instance().forms()) {
+        if (qobject_cast<EditDialog *>(form))
+            FormRegistry::instance().unload(form);
+    }
+    (*m_f.fake)->messages.clear();
+}
+
 void TestDialogsBadInput::cleanupTestCase()
 {
+    m_f.tearDown();
     qInfo("bad input in the dialogs: %d inputs typed into a box and confirmed, %d refused with the dialog's message", m_tried,
         m_refused);
 }
@@ -123,22 +140,23 @@ void TestDialogsBadInput::newPoemKeepsEachBox()
 {
     QFETCH(QString, typed);
     const CatalogueId libai = m_f.libai.toLongLong();
-    for (const Box box : {Box::Title, Box::Text, Box::Notes}) {
+    for (const Field box : {Field::Title, Field::Text, Field::Notes}) {
         m_f.menu().mAdd->trigger();
         FrmNewTxt *dialog = DialogsFixture::loaded<FrmNewTxt>();
         QVERIFY(dialog);
         dialog->Combo2->setCurrentIndex(0);
-        const QString title = box == Box::Title ? typed : QStringLiteral("题") + boxName(box);
+        const QString title
+            = box == Field::Title ? typed : boxName(box) + QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag());
         paste(dialog->Text1, title);
-        if (box == Box::Text)
+        if (box == Field::Text)
             paste(dialog->Text2, typed);
-        if (box == Box::Notes)
+        if (box == Field::Notes)
             paste(dialog->Text3, typed);
         const int before = m_f.cat->count(QStringLiteral("shici"));
         click(dialog->XpCommand1);
         m_tried++;
 
-        const QString text = box == Box::Text ? BadInputs::storedMultiLine(typed) : FrmNewTxt::kTemplate;
+        const QString text = box == Field::Text ? BadInputs::storedMultiLine(typed) : FrmNewTxt::kTemplate;
         const QString refusal = EditDialog::isBlank(title) ? QStringLiteral("exclamation:请输入诗词的标题！")
             : EditDialog::isBlank(text)                    ? QStringLiteral("exclamation:请输入诗词的正文！")
                                                            : QString();
@@ -155,7 +173,7 @@ void TestDialogsBadInput::newPoemKeepsEachBox()
         QVERIFY(!DialogsFixture::loaded<FrmNewTxt>());
         const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(libai);
         const Poem expected {poems.last().id, libai, BadInputs::stored(title), text,
-            box == Box::Notes ? BadInputs::storedMultiLine(typed) : QString(), false};
+            box == Field::Notes ? BadInputs::storedMultiLine(typed) : QString(), false};
         const std::optional<Poem> poem = CatalogueStore::ReadPoem(expected.id);
         QVERIFY(poem);
         QCOMPARE(poem->title, expected.title);
@@ -170,34 +188,40 @@ void TestDialogsBadInput::editPoemKeepsEachBox()
     QFETCH(QString, typed);
     const CatalogueId libai = m_f.libai.toLongLong();
     const CatalogueId poemId = m_f.jingyesi.toLongLong();
-    for (const Box box : {Box::Title, Box::Text, Box::Notes}) {
+    for (const Field box : {Field::Title, Field::Text, Field::Notes}) {
         m_f.clickNode(QStringLiteral("Au") + m_f.libai);
         m_f.showPoem(1);
         const Poem before = *CatalogueStore::ReadPoem(poemId);
+        // The view's placeholder for empty notes is what the dialog copies.
+        Poem shownBefore = before;
+        if (shownBefore.notes.isEmpty())
+            shownBefore.notes = Frmmain::kNoNotesText;
         m_f.menu().mEdit->trigger();
         FrmEditTxt *dialog = DialogsFixture::loaded<FrmEditTxt>();
         QVERIFY(dialog);
         // The dialog starts from what the view shows, every character kept.
         QCOMPARE(dialog->Text1->text(), before.title);
-        QCOMPARE(EditDialog::stored(dialog->Text2), before.text);
-        if (box == Box::Title)
+        QCOMPARE(EditDialog::stored(dialog->Text2), shownBefore.text);
+        QCOMPARE(EditDialog::stored(dialog->Text3), shownBefore.notes);
+        if (box == Field::Title)
             paste(dialog->Text1, typed);
         else
-            paste(box == Box::Text ? dialog->Text2 : dialog->Text3, typed);
+            paste(box == Field::Text ? dialog->Text2 : dialog->Text3, typed);
         click(dialog->XpCommand1);
         m_tried++;
 
-        Poem expected = before;
-        if (box == Box::Title)
+        Poem expected = shownBefore;
+        if (box == Field::Title)
             expected.title = BadInputs::stored(typed);
         else
-            (box == Box::Text ? expected.text : expected.notes) = BadInputs::storedMultiLine(typed);
-        const bool blankTitle = box == Box::Title && EditDialog::isBlank(typed);
-        const bool blankText = box == Box::Text && EditDialog::isBlank(expected.text);
+            (box == Field::Text ? expected.text : expected.notes) = BadInputs::storedMultiLine(typed);
+        const bool blankTitle = box == Field::Title && EditDialog::isBlank(typed);
+        const bool blankText = box == Field::Text && EditDialog::isBlank(expected.text);
         if (blankTitle || blankText) {
             m_refused++;
             QCOMPARE(saidAndClear(),
-                QStringList {blankTitle ? QStringLiteral("exclamation:请输入诗词的标题！") : QStringLiteral("exclamation:请输入诗词的正文！")});
+                QStringList {blankTitle ? QStringLiteral("exclamation:请输入诗词的标题！")
+                                        : QStringLiteral("exclamation:请输入诗词的正文！")});
             dialog->unload();
             expected = before;
         } else {
@@ -221,7 +245,8 @@ void TestDialogsBadInput::addUserKeepsNameAndBiography()
         m_f.menu().mAddUser->trigger();
         FrmAddUser *dialog = DialogsFixture::loaded<FrmAddUser>();
         QVERIFY(dialog);
-        paste(dialog->Text1, name ? typed : QStringLiteral("新人"));
+        const QString other = QStringLiteral("新人:") + QString::fromLatin1(QTest::currentDataTag());
+        paste(dialog->Text1, name ? typed : other);
         paste(dialog->Text2, name ? QStringLiteral("简介") : typed);
         click(dialog->XpCommand1);
         m_tried++;
@@ -234,7 +259,7 @@ void TestDialogsBadInput::addUserKeepsNameAndBiography()
         }
         QCOMPARE(saidAndClear(), QStringList {QStringLiteral("information:新增作者成功！")});
         const Author author = CatalogueStore::Authors().last();
-        QCOMPARE(author.name, name ? BadInputs::stored(typed) : QStringLiteral("新人"));
+        QCOMPARE(author.name, name ? BadInputs::stored(typed) : other);
         QCOMPARE(author.eraId, m_f.tang.toLongLong());
         const QString biography = name ? QStringLiteral("简介") : BadInputs::storedMultiLine(typed);
         QCOMPARE(CatalogueStore::Biography(author.id), std::optional<QString>(biography));
@@ -251,6 +276,7 @@ void TestDialogsBadInput::addUserKeepsNameAndBiography()
 void TestDialogsBadInput::addYearKeepsName()
 {
     QFETCH(QString, typed);
+    const qsizetype eras = CatalogueStore::Eras().size();
     m_f.menu().mAddYear->trigger();
     FrmAddYear *dialog = DialogsFixture::loaded<FrmAddYear>();
     QVERIFY(dialog);
@@ -273,7 +299,7 @@ void TestDialogsBadInput::addYearKeepsName()
     m_tried++;
     m_refused++;
     QCOMPARE(saidAndClear(), QStringList {QStringLiteral("critical:年代已经存在！")});
-    QCOMPARE(CatalogueStore::Eras().size(), 3);
+    QCOMPARE(CatalogueStore::Eras().size(), eras + 1);
 }
 
 QTEST_MAIN(TestDialogsBadInput)

@@ -79,16 +79,24 @@ void TestFrmmainBadInput::searchListsWhatLikeFinds()
         form->Text1->insert(typed);
         QCOMPARE(form->Text1->text(), typed);
         (*m_f.fake)->messages.clear();
-        QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
+        // Enter in the box, or a click on the button, which takes the focus:
+        // a box left blank then holds the hint again, and that is searched.
+        const bool button = mode % 2 == 1;
+        if (button)
+            QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
+        else
+            QTest::keyClick(form->Text1, Qt::Key_Return);
         m_searches++;
+        const bool blank = QString(typed).remove(QLatin1Char(' ')).isEmpty();
+        const QString searched = button && blank ? Frmmain::kHintText : typed;
 
         QList<CatalogueId> expected;
         bool ended = false;
-        if (QString(typed).remove(QLatin1Char(' ')).isEmpty()) {
+        if (QString(searched).remove(QLatin1Char(' ')).isEmpty()) {
             expected = before; // the list is not touched
         } else {
             try {
-                CatalogueStore::SearchPoemsWithLike(SearchMode(mode), typed, expected);
+                CatalogueStore::SearchPoemsWithLike(SearchMode(mode), searched, expected);
             } catch (const DatabaseError &) {
                 ended = true;
             }
