@@ -6,20 +6,12 @@
 
 #include "likereference.h"
 #include "store/catalogue.h"
-#include "store/cataloguestore.h"
-#include "store/databaseerror.h"
 #include "store/likepattern.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace {
-
-constexpr SearchIndex::Column kColumns[]
-    = {SearchIndex::Column::Title, SearchIndex::Column::Text, SearchIndex::Column::Notes, SearchIndex::Column::AuthorName};
-constexpr SearchMode kModes[] = {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes};
 
 [[noreturn]] void fail(const char *what, const QString &text)
 {
@@ -63,24 +55,6 @@ sqlite::Database &catalogue()
     return *db;
 }
 
-// Qt 6.4's QList == hands memcmp the null data of two empty lists, which
-// UBSan reports; the ids are compared one by one.
-template<typename List> bool same(const List &a, const List &b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
-template<typename Result, typename Search> std::pair<Result, std::optional<int>> attempt(Search search)
-{
-    Result result {};
-    try {
-        search(result);
-    } catch (const DatabaseError &error) {
-        return {result, error.number()};
-    }
-    return {result, std::nullopt};
-}
-
 QString searchText(const uint8_t *data, size_t size)
 {
     if (size == 0)
@@ -105,22 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sqlite::Database &db = catalogue();
     const QString text = searchText(data, size);
 
-    for (const SearchIndex::Column column : kColumns) {
-        const auto [found, foundError]
-            = attempt<PostingList::Ids>([&](PostingList::Ids &ids) { ids = SearchIndex::search(db, column, text); });
-        const auto [expected, expectedError]
-            = attempt<PostingList::Ids>([&](PostingList::Ids &ids) { ids = LikeReference::rows(db, column, text); });
-        if (!same(found, expected) || foundError != expectedError)
-            fail("the index and LIKE disagree", text);
-    }
-    for (const SearchMode mode : kModes) {
-        const auto [found, foundError]
-            = attempt<QList<CatalogueId>>([&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
-        const auto [expected, expectedError] = attempt<QList<CatalogueId>>(
-            [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, text, hits); });
-        if (!same(found, expected) || foundError != expectedError)
-            fail("the search and its LIKE queries disagree", text);
-    }
+    const QString disagreement = LikeReference::disagreement(db, text);
+    if (!disagreement.isEmpty())
+        fail(qPrintable(disagreement), text);
 
     // The pattern reader on the raw bytes, malformed UTF-8 included: it
     // stops at the terminating NUL.

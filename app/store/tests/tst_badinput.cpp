@@ -1,36 +1,18 @@
 #include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
-#include "store/databaseerror.h"
 #include "support/badinputs.h"
 #include "support/testcatalogue.h"
 
 #include <QTest>
 
 #include <algorithm>
-#include <optional>
 
 // Every bad input through the store: written into each text column the
 // program writes and read back exactly, and searched for in each of the four
 // modes with the answer of the plain LIKE queries, on a catalogue that holds
 // them all.
 namespace {
-
-constexpr SearchMode kModes[] = {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes};
-constexpr SearchIndex::Column kColumns[]
-    = {SearchIndex::Column::Title, SearchIndex::Column::Text, SearchIndex::Column::Notes, SearchIndex::Column::AuthorName};
-
-// The answer of a search, or the number of the error it ended with.
-template<typename Result, typename Search> std::pair<Result, std::optional<int>> attempt(Search search)
-{
-    Result result {};
-    try {
-        search(result);
-    } catch (const DatabaseError &error) {
-        return {result, error.number()};
-    }
-    return {result, std::nullopt};
-}
 
 QStringList schema(sqlite::Database &db)
 {
@@ -157,26 +139,9 @@ void TestBadInput::authorAndEraReadBackExactly()
 void TestBadInput::searchAnswersAsLike()
 {
     QFETCH(QString, typed);
-    sqlite::Database &db = m_cat.db();
-    QVERIFY(SearchIndex::isCurrent(db));
-    for (const SearchMode mode : kModes) {
-        const auto [found, foundError]
-            = attempt<QList<CatalogueId>>([&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, typed, hits); });
-        const auto [expected, expectedError] = attempt<QList<CatalogueId>>(
-            [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, typed, hits); });
-        QCOMPARE(foundError, expectedError);
-        QCOMPARE(found, expected);
-        m_searches++;
-    }
-    for (const SearchIndex::Column column : kColumns) {
-        const auto [found, foundError]
-            = attempt<PostingList::Ids>([&](PostingList::Ids &ids) { ids = SearchIndex::search(db, column, typed); });
-        const auto [expected, expectedError]
-            = attempt<PostingList::Ids>([&](PostingList::Ids &ids) { ids = LikeReference::rows(db, column, typed); });
-        QCOMPARE(foundError, expectedError);
-        QCOMPARE(found, expected);
-        m_searches++;
-    }
+    QVERIFY(SearchIndex::isCurrent(m_cat.db()));
+    const QString disagreement = LikeReference::disagreement(m_cat.db(), typed, &m_searches);
+    QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
 }
 
 void TestBadInput::nothingRanAsSql()
