@@ -16,6 +16,7 @@ packages=(
     fonts-noto-cjk qt6-translations-l10n
     xvfb xauth x11-utils openbox xdotool
     clang-format-14 clang-tidy-14
+    clang-14 libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream
 )
 

@@ -840,7 +840,7 @@ Ids search(sqlite::Database &db, Column which, const QString &text)
 {
     const ColumnPlace &column = place(which);
     // The pattern exactly as the plain query binds it.
-    const QByteArray utf8 = (QLatin1Char('%') + text + QLatin1Char('%')).toUtf8();
+    const QByteArray utf8 = sqlite::toUtf8(QLatin1Char('%') + text + QLatin1Char('%'));
     const QVariant pattern(QString::fromUtf8(utf8));
     const Like::LikePattern like(utf8);
     const std::vector<std::vector<Char>> runs = like.literalRuns();

@@ -18,6 +18,27 @@ namespace {
 
 } // namespace
 
+QByteArray toUtf8(const QString &text)
+{
+    const auto lone = [&text](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate())
+            return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+        return c.isLowSurrogate() && (i == 0 || !text.at(i - 1).isHighSurrogate());
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !lone(i))
+        ++i;
+    if (i == text.size())
+        return text.toUtf8();
+    QString whole = text;
+    for (; i < whole.size(); ++i) {
+        if (lone(i))
+            whole[i] = QChar::ReplacementCharacter;
+    }
+    return whole.toUtf8();
+}
+
 Database::Database(const QString &path, Mode mode, int lockWaitMs)
     : m_path(path)
 {
@@ -182,7 +203,7 @@ void Statement::bind(int index, const QVariant &value)
             break;
         }
         default: {
-            const QByteArray utf8 = value.toString().toUtf8();
+            const QByteArray utf8 = toUtf8(value.toString());
             rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             break;
         }

@@ -16,6 +16,12 @@ namespace sqlite {
 
 class Statement;
 
+// Text as UTF-8 for SQLite. UTF-8 cannot carry half of a surrogate pair, and
+// QString::toUtf8 would write a "?" in its place, a character indistinguishable
+// from one typed; a lone half becomes U+FFFD, the replacement character,
+// instead. Everything else, NUL included, is kept as it is.
+QByteArray toUtf8(const QString &text);
+
 class Database
 {
 public:

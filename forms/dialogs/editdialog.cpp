@@ -16,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextDocument>
+
+#include <limits>
 
 namespace {
 
@@ -62,7 +65,13 @@ bool EditDialog::isBlank(const QString &text)
 
 QString EditDialog::stored(const QPlainTextEdit *box)
 {
-    return box->toPlainText().replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    // Not toPlainText, which turns a no-break space into a plain one: the raw
+    // text keeps every character and ends its lines with U+2029, or U+2028
+    // where Shift+Enter broke one.
+    return box->document()
+        ->toRawText()
+        .replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"))
+        .replace(QChar(QChar::LineSeparator), QStringLiteral("\r\n"));
 }
 
 void EditDialog::unload()
@@ -85,6 +94,8 @@ QLineEdit *EditDialog::addLine(const char *name, const QLabel *label, const QRec
     line->setObjectName(QString::fromLatin1(name));
     line->setAccessibleName(nameOf(label));
     line->setGeometry(pixels(twips));
+    // A long text pasted in is kept whole, not cut at 32767 characters.
+    line->setMaxLength(std::numeric_limits<int>::max());
     return line;
 }
 

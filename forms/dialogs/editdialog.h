@@ -45,7 +45,8 @@ public:
     // What the blank tests leave: the text without its U+0020 spaces (and
     // nothing else) is empty.
     static bool isBlank(const QString &text);
-    // A multi-line box's text as the catalogue keeps it, lines ending in CR LF.
+    // A multi-line box's text as the catalogue keeps it: every character as
+    // typed, lines ending in CR LF.
     static QString stored(const QPlainTextEdit *box);
 
     // Closes and unloads the dialog; what was typed is gone.

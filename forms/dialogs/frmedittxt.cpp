@@ -35,8 +35,8 @@ FrmEditTxt::FrmEditTxt(Frmmain &main)
     Text4->setText(authorNode ? node->text(0) : QString());
     if (main.ListView1->SelectedIndex() > 0)
         Text1->setText(main.ListView1->SelectedText());
-    Text2->setPlainText(main.Text3->toPlainText());
-    Text3->setPlainText(main.Text4->toPlainText());
+    Text2->setPlainText(stored(main.Text3));
+    Text3->setPlainText(stored(main.Text4));
     Combo1->setEditText(authorNode ? node->parent()->text(0) : QString());
 }
 
@@ -46,12 +46,13 @@ void FrmEditTxt::XpCommand1_Click()
         exclaim(QStringLiteral("请输入诗词的标题！"));
         return;
     }
-    if (isBlank(Text2->toPlainText())) {
+    const QString text = stored(Text2);
+    if (isBlank(text)) {
         exclaim(QStringLiteral("请输入诗词的正文！"));
         return;
     }
     // Only title, text and notes: the poem stays with its author.
-    if (m_poemId != 0 && CatalogueStore::UpdatePoem(m_poemId, Text1->text(), stored(Text2), stored(Text3)))
+    if (m_poemId != 0 && CatalogueStore::UpdatePoem(m_poemId, Text1->text(), text, stored(Text3)))
         inform(QStringLiteral("诗词修改成功！"));
     else
         refuse(QStringLiteral("修改诗词时发生错误！"));

@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <limits>
+
 const QString Frmmain::kCaption = QStringLiteral("吟墨轩 v3.0");
 const QString Frmmain::kHintText = QStringLiteral("在这里输入要搜索的诗词名");
 const QString Frmmain::kNoPoemText = QStringLiteral("该诗词不存在！");
@@ -276,6 +278,8 @@ void Frmmain::createSearchRow()
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("诗词搜索"));
     Text1->setGeometry(80, 58, 185, 18);
+    // A long search text pasted in is searched whole, not cut at 32767 characters.
+    Text1->setMaxLength(std::numeric_limits<int>::max());
     Text1->installEventFilter(this);
     connect(Text1, &QLineEdit::returnPressed, this, &Frmmain::SearchPoems);
 

@@ -207,34 +207,90 @@ bool naturalLess(const QString &a, const QString &b)
     return a.size() - i < b.size() - j;
 }
 
+[[noreturn]] void malformedJson(const QString &path, const QByteArray &data, qsizetype at, const QString &what)
+{
+    const qsizetype offset = std::clamp<qsizetype>(at, 0, data.size());
+    // lastIndexOf from -1 would search from the end.
+    const qsizetype lineStart = offset == 0 ? 0 : data.lastIndexOf('\n', offset - 1) + 1;
+    const qsizetype line = data.first(offset).count('\n') + 1;
+    const qsizetype column = QString::fromUtf8(data.sliced(lineStart, offset - lineStart)).size() + 1;
+    throw ImportError(
+        QStringLiteral("%1:%2:%3: malformed JSON at byte %4: %5").arg(path).arg(line).arg(column).arg(offset).arg(what));
+}
+
+// What JSON forbids but Qt's reader lets through, changing the text: an
+// unknown escape ("\q" reads as "q") and a control character written as
+// itself inside a text. The offset of the first one and what it is, or -1.
+std::pair<qsizetype, QString> laxity(const QByteArray &data)
+{
+    static const QByteArray escapes("\"\\/bfnrtu");
+    bool inText = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data.at(i);
+        if (!inText) {
+            inText = c == '"';
+        } else if (c == '"') {
+            inText = false;
+        } else if (c == '\\') {
+            const char next = i + 1 < data.size() ? data.at(i + 1) : '\0';
+            if (next == '\0' || !escapes.contains(next))
+                return {i, QStringLiteral("an unknown escape")};
+            ++i;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            return {i, QStringLiteral("a control character written as itself in a text")};
+        }
+    }
+    return {-1, QString()};
+}
+
 } // namespace
 
-QJsonDocument readJson(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
+    const auto tooLarge = [&path](qint64 size) {
+        return ImportError(QStringLiteral("%1: too large at byte %2: a corpus file may hold at most %2 bytes, this one holds %3")
+                               .arg(path)
+                               .arg(kMaxFileBytes)
+                               .arg(size));
+    };
+    // A pipe tells its size only once it has been read.
+    if (!file.isSequential() && file.size() > kMaxFileBytes)
+        throw tooLarge(file.size());
+    QByteArray data = file.read(file.isSequential() ? kMaxFileBytes + 1 : file.size() + 1);
+    if (data.size() > kMaxFileBytes)
+        throw tooLarge(data.size());
+    if (file.error() != QFileDevice::NoError)
+        throw ImportError(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
+    return data;
+}
+
+QJsonDocument readJson(const QString &path)
+{
+    return parseJson(path, readFile(path));
+}
+
+QJsonDocument parseJson(const QString &path, const QByteArray &data)
+{
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const qsizetype offset = std::clamp<qsizetype>(error.offset, 0, data.size());
-        const qsizetype lineStart = data.lastIndexOf('\n', offset - 1) + 1;
-        const qsizetype line = data.first(offset).count('\n') + 1;
-        const qsizetype column = QString::fromUtf8(data.sliced(lineStart, offset - lineStart)).size() + 1;
-        throw ImportError(QStringLiteral("%1:%2:%3: malformed JSON at byte %4: %5")
-                              .arg(path)
-                              .arg(line)
-                              .arg(column)
-                              .arg(offset)
-                              .arg(error.errorString()));
-    }
+    if (error.error != QJsonParseError::NoError)
+        malformedJson(path, data, error.offset, error.errorString());
+    if (const auto [offset, what] = laxity(data); offset >= 0)
+        malformedJson(path, data, offset, what);
     return document;
 }
 
 QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout)
 {
-    const QJsonValue root = rootOf(readJson(path));
+    return parsePoems(path, readFile(path), layout);
+}
+
+QList<CorpusPoem> parsePoems(const QString &path, const QByteArray &data, const PoemLayout &layout)
+{
+    const QJsonValue root = rootOf(parseJson(path, data));
     QList<CorpusPoem> poems;
 
     const auto readList = [&](const QString &pointer, const QJsonValue &value) {
@@ -264,7 +320,12 @@ QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout)
 
 QList<CorpusAuthor> readAuthors(const QString &path)
 {
-    const QJsonArray entries = arrayAt(path, QString(), rootOf(readJson(path)));
+    return parseAuthors(path, readFile(path));
+}
+
+QList<CorpusAuthor> parseAuthors(const QString &path, const QByteArray &data)
+{
+    const QJsonArray entries = arrayAt(path, QString(), rootOf(parseJson(path, data)));
     QList<CorpusAuthor> authors;
     authors.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -28,10 +28,21 @@ struct CorpusAuthor
 // JSON, the JSON path ("/12/paragraphs") for an entry of the wrong shape.
 namespace CorpusReader {
 
+// The most a corpus file may hold: many times its largest file, and little
+// enough that a file read whole cannot exhaust the memory.
+constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+
+// The file's bytes; a file larger than kMaxFileBytes is refused unread.
+QByteArray readFile(const QString &path);
 QJsonDocument readJson(const QString &path);
 
 QList<CorpusPoem> readPoems(const QString &path, const PoemLayout &layout);
 QList<CorpusAuthor> readAuthors(const QString &path);
+
+// The same from the bytes of a file; path names it in the messages.
+QJsonDocument parseJson(const QString &path, const QByteArray &data);
+QList<CorpusPoem> parsePoems(const QString &path, const QByteArray &data, const PoemLayout &layout);
+QList<CorpusAuthor> parseAuthors(const QString &path, const QByteArray &data);
 
 // The files below folder that a collection's pattern names, in natural
 // order ("poet.tang.2000.json" before "poet.tang.10000.json"); an

@@ -1,4 +1,5 @@
 #include "importer/corpusimporter.h"
+#include "importer/corpusreader.h"
 #include "importer/importerror.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
@@ -210,6 +211,7 @@ class TestImporter : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void poemsOfEachLayout_data();
     void poemsOfEachLayout();
@@ -226,6 +228,9 @@ private slots:
 
     void malformedFileWritesNothing_data();
     void malformedFileWritesNothing();
+    void badJsonEndsWithFileAndPosition_data();
+    void badJsonEndsWithFileAndPosition();
+    void truncatedFilesEndWithTheirPosition();
     void missingCorpusWritesNothing_data();
     void missingCorpusWritesNothing();
     void existingOutputIsKept();
@@ -247,6 +252,8 @@ private:
     QTemporaryDir m_corpusDir;
     QTemporaryDir m_outDir;
     QHash<QString, QString> m_written; // imports already made, by selection and script
+    int m_badFiles = 0; // bad corpus files fed to the importer
+    int m_truncations = 0;
 };
 
 void TestImporter::initTestCase()
@@ -490,6 +497,11 @@ void TestImporter::progressReachesEveryFile()
     QCOMPARE(summary.eras, 6);
 }
 
+void TestImporter::cleanupTestCase()
+{
+    qInfo("importer input: %d bad corpus files imported and refused, %d truncations read and refused", m_badFiles, m_truncations);
+}
+
 void TestImporter::malformedFileWritesNothing_data()
 {
     QTest::addColumn<QString>("file");
@@ -550,6 +562,151 @@ void TestImporter::malformedFileWritesNothing()
     QCOMPARE(failure.contains(u"malformed JSON at byte "_s), syntax);
     // Neither the catalogue nor the temporary file it was built in is left.
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestImporter::badJsonEndsWithFileAndPosition_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("position"); // what follows the file's path in the message
+
+    const QString poems = u"songci/ci.song.0.json"_s;
+    const QString sections = u"mengxue/tangshisanbaishou.json"_s;
+    const QString authors = u"quantangshi/authors.tang.json"_s;
+    const QByteArray poem = R"({"author": "a", "rhythmic": "r", "paragraphs": ["x"]})";
+    // Not JSON: the line, the column and the byte offset where reading stopped.
+    QTest::newRow("empty file") << poems << QByteArray() << u":1:1: malformed JSON at byte 0"_s;
+    QTest::newRow("only blanks") << poems << QByteArray(" \n\t") << u":2:2: malformed JSON at byte 3"_s;
+    QTest::newRow("a stray word on the first line") << poems << QByteArray("x\n[]") << u":1:"_s;
+    QTest::newRow("cut in a text") << poems << QByteArray("[{\"author\": \"李") << u":1:"_s;
+    QTest::newRow("cut after a comma") << poems << QByteArray("[") + poem + ",\n" << u":2:1: malformed JSON at byte "_s;
+    QTest::newRow("unclosed list") << sections << QByteArray(R"({"content": [{"content": [)") << u":1:"_s;
+    QTest::newRow("something after the end") << poems << QByteArray("[]\n]") << u":2:1: malformed JSON at byte 3"_s;
+    QTest::newRow("comment") << poems << QByteArray("// poems\n[]") << u":1:2: malformed JSON at byte 1"_s;
+    QTest::newRow("single quotes") << poems << QByteArray("[{'author': 'a'}]") << u":1:"_s;
+    QTest::newRow("comma before the end") << poems << QByteArray("[") + poem + ",]" << u":1:"_s;
+    // Qt's reader takes these; JSON does not, and neither does the importer.
+    QTest::newRow("unknown escape") << poems << QByteArray(R"([{"author": "\q"}])")
+                                    << u":1:14: malformed JSON at byte 13: an unknown escape"_s;
+    QTest::newRow("raw line break in a text")
+        << poems << QByteArray("[{\"author\": \"a\nb\"}]") << u":1:15: malformed JSON at byte 14: a control character"_s;
+    QTest::newRow("raw NUL in a text") << poems << QByteArray("[{\"author\": \"a\0b\"}]", 19)
+                                       << u":1:15: malformed JSON at byte 14: a control character"_s;
+    QTest::newRow("invalid UTF-8 byte") << poems << QByteArray("[{\"author\": \"\xff\"}]") << u":1:"_s;
+    QTest::newRow("overlong UTF-8") << poems << QByteArray("[{\"author\": \"\xc0\xaf\"}]") << u":1:"_s;
+    QTest::newRow("UTF-8 of a surrogate") << poems << QByteArray("[{\"author\": \"\xed\xa0\x80\"}]") << u":1:"_s;
+    QTest::newRow("cut in a character") << poems << QByteArray("[{\"author\": \"\xe6\x9c") << u":1:"_s;
+    QTest::newRow("UTF-16") << poems << QByteArray("\xff\xfe[\0]\0", 6) << u":1:2: malformed JSON at byte 1"_s;
+    QTest::newRow("nested too deep") << poems << QByteArray(100000, '[') << u":1:1026: malformed JSON at byte 1025"_s;
+    QTest::newRow("nested too deep in a poem") << poems << QByteArray("[{\"paragraphs\": ") + QByteArray(2000, '[') << u":1:"_s;
+    // JSON of the wrong shape: the JSON path of the value.
+    QTest::newRow("a number for a title") << poems << QByteArray(R"([{"rhythmic": 12, "paragraphs": ["x"]}])")
+                                          << u": malformed entry at /0/rhythmic: expected a text"_s;
+    QTest::newRow("true for an author") << poems << QByteArray(R"([{"author": true, "rhythmic": "r", "paragraphs": ["x"]}])")
+                                        << u": malformed entry at /0/author: expected a text"_s;
+    QTest::newRow("an object for the lines") << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": {"0": "x"}}])")
+                                             << u": malformed entry at /0/paragraphs: expected a list of texts"_s;
+    QTest::newRow("null among the lines") << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": ["x", null]}])")
+                                          << u": malformed entry at /0/paragraphs/1: expected a text"_s;
+    QTest::newRow("a list for the notes") << poems << QByteArray(R"([{"rhythmic": "r", "paragraphs": ["x"], "notes": [["n"]]}])")
+                                          << u": malformed entry at /0/notes/0: expected a text"_s;
+    QTest::newRow("a number too large for a title") << poems << QByteArray(R"([{"rhythmic": 1e999, "paragraphs": ["x"]}])")
+                                                    << u":1:20: malformed JSON at byte 19: illegal number"_s;
+    QTest::newRow("a text for the whole file") << poems << QByteArray(R"("poems")") << u":1:2: malformed JSON at byte 1"_s;
+    QTest::newRow("a number for the whole file") << poems << QByteArray("42") << u":1:2: malformed JSON at byte 1"_s;
+    QTest::newRow("an object for the whole file")
+        << poems << QByteArray(R"({"paragraphs": ["x"]})") << u": malformed file at /: expected a list"_s;
+    QTest::newRow("sections not a list") << sections << QByteArray(R"({"content": {"a": 1}})")
+                                         << u": malformed file at /content: expected a list"_s;
+    QTest::newRow("a section not an object")
+        << sections << QByteArray(R"({"content": [7]})") << u": malformed file at /content/0: expected an object"_s;
+    QTest::newRow("a number for a name") << authors << QByteArray(R"([{"name": 7, "desc": ""}])")
+                                         << u": malformed entry at /0/name: expected a text"_s;
+    QTest::newRow("a list for a biography") << authors << QByteArray(R"([{"name": "李白", "desc": ["a"]}])")
+                                            << u": malformed entry at /0/desc: expected a text"_s;
+    QTest::newRow("escaped NUL in a biography") << authors << QByteArray(R"([{"name": "李白", "desc": "a\u0000"}])")
+                                                << u": malformed entry at /0/desc: a NUL character (U+0000) at character 2"_s;
+    QTest::newRow("escaped lone surrogate in a name")
+        << authors << QByteArray(R"([{"name": "\udc00", "desc": ""}])")
+        << u": malformed entry at /0/name: a lone surrogate (U+dc00) at character 1"_s;
+    // Too large to read: refused before it is read.
+    QTest::newRow("larger than a corpus file may be")
+        << poems << QByteArray() << u": too large at byte %1"_s.arg(CorpusReader::kMaxFileBytes);
+}
+
+void TestImporter::badJsonEndsWithFileAndPosition()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, position);
+
+    QTemporaryDir corpus;
+    writeCorpus(corpus.path());
+    const QString path = corpus.filePath(u"dist/"_s + file);
+    writeFile(path, content);
+    if (position.contains(u"too large"_s)) {
+        // A sparse file: its size costs no disk.
+        QFile big(path);
+        QVERIFY(big.resize(CorpusReader::kMaxFileBytes + 1));
+    }
+
+    // Into a folder without a catalogue: none is left behind.
+    QTemporaryDir out;
+    ImportOptions options;
+    options.corpus = corpus.path();
+    options.output = out.filePath(u"Update.DLL"_s);
+    // 唐诗三百首 is read only for the starter catalogue.
+    const bool starter = file.startsWith(u"mengxue/"_s);
+    options.selection = starter ? ImportOptions::Selection::Starter : ImportOptions::Selection::WholeCorpus;
+    const QString failure = importFailure(options);
+    QVERIFY2(failure.startsWith(path + position), qPrintable(failure));
+    QCOMPARE(entries(out.path()), QStringList());
+
+    // The tool with --force onto an existing catalogue: it says where, ends
+    // with a failure and leaves the catalogue as it was.
+    const QString existing = out.filePath(u"Update.DLL"_s);
+    writeFile(existing, "the user's own catalogue");
+    QProcess tool;
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL),
+        {u"--corpus"_s, corpus.path(), starter ? u"--starter"_s : u"--all"_s, u"--force"_s, u"--quiet"_s, u"--output"_s,
+            existing});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains(path + position), qPrintable(err));
+    QVERIFY2(err.contains(u"Nothing was written"_s), qPrintable(err));
+    QCOMPARE(entries(out.path()), QStringList {u"Update.DLL"_s});
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own catalogue"));
+    m_badFiles++;
+}
+
+void TestImporter::truncatedFilesEndWithTheirPosition()
+{
+    // Every file of the corpus cut short at every byte reads as malformed,
+    // at a place no later than the cut, on the line and column of that place.
+    for (const auto &[name, whole] : kCorpus) {
+        const QString path = u"dist/"_s + QString::fromUtf8(name);
+        const qsizetype end = whole.trimmed().size();
+        for (qsizetype cut = 0; cut < end; ++cut) {
+            const QByteArray data = whole.first(cut);
+            QString failure;
+            try {
+                CorpusReader::parseJson(path, data);
+            } catch (const ImportError &error) {
+                failure = error.message();
+            }
+            const qsizetype at = failure.indexOf(u" malformed JSON at byte "_s);
+            QVERIFY2(at > 0, qPrintable(path + u" cut at "_s + QString::number(cut) + u": "_s + failure));
+            const qsizetype offset = QStringView(failure).sliced(at + 24).split(u':').first().toLongLong();
+            QVERIFY(offset <= cut);
+            const QString line = QString::number(data.first(offset).count('\n') + 1);
+            QVERIFY2(failure.startsWith(path + u':' + line + u':'), qPrintable(failure));
+            m_truncations++;
+        }
+    }
 }
 
 void TestImporter::missingCorpusWritesNothing_data()

@@ -1,4 +1,5 @@
 #include "importer/corpusimporter.h"
+#include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/databaseerror.h"
@@ -21,36 +22,13 @@ namespace {
 constexpr Column kColumns[] = {Column::Title, Column::Text, Column::Notes, Column::AuthorName};
 constexpr SearchMode kModes[] = {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes};
 
-QString columnName(Column column)
-{
-    switch (column) {
-    case Column::Title:
-        return QStringLiteral("Title");
-    case Column::Text:
-        return QStringLiteral("Text");
-    case Column::Notes:
-        return QStringLiteral("js");
-    case Column::AuthorName:
-        return QStringLiteral("zz");
-    }
-    return {};
-}
-
-QString tableOf(Column column)
-{
-    return column == Column::AuthorName ? QStringLiteral("zuozhe") : QStringLiteral("shici");
-}
+using LikeReference::columnName;
+using LikeReference::tableOf;
 
 // What the plain query answers: the reference every search is held to.
 PostingList::Ids likeRows(sqlite::Database &db, Column column, const QString &text)
 {
-    auto statement = db.prepare(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ? ORDER BY rowid").arg(tableOf(column), columnName(column)));
-    statement.bind(1, QString(QLatin1Char('%') + text + QLatin1Char('%')));
-    PostingList::Ids rows;
-    while (statement.step())
-        rows.push_back(statement.integer(0));
-    return rows;
+    return LikeReference::rows(db, column, text);
 }
 
 qint64 scalar(sqlite::Database &db, const QString &sql)
