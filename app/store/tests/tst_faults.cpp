@@ -15,8 +15,8 @@
 // until the write goes through without meeting the fault. Each time the
 // write must raise a DatabaseError with the failure's number and
 // description (the guard shows it and ends the program), and the catalogue,
-// opened again as the program would next time, must be whole and hold all
-// of the write or nothing of it.
+// opened again as the program would next time, must be whole and hold
+// nothing of the write; a write that went through must be all there.
 //
 // Where one failing write is followed by working ones, the catalogue starts
 // with the search index's log full, so that each write of a poem or an
@@ -68,7 +68,7 @@ private:
     int m_faults = 0;
     int m_gotPast = 0; // faults SQLite got past, the write done all the same
     int m_nothing = 0;
-    int m_all = 0;
+    QMap<int, int> m_numbers; // errors reported, by number
 };
 
 QString TestFaults::copyOf(const Start &start, const QString &name)
@@ -171,6 +171,7 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
                 qPrintable(context + QStringLiteral(": number %1, injected %2").arg(raised->number()).arg(injected)));
             QCOMPARE(raised->description(), QString::fromUtf8(sqlite3_errstr(raised->number())));
             ++m_faults;
+            ++m_numbers[raised->number()];
         } else if (injected != 0) {
             ++m_gotPast;
         }
@@ -183,8 +184,12 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
         const QStringList rows = WritePaths::rows(*CatalogueConnection);
         const bool nothing = rows == start.rows;
         if (raised) {
-            QVERIFY2(nothing || rows == after, qPrintable(context + QStringLiteral(": the write is half there")));
-            ++(nothing ? m_nothing : m_all);
+            // A write reported as failed is not there at all: the program
+            // ends on the error, and the user takes it as not made.
+            QVERIFY2(nothing,
+                qPrintable(context
+                    + (rows == after ? QStringLiteral(": reported failed, yet there") : QStringLiteral(": half there"))));
+            ++m_nothing;
         } else {
             // Done without a failure, even if one was injected and SQLite
             // got past it: then the write must be all there.
@@ -212,8 +217,10 @@ void TestFaults::cleanupTestCase()
 {
     qInfo("%d faults injected into %d writes of the program, each at every point: %d reported with their number and"
           " description, %d got past by SQLite with the write done; the catalogue whole after each, holding nothing of"
-          " a failed write %d times and all of it %d times, never a part",
-        m_faults + m_gotPast, int(m_starts[0].paths.size()), m_faults, m_gotPast, m_nothing, m_all);
+          " the failed write after all %d",
+        m_faults + m_gotPast, int(m_starts[0].paths.size()), m_faults, m_gotPast, m_nothing);
+    for (auto it = m_numbers.cbegin(); it != m_numbers.cend(); ++it)
+        qInfo("  %d reported as %d, %s", it.value(), it.key(), sqlite3_errstr(it.key()));
 }
 
 QTEST_GUILESS_MAIN(TestFaults)
