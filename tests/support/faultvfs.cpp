@@ -1,8 +1,7 @@
 #include "support/faultvfs.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <thread>
 
@@ -30,8 +29,8 @@ int countCall(Call call)
     if (state.fault == FaultVfs::Fault::DiskFull && call != Call::Write)
         return SQLITE_OK;
     ++state.calls;
-    const bool fails = state.n > 0
-        && (state.calls == state.n || (state.span == FaultVfs::Span::FromThenOn && state.calls > state.n));
+    const bool fails
+        = state.n > 0 && (state.calls == state.n || (state.span == FaultVfs::Span::FromThenOn && state.calls > state.n));
     if (!fails)
         return SQLITE_OK;
     int code = SQLITE_IOERR;

@@ -1,5 +1,4 @@
 #include "store/catalogue.h"
-#include "store/databaseerror.h"
 #include "support/faultvfs.h"
 #include "writepaths.h"
 
@@ -24,7 +23,7 @@
 //
 // Both run on FaultVfs without faults, with syncs that do not wait for the
 // disk (a killed process loses nothing the kernel already has) but take a
-// fixed time, so that a kill at a random moment mostly falls inside a write.
+// fixed time, so that a kill at a random moment often falls inside a write.
 //
 // YMX_CRASH_SEED and YMX_KILL_POINTS change the seed and the number of kills.
 
@@ -38,14 +37,6 @@ constexpr int kKills = 100;
 #else
 constexpr int kKills = 250;
 #endif
-
-void closeCatalogue()
-{
-    SharedRecordset.reset();
-    PoemRecordset.reset();
-    BiographyRecordset.reset();
-    CatalogueConnection.reset();
-}
 
 quint64 environmentNumber(const char *name, quint64 fallback)
 {
@@ -97,7 +88,7 @@ void TestCrashes::initTestCase()
     }
     m_rows << WritePaths::rows(*CatalogueConnection);
     QVERIFY(WritePaths::loggedRows(*CatalogueConnection) < 500); // the index's log was folded in on the way
-    closeCatalogue();
+    WritePaths::closeCatalogue();
 }
 
 void TestCrashes::killedWritesLeaveAWholeCatalogue()
@@ -105,6 +96,8 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
     const int kills = int(environmentNumber("YMX_KILL_POINTS", kKills));
     QRandomGenerator random {quint32(m_seed)};
     const QString work = m_dir.filePath(QStringLiteral("work.db"));
+    // The checks' own rollbacks need not wait for the disk either.
+    FaultVfs vfs;
     int landed = 0; // kills after which the write under way was there
     int journals = 0; // kills that left a journal to roll back
     QMap<int, int> byStepsDone; // kills by how many writes the child had reported
@@ -126,8 +119,8 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
         QVERIFY(QFile::copy(stateFile(from), work));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(YMX_CRASH_CHILD),
-            {work, QString::number(m_seed), QString::number(from), QString::number(kSteps)});
+        child.start(
+            QStringLiteral(YMX_CRASH_CHILD), {work, QString::number(m_seed), QString::number(from), QString::number(kSteps)});
         int reported = -1;
         const auto readReports = [&] {
             while (child.canReadLine())
@@ -159,7 +152,7 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
         const QStringList mismatches
             = WritePaths::searchMismatches(WritePaths::probes(m_rows.at(from), m_rows.at(qMin(reported + 1, kSteps))));
         QVERIFY2(mismatches.isEmpty(), qPrintable(context + QStringLiteral(": ") + mismatches.join(QStringLiteral("; "))));
-        closeCatalogue();
+        WritePaths::closeCatalogue();
     }
 
     qInfo("%d kill points (seed %llu): catalogue whole after every one; every write reported done was there;"

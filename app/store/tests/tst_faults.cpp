@@ -26,14 +26,6 @@
 
 namespace {
 
-void closeCatalogue()
-{
-    SharedRecordset.reset();
-    PoemRecordset.reset();
-    BiographyRecordset.reset();
-    CatalogueConnection.reset();
-}
-
 // A write that meets no fault in this many calls never will.
 constexpr int kMostCalls = 2000;
 
@@ -91,7 +83,7 @@ void TestFaults::initTestCase()
         CatalogueConnection = Catalogue::open(start.file);
         start.rows = WritePaths::rows(*CatalogueConnection);
         start.everything = WritePaths::everything(*CatalogueConnection);
-        closeCatalogue();
+        WritePaths::closeCatalogue();
         start.bytes = fileContent(start.file);
         // Each write without a fault, for the catalogue it leaves.
         for (const WritePaths::Path &path : std::as_const(start.paths)) {
@@ -103,14 +95,14 @@ void TestFaults::initTestCase()
             QCOMPARE(WritePaths::searchMismatches(WritePaths::probes(start.rows, start.after.last())), QStringList());
             if (folds)
                 QVERIFY2(WritePaths::loggedRows(*CatalogueConnection) < 500, qPrintable(path.name + QStringLiteral(" folds")));
-            closeCatalogue();
+            WritePaths::closeCatalogue();
         }
         // The starting index answers the same searches rightly, so a file
         // found holding exactly the start holds a sound index too.
         CatalogueConnection = Catalogue::open(start.file);
         for (const QStringList &after : std::as_const(start.after))
             QCOMPARE(WritePaths::searchMismatches(WritePaths::probes(after, start.rows)), QStringList());
-        closeCatalogue();
+        WritePaths::closeCatalogue();
     }
 }
 
@@ -159,7 +151,7 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
         const int injected = vfs.injected();
         // The program ends after the error box: its connection goes, on the
         // same failing disk.
-        closeCatalogue();
+        WritePaths::closeCatalogue();
         vfs.countOnly();
 
         if (raised) {
@@ -187,8 +179,8 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
             // A write reported as failed is not there at all: the program
             // ends on the error, and the user takes it as not made.
             QVERIFY2(nothing,
-                qPrintable(context
-                    + (rows == after ? QStringLiteral(": reported failed, yet there") : QStringLiteral(": half there"))));
+                qPrintable(
+                    context + (rows == after ? QStringLiteral(": reported failed, yet there") : QStringLiteral(": half there"))));
             ++m_nothing;
         } else {
             // Done without a failure, even if one was injected and SQLite
@@ -199,13 +191,13 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
         // byte for byte, or row for row in every table, holds its sound
         // index. (Undoing a write puts back the pages it changed, so the
         // file is mostly the start byte for byte.)
-        const bool asStart = nothing
-            && (fileContent(file) == start.bytes || WritePaths::everything(*CatalogueConnection) == start.everything);
+        const bool asStart
+            = nothing && (fileContent(file) == start.bytes || WritePaths::everything(*CatalogueConnection) == start.everything);
         if (!asStart) {
             const QStringList mismatches = WritePaths::searchMismatches(probes);
             QVERIFY2(mismatches.isEmpty(), qPrintable(context + QStringLiteral(": ") + mismatches.join(QStringLiteral("; "))));
         }
-        closeCatalogue();
+        WritePaths::closeCatalogue();
         if (!raised && injected == 0) {
             qInfo("%s: %d faults", qPrintable(write.name), n - 1);
             break;

@@ -6,10 +6,10 @@
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
 
-#include <sqlite3.h>
-
 #include <QRandomGenerator>
 #include <QSet>
+
+#include <sqlite3.h>
 
 namespace WritePaths {
 
@@ -107,9 +107,7 @@ QList<Path> all(const Base &base)
     using namespace CatalogueStore;
     return {
         {QStringLiteral("add poem"),
-            [base] {
-                AddPoem(base.libai, QStringLiteral("月下独酌"), QString(kPool).repeated(30), QStringLiteral("五言古诗"));
-            }},
+            [base] { AddPoem(base.libai, QStringLiteral("月下独酌"), QString(kPool).repeated(30), QStringLiteral("五言古诗")); }},
         {QStringLiteral("edit poem"),
             [base] {
                 UpdatePoem(base.shudaonan, QStringLiteral("蜀道难（改）"), QString(kPool).repeated(20), QStringLiteral("乐府"));
@@ -139,8 +137,8 @@ QString runStep(quint64 seed, int step)
     // Adding poems and authors weighs most, so the catalogue keeps something
     // to edit and delete.
     enum Kind { AddPoemKind, EditKind, DeletePoemKind, DeleteAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind };
-    static const Kind weighted[] = {AddPoemKind, AddPoemKind, AddPoemKind, EditKind, EditKind, DeletePoemKind,
-        DeleteAuthorKind, AddAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, FavouriteKind};
+    static const Kind weighted[] = {AddPoemKind, AddPoemKind, AddPoemKind, EditKind, EditKind, DeletePoemKind, DeleteAuthorKind,
+        AddAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, FavouriteKind};
     Kind kind = weighted[random.bounded(quint32(std::size(weighted)))];
     if (authors.isEmpty() || (kind == DeleteAuthorKind && authors.size() <= 2))
         kind = AddAuthorKind;
@@ -188,6 +186,14 @@ QString runStep(quint64 seed, int step)
     return QString();
 }
 
+void closeCatalogue()
+{
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    BiographyRecordset.reset();
+    CatalogueConnection.reset();
+}
+
 namespace {
 
 const QChar kSeparator(0x1f);
@@ -226,7 +232,8 @@ QStringList rowsOf(sqlite::Database &db, const QStringList &tables)
 
 QStringList rows(sqlite::Database &db)
 {
-    return rowsOf(db, {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("xiaozhuan"), QStringLiteral("shici")});
+    return rowsOf(
+        db, {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("xiaozhuan"), QStringLiteral("shici")});
 }
 
 QStringList everything(sqlite::Database &db)

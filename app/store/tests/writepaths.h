@@ -60,6 +60,9 @@ inline constexpr int kCrashSyncMicroseconds = 500;
 // Returns what it did, for messages.
 QString runStep(quint64 seed, int step);
 
+// Closes CatalogueConnection and its result sets, as the program's end does.
+void closeCatalogue();
+
 // The catalogue's four tables, row by row in id order, every value shown
 // (NULL apart from an empty text): two catalogues are the same when these
 // are.
