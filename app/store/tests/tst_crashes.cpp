@@ -9,15 +9,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <thread>
 
 // The program's writes run in a child process that is killed outright
 // (SIGKILL) at random points; after each kill the catalogue must be whole,
 // hold every write the child saw return, and nothing of a write half done.
 //
-// The child, crashchild, runs steps of a random sequence of writes
-// (WritePaths::runStep) from a given step on, and prints the number of steps
-// done before it starts and after each one, then waits to be killed. The
+// The child, crashchild, forks a worker for each kill point that runs steps
+// of a random sequence of writes (WritePaths::runStep) from a given step on
+// and prints the number of steps done before it starts and after each one,
+// then waits to be killed. The
 // same sequence run here, uninterrupted, gives the catalogue after each step
 // to compare with.
 //
@@ -30,12 +33,12 @@
 namespace {
 
 constexpr int kSteps = 40;
-// Kill points: fewer in a sanitizer build, where each start of the child
-// costs several times as much.
+// Kill points: fewer in a sanitizer build, where each costs several times
+// as much.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 100;
+constexpr int kKills = 200;
 #else
-constexpr int kKills = 250;
+constexpr int kKills = 500;
 #endif
 
 quint64 environmentNumber(const char *name, quint64 fallback)
@@ -102,6 +105,12 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
     int journals = 0; // kills that left a journal to roll back
     QMap<int, int> byStepsDone; // kills by how many writes the child had reported
 
+    // The child forks a worker for each kill, and ends with its input.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(YMX_CRASH_CHILD), {QString::number(m_seed), QString::number(kSteps)});
+    QVERIFY(child.waitForStarted());
+
     for (int kill = 0; kill < kills; ++kill) {
         // A start, how many writes to let return, and a delay into the next.
         const int from = int(random.bounded(kSteps));
@@ -117,24 +126,34 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
         QFile::remove(work);
         QFile::remove(work + QStringLiteral("-journal"));
         QVERIFY(QFile::copy(stateFile(from), work));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(
-            QStringLiteral(YMX_CRASH_CHILD), {work, QString::number(m_seed), QString::number(from), QString::number(kSteps)});
+        child.write(QFile::encodeName(work) + ' ' + QByteArray::number(from) + '\n');
+        qint64 worker = 0;
         int reported = -1;
-        const auto readReports = [&] {
-            while (child.canReadLine())
-                reported = QString::fromLatin1(child.readLine()).trimmed().toInt();
+        int ended = -1; // the worker's wait status
+        // Reads the child's lines until done() holds.
+        const auto readUntil = [&](auto done) {
+            while (!done()) {
+                if (!child.canReadLine() && !child.waitForReadyRead(30000))
+                    return false;
+                while (child.canReadLine()) {
+                    const QByteArray line = child.readLine().trimmed();
+                    if (line.startsWith("pid "))
+                        worker = line.mid(4).toLongLong();
+                    else if (line.startsWith("end "))
+                        ended = line.mid(4).toInt();
+                    else
+                        reported = line.toInt();
+                }
+            }
+            return true;
         };
-        while (reported < from + wait) {
-            QVERIFY2(child.waitForReadyRead(30000), qPrintable(context));
-            readReports();
-        }
+        QVERIFY2(readUntil([&] { return reported >= from + wait || ended >= 0; }), qPrintable(context));
+        QVERIFY2(ended < 0, qPrintable(context + QStringLiteral(": the worker ended by itself")));
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        child.kill();
-        QVERIFY2(child.waitForFinished(30000), qPrintable(context));
-        readReports();
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(context + QStringLiteral(": the child ended by itself")));
+        QCOMPARE(::kill(pid_t(worker), SIGKILL), 0);
+        QVERIFY2(readUntil([&] { return ended >= 0; }), qPrintable(context));
+        QVERIFY2(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL,
+            qPrintable(context + QStringLiteral(": the worker ended by itself, status %1").arg(ended)));
         ++byStepsDone[reported - from];
         if (QFile::exists(work + QStringLiteral("-journal")))
             ++journals;
@@ -154,6 +173,10 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
         QVERIFY2(mismatches.isEmpty(), qPrintable(context + QStringLiteral(": ") + mismatches.join(QStringLiteral("; "))));
         WritePaths::closeCatalogue();
     }
+
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitCode(), 0);
 
     qInfo("%d kill points (seed %llu): catalogue whole after every one; every write reported done was there;"
           " the write under way was there after %d kills and absent after %d, never half there;"
