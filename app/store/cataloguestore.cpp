@@ -103,11 +103,29 @@ QString inCatalogueScript(const QString &text)
     return Catalogue::script(*CatalogueConnection) == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
 }
 
-// Keeps the index's log short after a write to the poems or authors.
-void afterWrite()
+// A write to the poems or authors and the upkeep of the search index after
+// it (which keeps the index's log short), as one transaction: a write that
+// fails in either part leaves nothing behind, so the error that ends the
+// program never stands for a write that is there after all.
+class IndexedWrite
 {
-    SearchIndex::maintain(*CatalogueConnection);
-}
+public:
+    IndexedWrite()
+        : m_block(*CatalogueConnection)
+    {
+    }
+
+    void commit()
+    {
+        SearchIndex::maintain(*CatalogueConnection);
+        m_block.commit();
+    }
+
+private:
+    // Takes the write lock first, so a write waits for another copy of the
+    // program instead of failing when it turns from reading to writing.
+    sqlite::WriteBlock m_block;
+};
 
 void appendTitled(const QList<CatalogueId> &ids, QList<PoemTitle> &list)
 {
@@ -327,21 +345,20 @@ bool SetFavourite(CatalogueId poemId, bool favourite)
 
 bool DeletePoem(CatalogueId poemId)
 {
-    sqlite::WriteBlock block(*CatalogueConnection);
+    IndexedWrite write;
     auto &rs = open(SharedRecordset, Queries::Poem(idText(poemId)));
     const bool found = !rs->Eof();
     if (found)
         rs->Delete();
     rs->Close();
-    afterWrite();
-    block.commit();
+    write.commit();
     return found;
 }
 
 void DeleteAuthor(CatalogueId authorId)
 {
     // Poems without their author would be lost to the tree: all or nothing.
-    auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
+    IndexedWrite write;
     auto &author = open(SharedRecordset, Queries::Author(idText(authorId)));
     if (!author->Eof())
         author->Delete();
@@ -350,13 +367,12 @@ void DeleteAuthor(CatalogueId authorId)
     for (; !poems->Eof(); poems->MoveNext())
         poems->Delete();
     poems->Close();
-    afterWrite();
-    transaction->commit();
+    write.commit();
 }
 
 CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
-    sqlite::WriteBlock block(*CatalogueConnection);
+    IndexedWrite write;
     auto &rs = open(SharedRecordset, Queries::PoemByTitle(title));
     rs->AddNew();
     rs->SetField(kAuthorRef, idText(authorId));
@@ -366,26 +382,26 @@ CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &t
     rs->Update();
     rs->Close();
     const CatalogueId id = CatalogueConnection->lastInsertRowId();
-    afterWrite();
-    block.commit();
+    write.commit();
     return id;
 }
 
 bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes)
 {
+    IndexedWrite write;
     const bool found = changeRow(Queries::Poem(idText(poemId)), [&](Recordset &rs) {
         rs.SetField(kTitle, title);
         rs.SetField(kText, text);
         rs.SetField(kNotes, notes);
     });
-    afterWrite();
+    write.commit();
     return found;
 }
 
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography)
 {
     // An author without the biography typed for it is half an author.
-    auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
+    IndexedWrite write;
     auto &author = open(SharedRecordset, Queries::AuthorByName(name));
     author->AddNew();
     author->SetField(kAuthorEra, idText(eraId));
@@ -402,8 +418,7 @@ CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &bio
         existing->Update();
     }
     existing->Close();
-    afterWrite();
-    transaction->commit();
+    write.commit();
     return id;
 }
 

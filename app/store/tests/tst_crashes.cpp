@@ -1,0 +1,196 @@
+#include "store/catalogue.h"
+#include "support/faultvfs.h"
+#include "writepaths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+
+// The program's writes run in a child process that is killed outright
+// (SIGKILL) at random points; after each kill the catalogue must be whole,
+// hold every write the child saw return, and nothing of a write half done.
+//
+// The child, crashchild, forks a worker for each kill point that runs steps
+// of a random sequence of writes (WritePaths::runStep) from a given step on
+// and prints the number of steps done before it starts and after each one,
+// then waits to be killed. The
+// same sequence run here, uninterrupted, gives the catalogue after each step
+// to compare with.
+//
+// Both run on FaultVfs without faults, with syncs that do not wait for the
+// disk (a killed process loses nothing the kernel already has) but take a
+// fixed time, so that a kill at a random moment often falls inside a write.
+//
+// YMX_CRASH_SEED and YMX_KILL_POINTS change the seed and the number of kills.
+
+namespace {
+
+constexpr int kSteps = 40;
+// Kill points: fewer in a sanitizer build, where each costs several times
+// as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKills = 200;
+#else
+constexpr int kKills = 500;
+#endif
+
+quint64 environmentNumber(const char *name, quint64 fallback)
+{
+    bool ok = false;
+    const quint64 value = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+class TestCrashes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void killedWritesLeaveAWholeCatalogue();
+
+private:
+    QString stateFile(int step) const { return m_dir.filePath(QStringLiteral("step%1.db").arg(step)); }
+
+    QTemporaryDir m_dir;
+    quint64 m_seed = 0;
+    // The catalogue's rows after each step, and how long each step took.
+    QList<QStringList> m_rows;
+    QList<qint64> m_micros;
+};
+
+void TestCrashes::initTestCase()
+{
+    m_seed = environmentNumber("YMX_CRASH_SEED", 20261215);
+    qInfo("seed %llu (YMX_CRASH_SEED)", m_seed);
+    QVERIFY(m_dir.isValid());
+    FaultVfs vfs;
+    vfs.setSyncTime(WritePaths::kCrashSyncMicroseconds);
+
+    // The sequence uninterrupted; a copy of the file before each step is
+    // where a child starts from.
+    const QString reference = m_dir.filePath(QStringLiteral("reference.db"));
+    WritePaths::build(reference, WritePaths::Log::Full);
+    CatalogueConnection = Catalogue::open(reference);
+    for (int step = 0; step < kSteps; ++step) {
+        m_rows << WritePaths::rows(*CatalogueConnection);
+        QVERIFY(QFile::copy(reference, stateFile(step)));
+        QElapsedTimer timer;
+        timer.start();
+        WritePaths::runStep(m_seed, step);
+        m_micros << timer.nsecsElapsed() / 1000;
+    }
+    m_rows << WritePaths::rows(*CatalogueConnection);
+    QVERIFY(WritePaths::loggedRows(*CatalogueConnection) < 500); // the index's log was folded in on the way
+    WritePaths::closeCatalogue();
+}
+
+void TestCrashes::killedWritesLeaveAWholeCatalogue()
+{
+    const int kills = int(environmentNumber("YMX_KILL_POINTS", kKills));
+    QRandomGenerator random {quint32(m_seed)};
+    const QString work = m_dir.filePath(QStringLiteral("work.db"));
+    // The checks' own rollbacks need not wait for the disk either.
+    FaultVfs vfs;
+    int landed = 0; // kills after which the write under way was there
+    int journals = 0; // kills that left a journal to roll back
+    QMap<int, int> byStepsDone; // kills by how many writes the child had reported
+
+    // The child forks a worker for each kill, and ends with its input.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(YMX_CRASH_CHILD), {QString::number(m_seed), QString::number(kSteps)});
+    QVERIFY(child.waitForStarted());
+
+    for (int kill = 0; kill < kills; ++kill) {
+        // A start, how many writes to let return, and a delay into the next.
+        const int from = int(random.bounded(kSteps));
+        const int wait = int(random.bounded(qMin(3, kSteps - from)));
+        const qint64 delay = qint64(random.bounded(double(m_micros.at(from + wait)) * 1.3));
+        const QString context = QStringLiteral("seed %1, kill %2: from step %3, %4 writes, then %5 us")
+                                    .arg(m_seed)
+                                    .arg(kill)
+                                    .arg(from)
+                                    .arg(wait)
+                                    .arg(delay);
+
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+        QVERIFY(QFile::copy(stateFile(from), work));
+        child.write(QFile::encodeName(work) + ' ' + QByteArray::number(from) + '\n');
+        qint64 worker = 0;
+        int reported = -1;
+        int ended = -1; // the worker's wait status
+        // Reads the child's lines until done() holds.
+        const auto readUntil = [&](auto done) {
+            while (!done()) {
+                if (!child.canReadLine() && !child.waitForReadyRead(30000))
+                    return false;
+                while (child.canReadLine()) {
+                    const QByteArray line = child.readLine().trimmed();
+                    if (line.startsWith("pid "))
+                        worker = line.mid(4).toLongLong();
+                    else if (line.startsWith("end "))
+                        ended = line.mid(4).toInt();
+                    else
+                        reported = line.toInt();
+                }
+            }
+            return true;
+        };
+        QVERIFY2(readUntil([&] { return reported >= from + wait || ended >= 0; }), qPrintable(context));
+        QVERIFY2(ended < 0, qPrintable(context + QStringLiteral(": the worker ended by itself")));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        QCOMPARE(::kill(pid_t(worker), SIGKILL), 0);
+        QVERIFY2(readUntil([&] { return ended >= 0; }), qPrintable(context));
+        QVERIFY2(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL,
+            qPrintable(context + QStringLiteral(": the worker ended by itself, status %1").arg(ended)));
+        ++byStepsDone[reported - from];
+        if (QFile::exists(work + QStringLiteral("-journal")))
+            ++journals;
+
+        // Opening rolls back what a journal left behind says was unfinished.
+        CatalogueConnection = Catalogue::open(work);
+        const QString integrity = WritePaths::integrity(*CatalogueConnection);
+        QVERIFY2(integrity == QStringLiteral("ok"), qPrintable(context + QStringLiteral(": ") + integrity));
+        const QStringList rows = WritePaths::rows(*CatalogueConnection);
+        const bool before = rows == m_rows.at(reported);
+        const bool after = reported < kSteps && rows == m_rows.at(reported + 1);
+        QVERIFY2(before || after,
+            qPrintable(context + QStringLiteral(": the catalogue is neither as before nor as after step %1").arg(reported)));
+        landed += after ? 1 : 0;
+        const QStringList mismatches
+            = WritePaths::searchMismatches(WritePaths::probes(m_rows.at(from), m_rows.at(qMin(reported + 1, kSteps))));
+        QVERIFY2(mismatches.isEmpty(), qPrintable(context + QStringLiteral(": ") + mismatches.join(QStringLiteral("; "))));
+        WritePaths::closeCatalogue();
+    }
+
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitCode(), 0);
+
+    qInfo("%d kill points (seed %llu): catalogue whole after every one; every write reported done was there;"
+          " the write under way was there after %d kills and absent after %d, never half there;"
+          " %d kills left a journal that opening rolled back",
+        kills, m_seed, landed, kills - landed, journals);
+    for (auto it = byStepsDone.cbegin(); it != byStepsDone.cend(); ++it)
+        qInfo("  %d kills after %d writes had returned", it.value(), it.key());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestCrashes test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashes.moc"
