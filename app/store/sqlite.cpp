@@ -79,14 +79,14 @@ int Database::maxPathBytes()
 
 Database::~Database()
 {
-    for (sqlite3_stmt *statement : std::as_const(m_kept))
+    for (sqlite3_stmt *statement : std::as_const(*m_kept))
         sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
 }
 
 sqlite3_stmt *Database::take(const QByteArray &sql)
 {
-    if (sqlite3_stmt *kept = m_kept.take(sql))
+    if (sqlite3_stmt *kept = m_kept->take(sql))
         return kept;
     sqlite3_stmt *statement = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
@@ -97,18 +97,19 @@ sqlite3_stmt *Database::take(const QByteArray &sql)
     return statement;
 }
 
-void Database::keep(const QByteArray &sql, sqlite3_stmt *statement)
+void Database::keep(const std::weak_ptr<KeptStatements> &kept, const QByteArray &sql, sqlite3_stmt *statement)
 {
     // Enough for every query the program makes; the statements built for one
     // search (a table and column in their text) come and go beyond it.
     constexpr qsizetype kKeptStatements = 96;
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (m_kept.size() >= kKeptStatements || m_kept.contains(sql)) {
+    const std::shared_ptr<KeptStatements> statements = kept.lock();
+    if (!statements || statements->size() >= kKeptStatements || statements->contains(sql)) {
         sqlite3_finalize(statement);
         return;
     }
-    m_kept.insert(sql, statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    statements->insert(sql, statement);
 }
 
 void Database::execute(const QString &sql)
@@ -148,6 +149,7 @@ void Database::raise(int code) const
 Statement::Statement(Database &db, const QString &sql)
     : m_db(&db)
     , m_sql(sql.toUtf8())
+    , m_kept(db.m_kept)
 {
     m_stmt = db.take(m_sql);
 }
@@ -160,13 +162,14 @@ Statement::~Statement()
 void Statement::release()
 {
     if (m_stmt)
-        m_db->keep(m_sql, std::exchange(m_stmt, nullptr));
+        Database::keep(m_kept, m_sql, std::exchange(m_stmt, nullptr));
 }
 
 Statement::Statement(Statement &&other) noexcept
     : m_db(other.m_db)
     , m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_sql(std::move(other.m_sql))
+    , m_kept(std::move(other.m_kept))
 {
 }
 
@@ -177,6 +180,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_db = other.m_db;
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_sql = std::move(other.m_sql);
+        m_kept = std::move(other.m_kept);
     }
     return *this;
 }

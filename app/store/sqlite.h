@@ -58,13 +58,16 @@ private:
     friend class Statement;
 
     // Prepared statements kept for their next use, by their SQL: preparing
-    // costs more than most of the program's queries take to run.
+    // costs more than most of the program's queries take to run. A statement
+    // may outlive its connection (a result-set slot emptied after the
+    // connection has gone): it then finds no one to keep it and is finalized.
+    using KeptStatements = QHash<QByteArray, sqlite3_stmt *>;
     sqlite3_stmt *take(const QByteArray &sql);
-    void keep(const QByteArray &sql, sqlite3_stmt *statement);
+    static void keep(const std::weak_ptr<KeptStatements> &kept, const QByteArray &sql, sqlite3_stmt *statement);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
-    QHash<QByteArray, sqlite3_stmt *> m_kept;
+    std::shared_ptr<KeptStatements> m_kept = std::make_shared<KeptStatements>();
     std::shared_ptr<void> m_companion;
 };
 
@@ -109,6 +112,7 @@ private:
     Database *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     QByteArray m_sql;
+    std::weak_ptr<Database::KeptStatements> m_kept;
 };
 
 // Runs a block of writes as one transaction; rolls back unless committed.

@@ -317,6 +317,15 @@ void TestCatalogue_::keptStatementsStartAfresh()
         QCOMPARE(sushi.text(0), QStringLiteral("Don't 50% off_x"));
     }
 
+    // A statement that outlives its connection is let go without it.
+    {
+        auto other = std::make_unique<sqlite::Database>(m_cat->path(), sqlite::Database::Mode::ReadOnly);
+        auto orphan = other->prepare(titles);
+        orphan.bind(1, m_libai);
+        QVERIFY(orphan.step());
+        other.reset();
+    }
+
     // A kept statement whose table has gone fails as a new one would.
     db.execute(QStringLiteral("CREATE TABLE scratch (x)"));
     const QString scratch = QStringLiteral("SELECT x FROM scratch");
