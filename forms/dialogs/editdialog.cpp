@@ -63,6 +63,20 @@ bool EditDialog::isBlank(const QString &text)
     return rest.remove(QChar(u' ')).isEmpty();
 }
 
+std::optional<QString> EditDialog::poemTextToStore(const QString &title, const QPlainTextEdit *textBox)
+{
+    if (isBlank(title)) {
+        exclaim(QStringLiteral("请输入诗词的标题！"));
+        return std::nullopt;
+    }
+    QString text = stored(textBox);
+    if (isBlank(text)) {
+        exclaim(QStringLiteral("请输入诗词的正文！"));
+        return std::nullopt;
+    }
+    return text;
+}
+
 QString EditDialog::stored(const QPlainTextEdit *box)
 {
     // Not toPlainText, which turns a no-break space into a plain one: the raw

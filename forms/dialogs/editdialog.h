@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class Frmmain;
 class QComboBox;
@@ -81,6 +82,10 @@ protected:
     static void fillEras(QComboBox *box, QListWidget *ids);
     // The id of the list at a combo's selected index; 0 for none.
     static CatalogueId idAt(const QListWidget *ids, int index);
+
+    // The poem's text as the catalogue keeps it, when neither the title nor
+    // the text is blank; otherwise says which one is missing, and gives none.
+    std::optional<QString> poemTextToStore(const QString &title, const QPlainTextEdit *textBox);
 
     // The messages, all titled "提示".
     void exclaim(const QString &text);

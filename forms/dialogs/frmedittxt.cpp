@@ -42,17 +42,11 @@ FrmEditTxt::FrmEditTxt(Frmmain &main)
 
 void FrmEditTxt::XpCommand1_Click()
 {
-    if (isBlank(Text1->text())) {
-        exclaim(QStringLiteral("请输入诗词的标题！"));
+    const std::optional<QString> text = poemTextToStore(Text1->text(), Text2);
+    if (!text)
         return;
-    }
-    const QString text = stored(Text2);
-    if (isBlank(text)) {
-        exclaim(QStringLiteral("请输入诗词的正文！"));
-        return;
-    }
     // Only title, text and notes: the poem stays with its author.
-    if (m_poemId != 0 && CatalogueStore::UpdatePoem(m_poemId, Text1->text(), text, stored(Text3)))
+    if (m_poemId != 0 && CatalogueStore::UpdatePoem(m_poemId, Text1->text(), *text, stored(Text3)))
         inform(QStringLiteral("诗词修改成功！"));
     else
         refuse(QStringLiteral("修改诗词时发生错误！"));

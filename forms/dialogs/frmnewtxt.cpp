@@ -50,15 +50,9 @@ void FrmNewTxt::Combo1_Click()
 void FrmNewTxt::XpCommand1_Click()
 {
     const QString title = Text1->text();
-    if (isBlank(title)) {
-        exclaim(QStringLiteral("请输入诗词的标题！"));
+    const std::optional<QString> text = poemTextToStore(title, Text2);
+    if (!text)
         return;
-    }
-    const QString text = stored(Text2);
-    if (isBlank(text)) {
-        exclaim(QStringLiteral("请输入诗词的正文！"));
-        return;
-    }
     // Every poem belongs to an author; an era without one offers none.
     const CatalogueId authorId = idAt(List2, Combo2->currentIndex());
     if (authorId == 0) {
@@ -69,7 +63,7 @@ void FrmNewTxt::XpCommand1_Click()
         refuse(QStringLiteral("要添加的诗词已经存在！"));
         return;
     }
-    CatalogueStore::AddPoem(authorId, title, text, stored(Text3));
+    CatalogueStore::AddPoem(authorId, title, *text, stored(Text3));
     inform(QStringLiteral("诗词添加成功！"));
     main().RefReshList();
     unload();
