@@ -117,7 +117,7 @@ void keepIndexCurrent(const QString &path)
 QString cachedCatalogue(Scale scale, const QString &cache, const QString &corpus)
 {
     QDir().mkpath(cache);
-    const QString whole = QDir(cache).filePath(QStringLiteral("whole.DLL"));
+    QString whole = QDir(cache).filePath(QStringLiteral("whole.DLL"));
     if (!QFile::exists(whole)) {
         print(QStringLiteral("importing the whole corpus into %1 (kept for later runs)").arg(whole));
         importWholeCorpus(corpus, whole);

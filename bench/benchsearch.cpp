@@ -677,7 +677,7 @@ int main(int argc, char *argv[])
         row(QStringLiteral("start-up"), [](const ScaleFigures &s) { return s.startupTotal; });
         row(QStringLiteral("bare tree window"), [](const ScaleFigures &s) { return s.bareStartupTotal; });
         for (auto it = first.window.cbegin(); it != first.window.cend(); ++it) {
-            const QString key = it.key();
+            const QString &key = it.key();
             if (key == QStringLiteral("list paints") || key == QStringLiteral("started at"))
                 continue;
             row(key.startsWith(QStringLiteral("largest")) ? QStringLiteral("largest author") : key,

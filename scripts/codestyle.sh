@@ -21,7 +21,10 @@ tidy)
     build=$3
     base=$4
     # Headers are checked through the files that include them.
-    changed=$(git diff --name-only --diff-filter=d "$base" -- '*.cpp')
+    # Only files this build compiles: the fuzz targets exist in a clang
+    # build only, and clang-tidy guesses badly without a file's flags.
+    changed=$(git diff --name-only --diff-filter=d "$base" -- '*.cpp' \
+        | while read -r file; do grep -qF "\"$PWD/$file\"" "$build/compile_commands.json" && echo "$file"; done || true)
     if [ -z "$changed" ]; then
         echo "no C++ files changed since $base"
         exit 0

@@ -69,7 +69,7 @@ QString CatalogueLocation::catalogue() const
 
 QString CatalogueLocation::prepare() const
 {
-    const QString path = catalogue();
+    QString path = catalogue();
     if (path == userCatalogue() && !QFileInfo::exists(path))
         copyStarter();
     return path;

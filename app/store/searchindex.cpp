@@ -367,7 +367,7 @@ public:
     {
         m_list.reset();
         m_list.bind(1, qint64(key));
-        const QByteArray bytes = m_list.step() ? m_list.blob(0).toByteArray() : QByteArray();
+        QByteArray bytes = m_list.step() ? m_list.blob(0).toByteArray() : QByteArray();
         m_list.reset();
         return bytes;
     }

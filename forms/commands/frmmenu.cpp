@@ -33,7 +33,11 @@ void FrmMenu::Attach(Frmmain &main)
         {main.FlatCmd5, &FrmMenu::ShouChang},
         {main.FlatCmd6, &FrmMenu::Help},
     };
-    for (const auto &[button, menu] : menuButtons) {
+    // Named copies rather than structured bindings in the captures below,
+    // which not every compiler takes yet.
+    for (const auto &pair : menuButtons) {
+        FlatCmd *const button = pair.first;
+        QMenu *FrmMenu::*const menu = pair.second;
         const auto popup = [&main, button, menu] {
             FrmMenu &form = Load(main);
             form.PopupMenu(form.*menu, button);
@@ -53,8 +57,10 @@ void FrmMenu::Attach(Frmmain &main)
         {main.FlatCmd14, &FrmMenu::Add},
         {main.FlatCmd15, &FrmMenu::NoAdd},
     };
-    for (const auto &[button, entry] : twins)
-        QObject::connect(button, &FlatCmd::Click, &main, [&main, entry] { (Load(main).*entry)->trigger(); });
+    for (const auto &pair : twins) {
+        QAction *FrmMenu::*const entry = pair.second;
+        QObject::connect(pair.first, &FlatCmd::Click, &main, [&main, entry] { (Load(main).*entry)->trigger(); });
+    }
 }
 
 FrmMenu &FrmMenu::Load(Frmmain &main)

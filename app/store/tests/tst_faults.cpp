@@ -65,7 +65,7 @@ private:
 
 QString TestFaults::copyOf(const Start &start, const QString &name)
 {
-    const QString path = m_dir.filePath(name);
+    QString path = m_dir.filePath(name);
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
     if (!QFile::copy(start.file, path))

@@ -82,7 +82,7 @@ private:
     // Clears the messages shown so far and returns those of the step.
     QStringList saidAndClear()
     {
-        const QStringList said = m_f.said();
+        QStringList said = m_f.said();
         (*m_f.fake)->messages.clear();
         return said;
     }
