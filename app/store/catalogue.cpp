@@ -236,6 +236,25 @@ void setScript(sqlite::Database &db, Script script)
     setInfo(db, kScriptName, script == Script::Simplified ? kSimplified : script == Script::Original ? kOriginal : QString());
 }
 
+bool convertsIds(sqlite::Database &db, const QString &table, const QString &column)
+{
+    auto columns = db.prepare(QStringLiteral("SELECT name, upper(type) FROM pragma_table_info(?)"));
+    columns.bind(1, table);
+    while (columns.step()) {
+        if (columns.text(0).compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        // SQLite's rules for a column's affinity, in their order: only a type
+        // that names none of INT, CHAR, CLOB, TEXT and is empty or names BLOB
+        // leaves values unconverted.
+        const QString type = columns.text(1);
+        const auto names = [&](const char *word) { return type.contains(QLatin1String(word)); };
+        if (names("INT") || names("CHAR") || names("CLOB") || names("TEXT"))
+            return true;
+        return !type.isEmpty() && !names("BLOB");
+    }
+    return false;
+}
+
 } // namespace Catalogue
 
 namespace Queries {

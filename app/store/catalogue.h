@@ -73,6 +73,13 @@ enum class Script { Unknown, Simplified, Original };
 Script script(sqlite::Database &db);
 void setScript(sqlite::Database &db, Script script);
 
+// True when the column's declared type makes SQLite convert a value compared
+// with it to the column's own form (TEXT, INTEGER and the like): there an id
+// given as a number and as text finds the same rows, and a plain comparison
+// does what Query::Compare::SameId does. False for an untyped column, which
+// compares values as they come.
+bool convertsIds(sqlite::Database &db, const QString &table, const QString &column);
+
 } // namespace Catalogue
 
 // The query catalogue. Every query with a value compares one column with that

@@ -5,6 +5,9 @@
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace CatalogueStore {
 
 namespace {
@@ -19,6 +22,7 @@ const QString kTitle = QStringLiteral("Title");
 const QString kText = QStringLiteral("Text");
 const QString kNotes = QStringLiteral("js");
 const QString kFavourite = QStringLiteral("fav");
+const QString kPoemTable = QStringLiteral("shici");
 
 QString idText(CatalogueId id)
 {
@@ -55,10 +59,17 @@ QList<CatalogueId> queryIds(sqlite::Statement &statement, const QVariant &value)
     statement.reset();
     if (value.isValid())
         statement.bind(1, value);
-    QList<CatalogueId> ids;
+    // Row id and id, put in the order the rows were added.
+    QList<std::pair<qint64, CatalogueId>> rows;
     while (statement.step())
-        ids.append(statement.integer(0));
+        rows.append({statement.integer(0), statement.integer(1)});
     statement.reset();
+    if (!std::is_sorted(rows.cbegin(), rows.cend()))
+        std::sort(rows.begin(), rows.end());
+    QList<CatalogueId> ids;
+    ids.reserve(rows.size());
+    for (const auto &row : std::as_const(rows))
+        ids.append(row.second);
     return ids;
 }
 
@@ -73,34 +84,93 @@ QList<CatalogueId> poemsWithoutTitle(bool indexed)
     return indexed ? SearchIndex::poemsWithoutTitle(*CatalogueConnection) : queryIds(Queries::PoemsWithoutTitle());
 }
 
+// What a list of poems needs to know of the catalogue: whether its search
+// index is current, the script its texts are kept in, and the poems that
+// have no title. Finding out takes several statements, more than a short
+// search takes, so the answer is kept until the file changes.
+// Also which of the poems' id columns convert an id to their own form, so
+// that the lists of ids read them by a plain comparison.
+struct CatalogueFacts
+{
+    bool indexed = false;
+    Catalogue::Script script = Catalogue::Script::Unknown;
+    QList<CatalogueId> untitled;
+    QStringList convertingIdColumns;
+
+    // The query by a plain comparison where its column converts ids.
+    Query plain(const Query &query) const
+    {
+        const bool converts = query.table == kPoemTable && convertingIdColumns.contains(query.column, Qt::CaseInsensitive);
+        return converts ? query.withPlainId() : query;
+    }
+};
+
+CatalogueFacts readFacts(sqlite::Database &db)
+{
+    CatalogueFacts facts;
+    facts.indexed = SearchIndex::isCurrent(db);
+    facts.script = Catalogue::script(db);
+    facts.untitled = poemsWithoutTitle(facts.indexed);
+    for (const QString &column : {kId, kAuthorRef}) {
+        if (Catalogue::convertsIds(db, kPoemTable, column))
+            facts.convertingIdColumns << column;
+    }
+    return facts;
+}
+
+// Call inside a transaction, so that the facts hold for what it reads next.
+CatalogueFacts catalogueFacts()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    // A write under way changes the file only when it commits: what it has
+    // changed so far is read afresh.
+    if (db.isWriting())
+        return readFacts(db);
+    struct Kept
+    {
+        quint64 connection = 0;
+        quint32 version = 0;
+        CatalogueFacts facts;
+    };
+    static Kept kept;
+    const quint32 version = db.dataVersion();
+    if (kept.connection != db.serial() || kept.version != version)
+        kept = Kept {db.serial(), version, readFacts(db)};
+    return kept.facts;
+}
+
 // Appends the poems as a list once read them, title by title: a poem without
 // a title ends the list before it with the error that reading it raised.
-void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list, bool indexed)
+void appendListable(QList<CatalogueId> poems, QList<CatalogueId> &list, const CatalogueFacts &facts)
 {
-    const QList<CatalogueId> untitled = poemsWithoutTitle(indexed);
+    const QList<CatalogueId> &untitled = facts.untitled;
     const auto missing = std::find_if(
         poems.cbegin(), poems.cend(), [&](CatalogueId id) { return std::binary_search(untitled.begin(), untitled.end(), id); });
     const qsizetype listable = missing - poems.cbegin();
-    if (list.isEmpty() && listable == poems.size())
+    const bool whole = listable == poems.size();
+    if (list.isEmpty() && whole)
         list = std::move(poems); // the whole list, shared rather than copied
     else
         list.append(poems.first(listable));
-    if (listable < poems.size())
-        throw DatabaseError::invalidUseOfNull(QStringLiteral("shici"), kTitle);
+    if (!whole)
+        throw DatabaseError::invalidUseOfNull(kPoemTable, kTitle);
 }
 
-QList<CatalogueId> listable(QList<CatalogueId> poems)
+QList<CatalogueId> listable(const Query &query)
 {
+    sqlite::Savepoint read(*CatalogueConnection);
+    const CatalogueFacts facts = catalogueFacts();
     QList<CatalogueId> list;
-    appendListable(std::move(poems), list, SearchIndex::isCurrent(*CatalogueConnection));
+    appendListable(queryIds(facts.plain(query)), list, facts);
+    read.release();
     return list;
 }
 
 // The search text as the catalogue is written: converted to simplified
 // characters where its importer converted its texts.
-QString inCatalogueScript(const QString &text)
+QString inCatalogueScript(const QString &text, const CatalogueFacts &facts)
 {
-    return Catalogue::script(*CatalogueConnection) == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
+    return facts.script == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
 }
 
 // A write to the poems or authors and the upkeep of the search index after
@@ -209,12 +279,12 @@ QList<PoemTitle> Favourites()
 
 QList<CatalogueId> AuthorPoemIds(CatalogueId authorId)
 {
-    return listable(queryIds(Queries::AuthorPoems(idText(authorId))));
+    return listable(Queries::AuthorPoems(idText(authorId)));
 }
 
 QList<CatalogueId> FavouriteIds()
 {
-    return listable(queryIds(Queries::Favourites()));
+    return listable(Queries::Favourites());
 }
 
 QStringList PoemTitles(const QList<CatalogueId> &poemIds)
@@ -222,12 +292,11 @@ QStringList PoemTitles(const QList<CatalogueId> &poemIds)
     QStringList titles;
     titles.reserve(poemIds.size());
     sqlite::Savepoint read(*CatalogueConnection);
-    auto poem = CatalogueConnection->prepare(Queries::Poem(QString()).sql());
-    const int title = poem.columnIndex(kTitle);
+    auto poem = CatalogueConnection->prepare(catalogueFacts().plain(Queries::Poem(QString())).columnSql(kTitle));
     for (const CatalogueId id : poemIds) {
         poem.reset();
         poem.bind(1, id);
-        titles.append(poem.step() ? poem.text(title) : QString());
+        titles.append(poem.step() ? poem.text(0) : QString());
     }
     poem.reset();
     read.release();
@@ -289,16 +358,21 @@ void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId
 void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
 {
     sqlite::Database &db = *CatalogueConnection;
-    const QString query = inCatalogueScript(text);
-    const bool indexed = SearchIndex::isCurrent(db);
-    if (!indexed) {
+    // One read transaction for the whole search: outside one, every
+    // statement takes and drops the file's lock and looks for a journal on
+    // its own, which costs more than reading a few authors' poems.
+    sqlite::Savepoint read(db);
+    const CatalogueFacts facts = catalogueFacts();
+    const QString query = inCatalogueScript(text, facts);
+    if (!facts.indexed) {
         SearchPoemsWithLike(mode, query, hits);
+        read.release();
         return;
     }
     QList<CatalogueId> found;
     if (mode == SearchMode::Author) {
         // Each matching author's poems in turn, authors in their order.
-        auto poems = db.prepare(Queries::AuthorPoems(QString()).idSql());
+        auto poems = db.prepare(facts.plain(Queries::AuthorPoems(QString())).idSql());
         for (const qint64 author : SearchIndex::search(db, SearchIndex::Column::AuthorName, query))
             found += queryIds(poems, Queries::idValue(idText(author)));
     } else {
@@ -307,7 +381,8 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
                                                                     : SearchIndex::Column::Title;
         found = SearchIndex::search(db, column, query);
     }
-    appendListable(std::move(found), hits, indexed);
+    appendListable(std::move(found), hits, facts);
+    read.release();
 }
 
 void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)

@@ -18,7 +18,9 @@ QString quoted(const QString &identifier)
 constexpr int kNoCurrentRecord = 3021;
 constexpr int kItemNotFound = 3265;
 
-QString selection(const Query &query, const QString &columns)
+enum class Order { Added, Any };
+
+QString selection(const Query &query, const QString &columns, Order order = Order::Added)
 {
     QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoted(query.table);
     const QString &column = query.column;
@@ -41,7 +43,7 @@ QString selection(const Query &query, const QString &columns)
         break;
     }
     // Rows come in the order they were added.
-    return sql + QStringLiteral(" ORDER BY rowid");
+    return order == Order::Added ? sql + QStringLiteral(" ORDER BY rowid") : sql;
 }
 
 } // namespace
@@ -51,9 +53,14 @@ QString Query::sql() const
     return selection(*this, QStringLiteral("rowid, *"));
 }
 
+QString Query::columnSql(const QString &column) const
+{
+    return selection(*this, quoted(column));
+}
+
 QString Query::idSql() const
 {
-    return selection(*this, QStringLiteral("\"id\""));
+    return selection(*this, QStringLiteral("rowid, \"id\""), Order::Any);
 }
 
 QString Query::text() const
@@ -62,6 +69,14 @@ QString Query::text() const
     if (compare != Compare::None)
         shown.replace(QRegularExpression(QStringLiteral("\\?1?")), QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
     return shown;
+}
+
+Query Query::withPlainId() const
+{
+    Query plain = *this;
+    if (plain.compare == Compare::SameId)
+        plain.compare = Compare::Equals;
+    return plain;
 }
 
 Recordset::Recordset(sqlite::Database &db, const Query &query)

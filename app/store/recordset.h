@@ -27,10 +27,19 @@ struct Query
 
     // The SQL that runs, with "?" for the value.
     QString sql() const;
-    // The same rows, in the same order, reading only their ids.
+    // The same rows, in the same order, reading one column only.
+    QString columnSql(const QString &column) const;
+    // The same rows' row ids and ids, in no set order: matching an id by
+    // value finds its rows in two runs, and leaving the order to the caller
+    // spares SQLite sorting them.
     QString idSql() const;
     // The text a person reads: the statement with its value shown.
     QString text() const;
+
+    // The same query with SameId as a plain comparison, which finds the same
+    // rows where the column converts the value (Catalogue::convertsIds) and
+    // finds them without a second lookup or a sort.
+    Query withPlainId() const;
 };
 
 // A short-lived, forward-only result set over one table, with the handful of

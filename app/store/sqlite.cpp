@@ -2,6 +2,7 @@
 
 #include "store/databaseerror.h"
 
+#include <atomic>
 #include <sqlite3.h>
 #include <utility>
 
@@ -42,6 +43,8 @@ QByteArray toUtf8(const QString &text)
 Database::Database(const QString &path, Mode mode, int lockWaitMs)
     : m_path(path)
 {
+    static std::atomic<quint64> opened {0};
+    m_serial = ++opened;
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
     case Mode::ReadWrite:
@@ -75,6 +78,26 @@ int Database::maxPathBytes()
     static constexpr int kJournalSuffix = 8; // "-journal"
     const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     return vfs ? vfs->mxPathname - kJournalSuffix : 0;
+}
+
+quint32 Database::dataVersion()
+{
+    // Reading the schema cookie makes SQLite compare the file's change
+    // counter with the one it last saw, which is what moves the version on
+    // for another connection's writes.
+    auto header = prepare(QStringLiteral("PRAGMA schema_version"));
+    header.step();
+    header.reset();
+    unsigned int version = 0;
+    const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (rc != SQLITE_OK)
+        raise(rc);
+    return version;
+}
+
+bool Database::isWriting() const
+{
+    return sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE;
 }
 
 Database::~Database()

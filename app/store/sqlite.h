@@ -45,6 +45,15 @@ public:
     QString path() const { return m_path; }
 
     sqlite3 *handle() const { return m_db; }
+    // Tells this connection from every other one the process opens, also
+    // from a later one at the same address.
+    quint64 serial() const { return m_serial; }
+    // A number that changes whenever the file changes, by this connection or
+    // another one. It reads the file's header to be current, and stays so
+    // while a transaction is open.
+    quint32 dataVersion();
+    // True inside a transaction that has written, or is set to write.
+    bool isWriting() const;
     [[noreturn]] void raise(int code) const;
 
     // Keeps companion alive for as long as the connection is open.
@@ -66,6 +75,7 @@ private:
     static void keep(const std::weak_ptr<KeptStatements> &kept, const QByteArray &sql, sqlite3_stmt *statement);
 
     sqlite3 *m_db = nullptr;
+    quint64 m_serial = 0;
     QString m_path;
     std::shared_ptr<KeptStatements> m_kept = std::make_shared<KeptStatements>();
     std::shared_ptr<void> m_companion;

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
 #include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,6 +50,9 @@ private slots:
     void writesAreVisibleToAnotherConnectionAtOnce();
     void transactionRollsBackUnlessCommitted();
     void keptStatementsStartAfresh();
+    void dataVersionFollowsEveryWrite();
+    void idColumnsThatConvert_data();
+    void idColumnsThatConvert();
     void openRefusesWhatIsNoCatalogue_data();
     void openRefusesWhatIsNoCatalogue();
     void openCreatesNothing();
@@ -332,6 +338,80 @@ void TestCatalogue_::keptStatementsStartAfresh()
     db.prepare(scratch).step();
     db.execute(QStringLiteral("DROP TABLE scratch"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, db.prepare(scratch).step());
+}
+
+// What the store keeps of a catalogue is kept until the data version moves:
+// it has to move for this connection's writes, another connection's and a
+// change of schema, and stay put otherwise.
+void TestCatalogue_::dataVersionFollowsEveryWrite()
+{
+    sqlite::Database &db = m_cat->db();
+    auto other = Catalogue::open(m_cat->path());
+    quint32 version = db.dataVersion();
+    QCOMPARE(db.dataVersion(), version);
+    run(db, Queries::AllAuthors(), QStringLiteral("zz"));
+    QCOMPARE(db.dataVersion(), version);
+
+    const std::function<void()> writes[] = {
+        [&] { db.execute(QStringLiteral("UPDATE shici SET Title = 'x' WHERE id = 1")); },
+        [&] { other->execute(QStringLiteral("UPDATE shici SET Title = 'y' WHERE id = 1")); },
+        [&] { other->execute(QStringLiteral("CREATE TABLE scratch (x)")); },
+        [&] {
+            auto transaction = Catalogue::beginTransaction(*other);
+            other->execute(QStringLiteral("DELETE FROM shici WHERE id = 2"));
+            transaction->commit();
+        },
+    };
+    for (const auto &write : writes) {
+        write();
+        const quint32 now = db.dataVersion();
+        QVERIFY(now != version);
+        version = now;
+    }
+
+    // Inside a read transaction it is the version that transaction reads.
+    sqlite::Savepoint read(db);
+    QCOMPARE(db.dataVersion(), version);
+    QVERIFY(!db.isWriting());
+    read.release();
+    auto write = Catalogue::beginTransaction(db);
+    db.execute(QStringLiteral("DELETE FROM shici WHERE id = 3"));
+    QVERIFY(db.isWriting());
+}
+
+void TestCatalogue_::idColumnsThatConvert_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("converts");
+    QTest::newRow("none") << QString() << false;
+    QTest::newRow("BLOB") << u"BLOB"_s << false;
+    QTest::newRow("TEXT") << u"TEXT"_s << true;
+    QTest::newRow("varchar(10)") << u"varchar(10)"_s << true;
+    QTest::newRow("INTEGER") << u"INTEGER"_s << true;
+    QTest::newRow("INTBLOB: INT decides first") << u"INTBLOB"_s << true;
+    QTest::newRow("FLOATING POINT: holds INT") << u"FLOATING POINT"_s << true;
+    QTest::newRow("REAL") << u"REAL"_s << true;
+    QTest::newRow("DATE: numeric") << u"DATE"_s << true;
+}
+
+// Whether a plain comparison finds an id given as a number or as text alike,
+// as SQLite's rules for a column's type decide.
+void TestCatalogue_::idColumnsThatConvert()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, converts);
+    sqlite::Database &db = m_cat->db();
+    db.execute(QStringLiteral("CREATE TABLE typed (k %1)").arg(type));
+    QCOMPARE(Catalogue::convertsIds(db, u"typed"_s, u"K"_s), converts);
+    QVERIFY(!Catalogue::convertsIds(db, u"typed"_s, u"other"_s));
+
+    // What the answer stands for: the row written as text is found by its
+    // number with a plain comparison exactly when the column converts.
+    db.execute(QStringLiteral("INSERT INTO typed VALUES ('7')"));
+    auto plain = db.prepare(QStringLiteral("SELECT count(*) FROM typed WHERE k = ?"));
+    plain.bind(1, qint64(7));
+    QVERIFY(plain.step());
+    QCOMPARE(plain.integer(0) == 1, converts);
 }
 
 void TestCatalogue_::openRefusesWhatIsNoCatalogue_data()

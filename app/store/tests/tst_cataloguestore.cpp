@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QStringList titles(const QList<PoemTitle> &rows)
@@ -38,6 +40,7 @@ private slots:
     void searchesEachMode_data();
     void searchesEachMode();
     void searchKeepsTheHitsBeforeAnError();
+    void searchSeesEveryChangeSinceTheLast();
     void findsNamesExactlyAsTyped();
     void setsAndClearsTheFavourite();
     void deletesAPoem();
@@ -183,6 +186,40 @@ void TestCatalogueStore::searchKeepsTheHitsBeforeAnError()
     QList<PoemTitle> hits;
     QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("_"), hits));
     QCOMPARE(titles(hits), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望")}));
+}
+
+// A search keeps what it learnt of the catalogue (the poems without a title
+// among them) for the next one, which must still see a change made since,
+// by this connection or by another one.
+void TestCatalogueStore::searchSeesEveryChangeSinceTheLast()
+{
+    const auto search = [](SearchMode mode, const QString &text) {
+        QList<CatalogueId> hits;
+        CatalogueStore::SearchPoems(mode, text, hits);
+        return hits;
+    };
+    const QList<CatalogueId> all = search(SearchMode::Author, QStringLiteral("_"));
+    QCOMPARE(all.size(), 4);
+    QCOMPARE(CatalogueStore::AuthorPoemIds(id(m_libai)).size(), 2);
+
+    m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE id = ") + m_chunwang);
+    QList<CatalogueId> hits;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("_"), hits));
+    QCOMPARE(hits, all.first(2));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::AuthorPoemIds(id(m_dufu)));
+
+    m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = '春望' WHERE id = ") + m_chunwang);
+    QCOMPARE(search(SearchMode::Author, QStringLiteral("_")), all);
+
+    // This connection's own writes, in and out of a transaction.
+    const CatalogueId added = CatalogueStore::AddPoem(id(m_dufu), QStringLiteral("月夜"), QStringLiteral("今夜鄜州月"), {});
+    QCOMPARE(search(SearchMode::Title, QStringLiteral("月夜")), QList<CatalogueId> {added});
+    {
+        auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
+        CatalogueConnection->execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE id = ") + QString::number(added));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::AuthorPoemIds(id(m_dufu)));
+    }
+    QCOMPARE(CatalogueStore::AuthorPoemIds(id(m_dufu)), (QList<CatalogueId> {id(m_chunwang), added}));
 }
 
 void TestCatalogueStore::findsNamesExactlyAsTyped()
@@ -364,10 +401,12 @@ void TestCatalogueStore::idsMatchByValueWhateverTheirStoredType()
 
 void TestCatalogueStore::idQueriesSearchAnIndex()
 {
-    // Matching both forms of an id must not turn a lookup into a scan.
+    // Matching both forms of an id must not turn a lookup into a scan, and
+    // a list of ids is read without sorting it.
     for (const Query &query : {Queries::AuthorPoems(m_libai), Queries::Biography(m_libai), Queries::EraAuthors(m_tang),
              Queries::Poem(m_jingyesi), Queries::Author(m_libai)}) {
-        for (const QString &sql : {query.sql(), query.idSql()}) {
+        const QString idSqls[] = {query.idSql(), query.withPlainId().idSql()};
+        for (const QString &sql : {query.sql(), idSqls[0], idSqls[1]}) {
             auto plan = m_cat->db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
             plan.bind(1, query.value);
             QStringList steps;
@@ -376,6 +415,8 @@ void TestCatalogueStore::idQueriesSearchAnIndex()
             const QString detail = steps.join(QStringLiteral("; "));
             QVERIFY2(detail.contains(QStringLiteral("SEARCH")) && !detail.contains(QStringLiteral("SCAN")),
                 qPrintable(sql + QStringLiteral(": ") + detail));
+            if (std::find(std::begin(idSqls), std::end(idSqls), sql) != std::end(idSqls))
+                QVERIFY2(!detail.contains(QStringLiteral("TEMP B-TREE")), qPrintable(sql + QStringLiteral(": ") + detail));
         }
     }
 }
