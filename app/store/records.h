@@ -52,6 +52,14 @@ struct Poem
     bool favourite = false;
 };
 
+// Lists of these are long (every author of the corpus at start-up): moved
+// as bytes, a growing list is reallocated in place instead of copied row by
+// row into freshly touched memory.
+Q_DECLARE_TYPEINFO(Era, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Author, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(PoemTitle, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Poem, Q_RELOCATABLE_TYPE);
+
 // What the search compares the text with, in the order of the search row's
 // mode box.
 enum class SearchMode { Title = 0, Text = 1, Author = 2, Notes = 3 };
