@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -516,6 +517,9 @@ ScaleFigures measure(const QString &catalogue, int runs, int startups)
     QFile::copy(catalogue, copy);
     scale.size = QFileInfo(catalogue).size();
     scale.sizeWithout = Bench::sizeWithoutIndex(catalogue, work.path());
+    // The copies above leave hundreds of megabytes to write back; written
+    // while a start-up is timed, they would be timed with it.
+    ::sync();
 
     QList<double> ours;
     QList<double> bare;
