@@ -126,7 +126,7 @@ QString cachedCatalogue(Scale scale, const QString &cache, const QString &corpus
         keepIndexCurrent(whole);
         return whole;
     }
-    const QString path = QDir(cache).filePath(scale == Scale::Third ? QStringLiteral("third.DLL") : QStringLiteral("triple.DLL"));
+    QString path = QDir(cache).filePath(scale == Scale::Third ? QStringLiteral("third.DLL") : QStringLiteral("triple.DLL"));
     if (!QFile::exists(path)) {
         print(QStringLiteral("writing the catalogue of %1 the corpus into %2 (kept for later runs)").arg(scaleName(scale), path));
         QElapsedTimer timer;
