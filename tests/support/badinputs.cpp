@@ -1,5 +1,7 @@
 #include "support/badinputs.h"
 
+#include <QTest>
+
 namespace BadInputs {
 
 namespace {
@@ -70,6 +72,13 @@ QString storedMultiLine(const QString &typed)
     for (const QChar c : {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
         text.replace(c, QLatin1Char('\n'));
     return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void addTestRows()
+{
+    QTest::addColumn<QString>("typed");
+    for (const BadInput &input : all())
+        QTest::newRow(qPrintable(input.name)) << input.text;
 }
 
 } // namespace BadInputs

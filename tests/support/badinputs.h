@@ -17,6 +17,9 @@ namespace BadInputs {
 
 const QList<BadInput> &all();
 
+// A data function's rows: one per input, its text in the column "typed".
+void addTestRows();
+
 // The text as the catalogue keeps it: a lone half of a surrogate pair, which
 // UTF-8 cannot hold, reads back as U+FFFD; everything else as typed.
 QString stored(const QString &typed);

@@ -81,9 +81,7 @@ void TestBadInput::cleanupTestCase()
 
 void TestBadInput::inputs_data()
 {
-    QTest::addColumn<QString>("typed");
-    for (const BadInput &input : BadInputs::all())
-        QTest::newRow(qPrintable(input.name)) << input.text;
+    BadInputs::addTestRows();
 }
 
 void TestBadInput::poemReadsBackExactly()

@@ -121,9 +121,7 @@ void TestDialogsBadInput::cleanupTestCase()
 
 void TestDialogsBadInput::inputs_data()
 {
-    QTest::addColumn<QString>("typed");
-    for (const BadInput &input : BadInputs::all())
-        QTest::newRow(qPrintable(input.name)) << input.text;
+    BadInputs::addTestRows();
 }
 
 void TestDialogsBadInput::checkShown(int index, const Poem &expected)

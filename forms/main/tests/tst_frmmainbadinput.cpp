@@ -60,9 +60,7 @@ void TestFrmmainBadInput::cleanupTestCase()
 
 void TestFrmmainBadInput::searchListsWhatLikeFinds_data()
 {
-    QTest::addColumn<QString>("typed");
-    for (const BadInput &input : BadInputs::all())
-        QTest::newRow(qPrintable(input.name)) << input.text;
+    BadInputs::addTestRows();
 }
 
 void TestFrmmainBadInput::searchListsWhatLikeFinds()
