@@ -79,17 +79,12 @@ QList<CatalogueId> queryIds(const Query &query)
     return queryIds(statement, query.compare == Query::Compare::None ? QVariant() : query.value);
 }
 
-QList<CatalogueId> poemsWithoutTitle(bool indexed)
-{
-    return indexed ? SearchIndex::poemsWithoutTitle(*CatalogueConnection) : queryIds(Queries::PoemsWithoutTitle());
-}
-
 // What a list of poems needs to know of the catalogue: whether its search
-// index is current, the script its texts are kept in, and the poems that
-// have no title. Finding out takes several statements, more than a short
-// search takes, so the answer is kept until the file changes.
-// Also which of the poems' id columns convert an id to their own form, so
-// that the lists of ids read them by a plain comparison.
+// index is current, the script its texts are kept in, the poems that have no
+// title, and which of the poems' id columns convert an id to their own form
+// (so that an id list reads them by a plain comparison). Finding out takes
+// several statements, more than a short search takes, so the answer is kept
+// until the file changes.
 struct CatalogueFacts
 {
     bool indexed = false;
@@ -110,7 +105,7 @@ CatalogueFacts readFacts(sqlite::Database &db)
     CatalogueFacts facts;
     facts.indexed = SearchIndex::isCurrent(db);
     facts.script = Catalogue::script(db);
-    facts.untitled = poemsWithoutTitle(facts.indexed);
+    facts.untitled = facts.indexed ? SearchIndex::poemsWithoutTitle(db) : queryIds(Queries::PoemsWithoutTitle());
     for (const QString &column : {kId, kAuthorRef}) {
         if (Catalogue::convertsIds(db, kPoemTable, column))
             facts.convertingIdColumns << column;
