@@ -1,31 +1,30 @@
 #include "store/simplifier.h"
 
+#include "store/scriptconverter.h"
+
 #include <QDebug>
 
-#include <exception>
 #include <memory>
-#include <opencc/SimpleConverter.hpp>
 
 namespace Simplifier {
 
 QString toSimplified(const QString &text)
 {
-    static std::unique_ptr<opencc::SimpleConverter> converter;
+    static std::unique_ptr<ScriptConverter> converter;
     static bool failed = false;
-    if (text.isEmpty() || text.contains(QChar(0)) || failed)
+    if (text.isEmpty() || failed)
         return text;
     if (!converter) {
         try {
-            converter = std::make_unique<opencc::SimpleConverter>(YMX_OPENCC_DATA "/t2s.json");
-        } catch (const std::exception &error) {
+            converter = std::make_unique<ScriptConverter>(ScriptConverter::Script::Simplified);
+        } catch (const ScriptConverter::LoadError &error) {
             // Searching as typed still finds what is written as typed.
-            qWarning().noquote()
-                << QStringLiteral("cannot load OpenCC's t2s tables: %1").arg(QString::fromLocal8Bit(error.what()));
+            qWarning().noquote() << QString::fromLocal8Bit(error.what());
             failed = true;
             return text;
         }
     }
-    return QString::fromStdString(converter->Convert(text.toStdString()));
+    return converter->convert(text);
 }
 
 } // namespace Simplifier

@@ -3,18 +3,20 @@
 #include "importer/corpuscollections.h"
 #include "importer/corpusreader.h"
 #include "importer/importerror.h"
-#include "importer/scriptconverter.h"
 #include "importer/temporarycatalogue.h"
 #include "store/catalogue.h"
 #include "store/cataloguelock.h"
 #include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
+#include "store/scriptconverter.h"
 #include "store/searchindex.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -155,6 +157,19 @@ QString distFolder(const QString &corpus)
     return root.exists(QStringLiteral("dist")) ? root.filePath(QStringLiteral("dist")) : root.path();
 }
 
+// The importer converts every text of the corpus, so it pays the slower
+// load of the tables rebuilt for speed.
+std::unique_ptr<const ScriptConverter> scriptConverter(bool keepScript)
+{
+    try {
+        return std::make_unique<const ScriptConverter>(
+            keepScript ? ScriptConverter::Script::Original : ScriptConverter::Script::Simplified,
+            ScriptConverter::Tables::RebuiltForSpeed);
+    } catch (const ScriptConverter::LoadError &error) {
+        throw ImportError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
 ImportError inUse(const QFileInfo &output)
 {
     return ImportError(QStringLiteral("%1: is open in 吟墨轩; end the program, then import again").arg(output.filePath()));
@@ -206,8 +221,7 @@ ImportSummary CorpusImporter::run()
         plan << entry;
     }
 
-    const ScriptConverter converter(
-        m_options.keepScript ? ScriptConverter::Script::Original : ScriptConverter::Script::Simplified);
+    const std::unique_ptr<const ScriptConverter> converter = scriptConverter(m_options.keepScript);
 
     TemporaryCatalogue::sweepLeftovers(output);
     TemporaryCatalogue temporary(output);
@@ -218,7 +232,7 @@ ImportSummary CorpusImporter::run()
         // The search index is built once every row is in, not row by row.
         SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
-        CatalogueBuilder builder(*db, converter);
+        CatalogueBuilder builder(*db, *converter);
 
         ImportProgress progress {{}, {}, 0, files, 0};
         const auto advance = [&](const QString &path) {

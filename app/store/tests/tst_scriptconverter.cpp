@@ -1,4 +1,5 @@
-#include "importer/scriptconverter.h"
+#include "store/scriptconverter.h"
+#include "store/simplifier.h"
 
 #include <QTest>
 
@@ -6,8 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-// The importer converts with OpenCC's t2s tables rebuilt for speed; what it
-// writes must be what OpenCC's own t2s converter gives.
+// The importer converts with OpenCC's t2s tables rebuilt for speed, the
+// search with the tables as shipped; both must give what OpenCC's own t2s
+// converter gives, or a search would miss what the importer wrote.
 class TestScriptConverter : public QObject
 {
     Q_OBJECT
@@ -41,11 +43,12 @@ void TestScriptConverter::simplified()
     QFETCH(QString, text);
     QFETCH(QString, expected);
 
-    const ScriptConverter converter(ScriptConverter::Script::Simplified);
-    QCOMPARE(converter.convert(text), expected);
-
     const opencc::SimpleConverter reference("t2s.json");
-    QCOMPARE(converter.convert(text), QString::fromStdString(reference.Convert(text.toStdString())));
+    for (const auto tables : {ScriptConverter::Tables::AsShipped, ScriptConverter::Tables::RebuiltForSpeed}) {
+        const ScriptConverter converter(ScriptConverter::Script::Simplified, tables);
+        QCOMPARE(converter.convert(text), expected);
+        QCOMPARE(converter.convert(text), QString::fromStdString(reference.Convert(text.toStdString())));
+    }
 }
 
 void TestScriptConverter::originalScriptIsUntouched()
@@ -57,10 +60,12 @@ void TestScriptConverter::originalScriptIsUntouched()
 void TestScriptConverter::textAfterANulIsKept()
 {
     // OpenCC alone stops at the NUL; the importer refuses such text, but the
-    // converter itself loses nothing either.
+    // converter itself loses nothing either, and a search text converts the
+    // same way as what the importer writes.
     const ScriptConverter converter(ScriptConverter::Script::Simplified);
     const QString text = u"後來"_s + QChar(0) + u"國破"_s + QChar(0);
     QCOMPARE(converter.convert(text), u"后来"_s + QChar(0) + u"国破"_s + QChar(0));
+    QCOMPARE(Simplifier::toSimplified(text), converter.convert(text));
 }
 
 QTEST_GUILESS_MAIN(TestScriptConverter)

@@ -1,8 +1,4 @@
-#include "importer/scriptconverter.h"
-
-#include "importer/importerror.h"
-
-#include <QFile>
+#include "store/scriptconverter.h"
 
 #include <cstdio>
 #include <exception>
@@ -20,15 +16,15 @@ namespace {
 constexpr char kDataFolder[] = YMX_OPENCC_DATA "/";
 
 // OpenCC ships its dictionaries as marisa tries, which are small but slow to
-// search. Rebuilt as double-array tries they convert several times faster,
-// which is most of a whole-corpus import; the entries, and so the result,
-// stay the same. The double array needs its keys in order.
-opencc::DictPtr loadDictionary(const char *name)
+// search. Rebuilt as double-array tries they convert several times faster;
+// the entries, and so the result, stay the same. The double array needs its
+// keys in order.
+opencc::DictPtr loadDictionary(const char *name, ScriptConverter::Tables tables)
 {
-    const QByteArray path = QByteArray(kDataFolder) + name;
-    std::FILE *file = std::fopen(path.constData(), "rb");
+    const std::string path = std::string(kDataFolder) + name;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
-        throw ImportError(QStringLiteral("%1: cannot read OpenCC's dictionary").arg(QFile::decodeName(path)));
+        throw ScriptConverter::LoadError(path + ": cannot read OpenCC's dictionary");
     opencc::MarisaDictPtr marisa;
     try {
         marisa = opencc::MarisaDict::NewFromFile(file);
@@ -37,6 +33,8 @@ opencc::DictPtr loadDictionary(const char *name)
         throw;
     }
     std::fclose(file);
+    if (tables == ScriptConverter::Tables::AsShipped)
+        return marisa;
     marisa->GetLexicon()->Sort();
     return opencc::DartsDict::NewFromDict(*marisa);
 }
@@ -45,14 +43,14 @@ opencc::DictPtr loadDictionary(const char *name)
 
 // The chain of OpenCC's t2s configuration: maximum-match segmentation on the
 // phrase table, then phrases before single characters.
-struct ScriptConverter::Tables
+struct ScriptConverter::Chain
 {
     opencc::Converter converter;
 
-    static opencc::Converter build()
+    static opencc::Converter build(Tables tables)
     {
-        const opencc::DictPtr phrases = loadDictionary("TSPhrases.ocd2");
-        const opencc::DictPtr characters = loadDictionary("TSCharacters.ocd2");
+        const opencc::DictPtr phrases = loadDictionary("TSPhrases.ocd2", tables);
+        const opencc::DictPtr characters = loadDictionary("TSCharacters.ocd2", tables);
         const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr> {phrases, characters});
         const auto chain = std::make_shared<opencc::ConversionChain>(
             std::list<opencc::ConversionPtr> {std::make_shared<opencc::Conversion>(group)});
@@ -60,17 +58,16 @@ struct ScriptConverter::Tables
     }
 };
 
-ScriptConverter::ScriptConverter(Script script)
+ScriptConverter::ScriptConverter(Script script, Tables tables)
 {
     if (script == Script::Original)
         return;
     try {
-        m_tables = std::make_unique<Tables>(Tables {Tables::build()});
-    } catch (const ImportError &) {
+        m_chain = std::make_unique<Chain>(Chain {Chain::build(tables)});
+    } catch (const LoadError &) {
         throw;
     } catch (const std::exception &error) {
-        throw ImportError(QStringLiteral("cannot load OpenCC's traditional-to-simplified tables: %1")
-                              .arg(QString::fromLocal8Bit(error.what())));
+        throw LoadError(std::string("cannot load OpenCC's traditional-to-simplified tables: ") + error.what());
     }
 }
 
@@ -78,11 +75,8 @@ ScriptConverter::~ScriptConverter() = default;
 
 QString ScriptConverter::convert(const QString &text) const
 {
-    if (!m_tables || text.isEmpty())
+    if (!m_chain || text.isEmpty())
         return text;
-    // OpenCC reads its input only up to a NUL, as a C string: each stretch
-    // between NULs is converted on its own, by its length, so nothing after
-    // one is lost.
     const QByteArray utf8 = text.toUtf8();
     QByteArray result;
     result.reserve(utf8.size());
@@ -91,7 +85,7 @@ QString ScriptConverter::convert(const QString &text) const
         const qsizetype end = nul < 0 ? utf8.size() : nul;
         if (end > start) {
             const std::string converted
-                = m_tables->converter.Convert(std::string(utf8.constData() + start, std::size_t(end - start)));
+                = m_chain->converter.Convert(std::string(utf8.constData() + start, std::size_t(end - start)));
             result.append(converted.data(), qsizetype(converted.size()));
         }
         if (nul < 0)
