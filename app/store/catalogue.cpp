@@ -195,6 +195,32 @@ std::unique_ptr<sqlite::Database> open(const QString &path)
     return db;
 }
 
+std::unique_ptr<sqlite::Database> settleBeforeReplacing(const QString &path)
+{
+    const auto isThere = [](const QString &file) {
+        struct stat entry = {};
+        return ::lstat(QFile::encodeName(file).constData(), &entry) == 0;
+    };
+    const QString journal = path + QStringLiteral("-journal");
+    const QString log = path + QStringLiteral("-wal");
+    if (!isThere(journal) && !isThere(log))
+        return nullptr;
+    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWrite, lockWaitMs());
+    // Leaving write-ahead-log mode takes the log into the file and removes
+    // it; it fails while another connection has the file open.
+    db->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // The lock is taken after a hot journal has been rolled back.
+    db->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    if (isThere(log))
+        throw DatabaseError(
+            kCantOpen, QStringLiteral("the write-ahead log beside the file stays: ") + log, QStringLiteral("SQLite"));
+    // What is left of a journal now is none that SQLite would roll back (one
+    // emptied or zeroed when it was done with); it goes with the old file.
+    if (isThere(journal) && !QFile::remove(journal))
+        throw DatabaseError(kCantOpen, QStringLiteral("cannot remove the old journal: ") + journal, QStringLiteral("SQLite"));
+    return db;
+}
+
 std::unique_ptr<sqlite::Database> create(const QString &path)
 {
     if (QFileInfo::exists(path))
