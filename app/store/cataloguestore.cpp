@@ -286,6 +286,18 @@ CatalogueId addEra(const QString &name)
     return CatalogueConnection->lastInsertRowId();
 }
 
+// Runs add unless the query finds a row, in one write that began with the
+// write lock (Write: IndexedWrite or sqlite::WriteBlock).
+template<typename Write, typename Add> std::optional<CatalogueId> addIfNew(const Query &existing, Add add)
+{
+    Write write(*CatalogueConnection);
+    if (exists(existing))
+        return std::nullopt;
+    const CatalogueId id = add();
+    write.commit();
+    return id;
+}
+
 } // namespace
 
 CatalogueId idFromText(const QString &id)
@@ -524,6 +536,21 @@ CatalogueId AddEra(const QString &name)
     const CatalogueId id = addEra(name);
     block.commit();
     return id;
+}
+
+std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
+{
+    return addIfNew<IndexedWrite>(Queries::PoemByTitle(title), [&] { return addPoem(authorId, title, text, notes); });
+}
+
+std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography)
+{
+    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return addAuthor(eraId, name, biography); });
+}
+
+std::optional<CatalogueId> AddEraIfNew(const QString &name)
+{
+    return addIfNew<sqlite::WriteBlock>(Queries::EraByName(name), [&] { return addEra(name); });
 }
 
 } // namespace CatalogueStore

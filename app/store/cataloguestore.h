@@ -70,6 +70,15 @@ PoemChange UpdatePoem(CatalogueId poemId, const QString &title, const QString &t
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography);
 CatalogueId AddEra(const QString &name);
 
+// As AddPoem, AddAuthor and AddEra, unless a poem of that title (an author,
+// an era of that name) is there already: then nothing is written and the
+// result is empty. The test and the write are one transaction that holds
+// the write lock from its start, so that two copies of the program adding
+// the same name at once cannot both add it.
+std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
+std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography);
+std::optional<CatalogueId> AddEraIfNew(const QString &name);
+
 // An id as the design handles it, text; 0 for text that is no id.
 CatalogueId idFromText(const QString &id);
 

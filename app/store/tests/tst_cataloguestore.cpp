@@ -56,6 +56,8 @@ private slots:
     void idQueriesSearchAnIndex();
     void writesToAPoemWhoseIdIsSharedChangeNothing_data();
     void writesToAPoemWhoseIdIsSharedChangeNothing();
+    void addsANameOnlyWhenItIsNew_data();
+    void addsANameOnlyWhenItIsNew();
 
 private:
     void failOn(const QString &table, const char *operation);
@@ -482,6 +484,42 @@ void TestCatalogueStore::writesToAPoemWhoseIdIsSharedChangeNothing()
     QVERIFY(poems() != before);
     QVERIFY(run(9).outcome == CatalogueStore::PoemChange::Missing);
     CatalogueConnection.reset();
+}
+
+void TestCatalogueStore::addsANameOnlyWhenItIsNew_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("era") << 0;
+    QTest::newRow("author") << 1;
+    QTest::newRow("poem title") << 2;
+}
+
+void TestCatalogueStore::addsANameOnlyWhenItIsNew()
+{
+    QFETCH(int, kind);
+    const auto add = [&](const QString &name) {
+        switch (kind) {
+        case 0:
+            return CatalogueStore::AddEraIfNew(name);
+        case 1:
+            return CatalogueStore::AddAuthorIfNew(id(m_tang), name, QStringLiteral("小传"));
+        default:
+            return CatalogueStore::AddPoemIfNew(id(m_libai), name, QStringLiteral("诗"), QString());
+        }
+    };
+    const QString table = QStringList {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("shici")}.at(kind);
+    const QString existing = QStringList {QStringLiteral("唐"), QStringLiteral("李白"), QStringLiteral("静夜思")}.at(kind);
+    const int rows = m_cat->count(table);
+    QVERIFY(!add(existing));
+    QCOMPARE(m_cat->count(table), rows);
+    const std::optional<CatalogueId> added = add(QStringLiteral("新名"));
+    QVERIFY(added && *added > 0);
+    QCOMPARE(m_cat->count(table), rows + 1);
+    QVERIFY(!add(QStringLiteral("新名")));
+    QCOMPARE(m_cat->count(table), rows + 1);
+    // Nothing is left open: the next write of the program goes through.
+    QVERIFY(!CatalogueConnection->isWriting());
+    CatalogueStore::AddEra(QStringLiteral("元"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueStore)
