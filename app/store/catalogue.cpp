@@ -4,9 +4,11 @@
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,7 @@ const QList<TableColumns> &requiredTables()
 
 std::chrono::milliseconds g_lockWait = kLockWait;
 
+constexpr int kReadOnly = 8;
 constexpr int kCantOpen = 14;
 
 int lockWaitMs()
@@ -67,6 +70,60 @@ bool writable(const QString &path)
     struct stat status = {};
     return ::access(name.constData(), W_OK) == 0 && ::stat(name.constData(), &status) == 0
         && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+[[noreturn]] void cannotOpen(const QString &path, const QString &why = QString())
+{
+    throw DatabaseError(kCantOpen,
+        QStringLiteral("unable to open database file: ") + path + (why.isEmpty() ? QString() : QStringLiteral("：") + why),
+        QStringLiteral("SQLite"));
+}
+
+// Only a regular file is opened, found by stat alone: opening a FIFO would
+// wait for a writer for ever, and a device is no catalogue. A link is
+// followed; one that leads nowhere is still the catalogue meant, and is
+// named as such rather than passed over.
+void requireRegularFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry = {};
+    if (::lstat(name.constData(), &entry) != 0)
+        cannotOpen(path);
+    struct stat target = {};
+    if (::stat(name.constData(), &target) != 0) {
+        const QString why = errno == ELOOP ? QStringLiteral("这个链接绕成了一个圈，找不到它所指的文件")
+                                           : QStringLiteral("这个链接所指的文件 %1 不存在").arg(QFileInfo(path).symLinkTarget());
+        cannotOpen(path, why);
+    }
+    if (!S_ISREG(target.st_mode)) {
+        const QString kind = S_ISDIR(target.st_mode)             ? QStringLiteral("一个文件夹")
+            : S_ISFIFO(target.st_mode)                           ? QStringLiteral("一个命名管道（FIFO）")
+            : S_ISSOCK(target.st_mode)                           ? QStringLiteral("一个套接字")
+            : S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode) ? QStringLiteral("一个设备")
+                                                                 : QStringLiteral("一个特殊文件");
+        cannotOpen(path, QStringLiteral("这是%1，不是诗词目录文件，没有打开它").arg(kind));
+    }
+}
+
+// A catalogue in write-ahead-log mode needs files beside it that a
+// read-only folder cannot hold; SQLite says only that it cannot open the
+// file, or write it.
+void explainWalInReadOnlyFolder(const DatabaseError &error, const QString &path, bool readOnly)
+{
+    const int primary = error.number() & 0xff;
+    if (!readOnly || (primary != kCantOpen && primary != kReadOnly) || writable(QFileInfo(path).absolutePath()))
+        return;
+    QFile file(path);
+    // Bytes 18 and 19 of the header: 2 for write-ahead-log mode.
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+    if (header.size() < 20 || header.at(18) != 2)
+        return;
+    throw DatabaseError(error.number(),
+        error.description()
+            + QStringLiteral("：这个目录文件是预写日志（WAL）模式的，必须在它所在的文件夹里建立辅助文件，而文件夹 %1 是只读的。"
+                             "请让这个文件夹可以写入，或者把目录文件复制到可以写入的文件夹。")
+                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+        error.source());
 }
 
 // SQLite refuses a longer path with a bare "unable to open database file".
@@ -119,8 +176,7 @@ void setLockWait(std::chrono::milliseconds wait)
 
 std::unique_ptr<sqlite::Database> open(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        throw DatabaseError(kCantOpen, QStringLiteral("unable to open database file: ") + path, QStringLiteral("SQLite"));
+    requireRegularFile(path);
     requireShortEnoughPath(path);
     std::shared_ptr<CatalogueLock> mark = CatalogueLock::shared(path, g_lockWait);
     // Without a writable folder no journal can be made, and so no write.
@@ -128,9 +184,40 @@ std::unique_ptr<sqlite::Database> open(const QString &path)
     auto db = std::make_unique<sqlite::Database>(
         path, readOnly ? sqlite::Database::Mode::ReadOnly : sqlite::Database::Mode::ReadWrite, lockWaitMs());
     db->keepWhileOpen(std::move(mark));
-    configure(*db);
-    verifySchema(*db);
-    requireWholePages(*db, path);
+    try {
+        configure(*db);
+        verifySchema(*db);
+        requireWholePages(*db, path);
+    } catch (const DatabaseError &error) {
+        explainWalInReadOnlyFolder(error, path, readOnly);
+        throw;
+    }
+    return db;
+}
+
+std::unique_ptr<sqlite::Database> settleBeforeReplacing(const QString &path)
+{
+    const auto isThere = [](const QString &file) {
+        struct stat entry = {};
+        return ::lstat(QFile::encodeName(file).constData(), &entry) == 0;
+    };
+    const QString journal = path + QStringLiteral("-journal");
+    const QString log = path + QStringLiteral("-wal");
+    if (!isThere(journal) && !isThere(log))
+        return nullptr;
+    auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWrite, lockWaitMs());
+    // Leaving write-ahead-log mode takes the log into the file and removes
+    // it; it fails while another connection has the file open.
+    db->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // The lock is taken after a hot journal has been rolled back.
+    db->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    if (isThere(log))
+        throw DatabaseError(
+            kCantOpen, QStringLiteral("the write-ahead log beside the file stays: ") + log, QStringLiteral("SQLite"));
+    // What is left of a journal now is none that SQLite would roll back (one
+    // emptied or zeroed when it was done with); it goes with the old file.
+    if (isThere(journal) && !QFile::remove(journal))
+        throw DatabaseError(kCantOpen, QStringLiteral("cannot remove the old journal: ") + journal, QStringLiteral("SQLite"));
     return db;
 }
 

@@ -49,6 +49,17 @@ void setLockWait(std::chrono::milliseconds wait);
 // The file is marked as open (CatalogueLock) while the connection lives.
 std::unique_ptr<sqlite::Database> open(const QString &path);
 
+// Makes the file at path safe to replace by another one moved to its name.
+// A writer killed in mid-write leaves its journal (or write-ahead log)
+// beside the file, and SQLite, finding it beside the replacement, would
+// roll it into that file and ruin it. So the old file is opened first,
+// which rolls such a journal back into it (or takes its log in), and is then
+// locked exclusively, so that no one begins a new journal before the
+// replacement is in place; the returned connection holds that lock until it
+// goes. Null when there is no journal beside the file. A DatabaseError when
+// a journal stays: then nothing may replace the file.
+std::unique_ptr<sqlite::Database> settleBeforeReplacing(const QString &path);
+
 // Creates a new, empty catalogue; the file must not exist yet.
 std::unique_ptr<sqlite::Database> create(const QString &path);
 

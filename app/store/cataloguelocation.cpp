@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef YMX_STARTER_FROM_PROGRAM
@@ -22,6 +23,15 @@ namespace {
 QString fileIn(const QString &folder)
 {
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromUtf16(kCatalogueFileName));
+}
+
+// Whether anything stands at path, a link that leads nowhere or round in a
+// loop too: such a link is the catalogue its maker meant, and opening it
+// says what is wrong with it.
+bool isThere(const QString &path)
+{
+    struct stat entry = {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
 }
 
 } // namespace
@@ -62,7 +72,7 @@ QString CatalogueLocation::starterCatalogue() const
 QString CatalogueLocation::catalogue() const
 {
     // Without a user data folder there is only the program's own.
-    if (QFileInfo::exists(portableCatalogue()) || m_userFolder.isEmpty())
+    if (isThere(portableCatalogue()) || m_userFolder.isEmpty())
         return portableCatalogue();
     return userCatalogue();
 }

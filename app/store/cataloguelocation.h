@@ -27,8 +27,9 @@ public:
     QString userCatalogue() const;
     QString starterCatalogue() const;
 
-    // The catalogue in use: the portable one when it exists, otherwise the
-    // user's, whether it exists or not.
+    // The catalogue in use: the portable one when there is one (a broken
+    // link in its place counts, so that opening it fails by its own name),
+    // otherwise the user's, whether it exists or not.
     QString catalogue() const;
 
     // As catalogue(), after copying the starter catalogue to the user's

@@ -175,8 +175,8 @@ QString inCatalogueScript(const QString &text, const CatalogueFacts &facts)
 class IndexedWrite
 {
 public:
-    IndexedWrite()
-        : m_block(*CatalogueConnection)
+    explicit IndexedWrite(sqlite::Database &db)
+        : m_block(db)
     {
     }
 
@@ -221,19 +221,81 @@ bool exists(const Query &query)
     return found;
 }
 
-// Runs change on the row of the query, if there is one, and saves it.
-template<typename Change> bool changeRow(const Query &query, Change change)
+// Runs change on the poem of the id when it is the only one of that id, as
+// one write.
+template<typename Change> PoemChange changePoem(CatalogueId poemId, Change change)
 {
     sqlite::WriteBlock block(*CatalogueConnection);
+    const Query query = Queries::Poem(idText(poemId));
+    auto &found = open(SharedRecordset, query);
+    int rows = 0;
+    for (; !found->Eof() && rows < 2; found->MoveNext())
+        ++rows;
+    found->Close();
+    if (rows != 1)
+        return {rows == 0 ? PoemChange::Missing : PoemChange::NotUnique};
     auto &rs = open(SharedRecordset, query);
-    const bool found = !rs->Eof();
-    if (found) {
-        change(*rs);
-        rs->Update();
-    }
+    change(*rs);
     rs->Close();
     block.commit();
-    return found;
+    return {PoemChange::Done};
+}
+
+// The adds below, inside the caller's write.
+CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
+{
+    auto &rs = open(SharedRecordset, Queries::PoemByTitle(title));
+    rs->AddNew();
+    rs->SetField(kAuthorRef, idText(authorId));
+    rs->SetField(kTitle, title);
+    rs->SetField(kText, text);
+    rs->SetField(kNotes, notes);
+    rs->Update();
+    rs->Close();
+    return CatalogueConnection->lastInsertRowId();
+}
+
+CatalogueId addAuthor(CatalogueId eraId, const QString &name, const QString &biography)
+{
+    auto &author = open(SharedRecordset, Queries::AuthorByName(name));
+    author->AddNew();
+    author->SetField(kAuthorEra, idText(eraId));
+    author->SetField(kAuthorName, name);
+    author->Update();
+    author->Close();
+    const CatalogueId id = CatalogueConnection->lastInsertRowId();
+
+    auto &existing = open(SharedRecordset, Queries::Biography(idText(id)));
+    if (existing->Eof()) {
+        existing->AddNew();
+        existing->SetField(kAuthorRef, idText(id));
+        existing->SetField(kText, biography);
+        existing->Update();
+    }
+    existing->Close();
+    return id;
+}
+
+CatalogueId addEra(const QString &name)
+{
+    auto &rs = open(SharedRecordset, Queries::EraByName(name));
+    rs->AddNew();
+    rs->SetField(kEraName, name);
+    rs->Update();
+    rs->Close();
+    return CatalogueConnection->lastInsertRowId();
+}
+
+// Runs add unless the query finds a row, in one write that began with the
+// write lock (Write: IndexedWrite or sqlite::WriteBlock).
+template<typename Write, typename Add> std::optional<CatalogueId> addIfNew(const Query &existing, Add add)
+{
+    Write write(*CatalogueConnection);
+    if (exists(existing))
+        return std::nullopt;
+    const CatalogueId id = add();
+    write.commit();
+    return id;
 }
 
 } // namespace
@@ -407,28 +469,26 @@ bool EraNameExists(const QString &name)
     return exists(Queries::EraByName(name));
 }
 
-bool SetFavourite(CatalogueId poemId, bool favourite)
+PoemChange SetFavourite(CatalogueId poemId, bool favourite)
 {
-    return changeRow(Queries::Poem(idText(poemId)),
-        [favourite](Recordset &rs) { rs.SetField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0")); });
+    return changePoem(poemId, [favourite](Recordset &rs) {
+        rs.SetField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0"));
+        rs.Update();
+    });
 }
 
-bool DeletePoem(CatalogueId poemId)
+PoemChange DeletePoem(CatalogueId poemId)
 {
-    IndexedWrite write;
-    auto &rs = open(SharedRecordset, Queries::Poem(idText(poemId)));
-    const bool found = !rs->Eof();
-    if (found)
-        rs->Delete();
-    rs->Close();
+    IndexedWrite write(*CatalogueConnection);
+    const PoemChange deleted = changePoem(poemId, [](Recordset &rs) { rs.Delete(); });
     write.commit();
-    return found;
+    return deleted;
 }
 
 void DeleteAuthor(CatalogueId authorId)
 {
     // Poems without their author would be lost to the tree: all or nothing.
-    IndexedWrite write;
+    IndexedWrite write(*CatalogueConnection);
     auto &author = open(SharedRecordset, Queries::Author(idText(authorId)));
     if (!author->Eof())
         author->Delete();
@@ -442,52 +502,30 @@ void DeleteAuthor(CatalogueId authorId)
 
 CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
-    IndexedWrite write;
-    auto &rs = open(SharedRecordset, Queries::PoemByTitle(title));
-    rs->AddNew();
-    rs->SetField(kAuthorRef, idText(authorId));
-    rs->SetField(kTitle, title);
-    rs->SetField(kText, text);
-    rs->SetField(kNotes, notes);
-    rs->Update();
-    rs->Close();
-    const CatalogueId id = CatalogueConnection->lastInsertRowId();
+    IndexedWrite write(*CatalogueConnection);
+    const CatalogueId id = addPoem(authorId, title, text, notes);
     write.commit();
     return id;
 }
 
-bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes)
+PoemChange UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes)
 {
-    IndexedWrite write;
-    const bool found = changeRow(Queries::Poem(idText(poemId)), [&](Recordset &rs) {
+    IndexedWrite write(*CatalogueConnection);
+    const PoemChange updated = changePoem(poemId, [&](Recordset &rs) {
         rs.SetField(kTitle, title);
         rs.SetField(kText, text);
         rs.SetField(kNotes, notes);
+        rs.Update();
     });
     write.commit();
-    return found;
+    return updated;
 }
 
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography)
 {
     // An author without the biography typed for it is half an author.
-    IndexedWrite write;
-    auto &author = open(SharedRecordset, Queries::AuthorByName(name));
-    author->AddNew();
-    author->SetField(kAuthorEra, idText(eraId));
-    author->SetField(kAuthorName, name);
-    author->Update();
-    author->Close();
-    const CatalogueId id = CatalogueConnection->lastInsertRowId();
-
-    auto &existing = open(SharedRecordset, Queries::Biography(idText(id)));
-    if (existing->Eof()) {
-        existing->AddNew();
-        existing->SetField(kAuthorRef, idText(id));
-        existing->SetField(kText, biography);
-        existing->Update();
-    }
-    existing->Close();
+    IndexedWrite write(*CatalogueConnection);
+    const CatalogueId id = addAuthor(eraId, name, biography);
     write.commit();
     return id;
 }
@@ -495,14 +533,24 @@ CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &bio
 CatalogueId AddEra(const QString &name)
 {
     sqlite::WriteBlock block(*CatalogueConnection);
-    auto &rs = open(SharedRecordset, Queries::EraByName(name));
-    rs->AddNew();
-    rs->SetField(kEraName, name);
-    rs->Update();
-    rs->Close();
-    const CatalogueId id = CatalogueConnection->lastInsertRowId();
+    const CatalogueId id = addEra(name);
     block.commit();
     return id;
+}
+
+std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
+{
+    return addIfNew<IndexedWrite>(Queries::PoemByTitle(title), [&] { return addPoem(authorId, title, text, notes); });
+}
+
+std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography)
+{
+    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return addAuthor(eraId, name, biography); });
+}
+
+std::optional<CatalogueId> AddEraIfNew(const QString &name)
+{
+    return addIfNew<sqlite::WriteBlock>(Queries::EraByName(name), [&] { return addEra(name); });
 }
 
 } // namespace CatalogueStore

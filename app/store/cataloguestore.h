@@ -42,21 +42,42 @@ bool PoemTitleExists(const QString &title);
 bool AuthorNameExists(const QString &name);
 bool EraNameExists(const QString &name);
 
-// Marks or unmarks a favourite; false when the poem does not exist.
-bool SetFavourite(CatalogueId poemId, bool favourite);
-// False when the poem does not exist.
-bool DeletePoem(CatalogueId poemId);
+// What a write to one poem, named by its id, did. A catalogue made by hand
+// may give one id to several poems; a list item, which knows its poem by id
+// only, cannot tell which of them it stands for, so such a write changes
+// none of them. True only when the poem was changed.
+struct PoemChange
+{
+    enum Outcome { Done, Missing, NotUnique };
+    Outcome outcome = Missing;
+
+    explicit operator bool() const { return outcome == Done; }
+    bool notUnique() const { return outcome == NotUnique; }
+};
+
+// Marks or unmarks a favourite.
+PoemChange SetFavourite(CatalogueId poemId, bool favourite);
+PoemChange DeletePoem(CatalogueId poemId);
 // The author and all of the author's poems, all or nothing; the biography stays.
 void DeleteAuthor(CatalogueId authorId);
 
 // A new poem takes the default of fav.
 CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
-// Rewrites title, text and notes; false when the poem does not exist.
-bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes);
+// Rewrites title, text and notes.
+PoemChange UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes);
 // The author and a biography (also an empty one) unless one exists for the
 // new id, all or nothing. Returns the new author's id.
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography);
 CatalogueId AddEra(const QString &name);
+
+// As AddPoem, AddAuthor and AddEra, unless a poem of that title (an author,
+// an era of that name) is there already: then nothing is written and the
+// result is empty. The test and the write are one transaction that holds
+// the write lock from its start, so that two copies of the program adding
+// the same name at once cannot both add it.
+std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
+std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography);
+std::optional<CatalogueId> AddEraIfNew(const QString &name);
 
 // An id as the design handles it, text; 0 for text that is no id.
 CatalogueId idFromText(const QString &id);

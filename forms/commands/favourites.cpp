@@ -1,6 +1,7 @@
 #include "commands/favourites.h"
 
 #include "main/frmmain.h"
+#include "main/poemchange.h"
 #include "main/poemlistview.h"
 #include "platform/prompt.h"
 #include "store/cataloguestore.h"
@@ -25,7 +26,8 @@ void markShownPoem(Frmmain &main, bool favourite, const QString &done)
         return;
     const CatalogueId poemId = CatalogueStore::idFromText(shown);
     // A poem deleted since it was shown: nothing to mark, nothing to say.
-    if (!CatalogueStore::SetFavourite(poemId, favourite))
+    const CatalogueStore::PoemChange marked = CatalogueStore::SetFavourite(poemId, favourite);
+    if (RefusedAsNotUnique(&main, marked, poemId, favourite ? QStringLiteral("收藏") : QStringLiteral("移除")) || !marked)
         return;
     Prompt(&main, changedTitle(main, poemId) + done, Platform::Icon::Information);
     main.favouriteOffer()->setFavourite(favourite);

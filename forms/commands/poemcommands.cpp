@@ -2,6 +2,7 @@
 
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
+#include "main/poemchange.h"
 #include "main/poemlistview.h"
 #include "platform/codepage.h"
 #include "platform/prompt.h"
@@ -61,7 +62,8 @@ void DeletePoem(Frmmain &main)
     const CatalogueId poemId = list->SelectedPoemId();
     if (!confirmed(main, QStringLiteral("确定要删除诗词 ") + list->SelectedText() + QStringLiteral(" 吗？")))
         return;
-    CatalogueStore::DeletePoem(poemId);
+    if (RefusedAsNotUnique(&main, CatalogueStore::DeletePoem(poemId), poemId, QStringLiteral("删除")))
+        return;
     Prompt(&main, QStringLiteral("所选择的诗词已经删除！"), Platform::Icon::Information);
     list->RemoveSelected();
 }

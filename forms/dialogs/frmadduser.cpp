@@ -37,11 +37,12 @@ void FrmAddUser::XpCommand1_Click()
         exclaim(QStringLiteral("还没有可选的年代，请先新增年代！"));
         return;
     }
-    if (CatalogueStore::AuthorNameExists(name)) {
+    const std::optional<CatalogueId> added = CatalogueStore::AddAuthorIfNew(eraId, name, stored(Text2));
+    if (!added) {
         refuse(QStringLiteral("作者名已经存在！"));
         return;
     }
-    if (CatalogueStore::AddAuthor(eraId, name, stored(Text2)) == 0) {
+    if (*added == 0) {
         refuse(QStringLiteral("新增作者失败！"));
         return;
     }

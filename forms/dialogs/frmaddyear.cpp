@@ -19,11 +19,10 @@ void FrmAddYear::XpCommand1_Click()
 {
     // No blank test: the name is stored as typed, an empty one too.
     const QString name = Text1->text();
-    if (CatalogueStore::EraNameExists(name)) {
+    if (!CatalogueStore::AddEraIfNew(name)) {
         refuse(QStringLiteral("年代已经存在！"));
         return;
     }
-    CatalogueStore::AddEra(name);
     inform(QStringLiteral("年代新增成功！"));
     main().LoadTypeList();
     unload();

@@ -1,6 +1,7 @@
 #include "dialogs/frmedittxt.h"
 
 #include "main/frmmain.h"
+#include "main/poemchange.h"
 #include "main/poemlistview.h"
 #include "store/cataloguestore.h"
 
@@ -46,9 +47,12 @@ void FrmEditTxt::XpCommand1_Click()
     if (!text)
         return;
     // Only title, text and notes: the poem stays with its author.
-    if (m_poemId != 0 && CatalogueStore::UpdatePoem(m_poemId, Text1->text(), *text, stored(Text3)))
+    const CatalogueStore::PoemChange updated = m_poemId != 0
+        ? CatalogueStore::UpdatePoem(m_poemId, Text1->text(), *text, stored(Text3))
+        : CatalogueStore::PoemChange {};
+    if (updated)
         inform(QStringLiteral("诗词修改成功！"));
-    else
+    else if (!RefusedAsNotUnique(this, updated, m_poemId, QStringLiteral("修改")))
         refuse(QStringLiteral("修改诗词时发生错误！"));
     unload();
 }

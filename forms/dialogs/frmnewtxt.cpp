@@ -59,11 +59,10 @@ void FrmNewTxt::XpCommand1_Click()
         exclaim(QStringLiteral("这个年代还没有作者，请先添加作者！"));
         return;
     }
-    if (CatalogueStore::PoemTitleExists(title)) {
+    if (!CatalogueStore::AddPoemIfNew(authorId, title, *text, stored(Text3))) {
         refuse(QStringLiteral("要添加的诗词已经存在！"));
         return;
     }
-    CatalogueStore::AddPoem(authorId, title, *text, stored(Text3));
     inform(QStringLiteral("诗词添加成功！"));
     main().RefReshList();
     unload();

@@ -45,6 +45,10 @@ enum class Setup {
     ReadOnlyFolder,
     FolderInstead, // a folder named Update.DLL
     DanglingLink, // a symbolic link to a file that is not there
+    LinkLoop, // a symbolic link that leads round to itself
+    Fifo, // a named pipe called Update.DLL, which no one writes to
+    LinkToFifo,
+    LinkToDevice, // a symbolic link to /dev/zero
     LongFolder, // the catalogue in a folder whose path has the given length
 };
 
@@ -128,7 +132,8 @@ struct FileState
     {
         const QString path = QDir(folder).filePath(u"Update.DLL"_s);
         const QFileInfo info(path);
-        return {fileContent(path), info.exists() ? info.lastModified() : QDateTime(),
+        // Only a file is read: a pipe would wait for a writer.
+        return {info.isFile() ? fileContent(path) : QByteArray(), info.exists() ? info.lastModified() : QDateTime(),
             QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)};
     }
     bool operator==(const FileState &) const = default;
@@ -239,8 +244,12 @@ void TestHostileFiles::startUp_data()
         refused(name.constData(), withSql(schemaWithout(table, column)), {1}, u"no such column: %1.%2"_s.arg(table, column));
     }
     refused("written by a newer version", goodWith(u"PRAGMA user_version = 99"_s), {1}, u"newer version"_s);
-    special("a folder named Update.DLL", Setup::FolderInstead, {14});
-    special("a link to nowhere", Setup::DanglingLink, {14});
+    special("a folder named Update.DLL", Setup::FolderInstead, {14}, u"一个文件夹"_s);
+    special("a link to nowhere", Setup::DanglingLink, {14}, u"Update.DLL：这个链接所指的文件"_s);
+    special("a link loop", Setup::LinkLoop, {14}, u"Update.DLL：这个链接绕成了一个圈"_s);
+    special("a named pipe", Setup::Fifo, {14}, u"Update.DLL：这是一个命名管道"_s);
+    special("a link to a named pipe", Setup::LinkToFifo, {14}, u"Update.DLL：这是一个命名管道"_s);
+    special("a link to a device", Setup::LinkToDevice, {14}, u"Update.DLL：这是一个设备"_s);
     special("locked by another process past the lock wait", Setup::LockedTooLong, {5}, u"locked"_s);
     special("locked by another process for a moment", Setup::LockedAMoment, {});
     special("read-only file", Setup::ReadOnlyFile, {});
@@ -271,6 +280,21 @@ void TestHostileFiles::startUp()
     case Setup::DanglingLink:
         QVERIFY(QFile::link(QDir(folder).filePath(u"gone.DLL"_s), path));
         break;
+    case Setup::LinkLoop:
+        QVERIFY(QFile::link(QDir(folder).filePath(u"loop.DLL"_s), path));
+        QVERIFY(QFile::link(path, QDir(folder).filePath(u"loop.DLL"_s)));
+        break;
+    case Setup::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Setup::LinkToFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(QDir(folder).filePath(u"pipe"_s)).constData(), 0600), 0);
+        QVERIFY(QFile::link(QDir(folder).filePath(u"pipe"_s), path));
+        break;
+    case Setup::LinkToDevice:
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        break;
+
     default: {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

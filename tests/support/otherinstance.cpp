@@ -60,6 +60,17 @@ int writeMany(const QString &path, int count)
     return done ? 0 : 4;
 }
 
+int raceRounds(const QString &path, OtherInstance::Race kind, int rounds)
+{
+    CatalogueConnection = Catalogue::open(path);
+    say(kReady);
+    char line[16];
+    for (int round = 0; round < rounds && std::fgets(line, sizeof line, stdin); ++round)
+        say(OtherInstance::addIfNew(kind, round) ? "1\n" : "0\n");
+    CatalogueConnection.reset();
+    return 0;
+}
+
 } // namespace
 
 const QString OtherInstance::kEraName = QStringLiteral("另一个");
@@ -78,6 +89,43 @@ bool OtherInstance::userActions(const QString &prefix, int count)
         done = CatalogueStore::DeletePoem(CatalogueStore::AddPoem(author, name + QStringLiteral("删"), name, name)) && done;
     }
     return done;
+}
+
+bool OtherInstance::addIfNew(Race kind, int round)
+{
+    const QString name = QStringLiteral("争") + QString::number(round);
+    switch (kind) {
+    case Race::Era:
+        return CatalogueStore::AddEraIfNew(name).has_value();
+    case Race::Author:
+        return CatalogueStore::AddAuthorIfNew(CatalogueStore::Eras().constFirst().id, name, name).has_value();
+    case Race::Poem:
+        return CatalogueStore::AddPoemIfNew(CatalogueStore::Authors().constFirst().id, name, name, name).has_value();
+    }
+    return false;
+}
+
+bool OtherInstance::race(const QString &catalogue, Race kind, int rounds)
+{
+    return start({QStringLiteral("race-%1").arg(int(kind)), catalogue, QString::number(rounds)});
+}
+
+bool OtherInstance::go()
+{
+    return m_process.write("go\n") == 3 && m_process.waitForBytesWritten(30000);
+}
+
+std::optional<bool> OtherInstance::added()
+{
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(30000))
+            return std::nullopt;
+    }
+    const QByteArray line = m_process.readLine();
+    m_output += QString::fromUtf8(line);
+    if (line != "1\n" && line != "0\n")
+        return std::nullopt;
+    return line == "1\n";
 }
 
 OtherInstance::~OtherInstance()
@@ -141,6 +189,8 @@ std::optional<int> OtherInstance::run(int argc, char **argv)
             return holdWrite(path, number);
         if (what == "writes")
             return writeMany(path, number);
+        if (what.startsWith("race-"))
+            return raceRounds(path, OtherInstance::Race(what.mid(5).toInt()), number);
     } catch (const DatabaseError &error) {
         say(QStringLiteral("error %1: %2\n").arg(error.number()).arg(error.description()).toUtf8());
         return 2;

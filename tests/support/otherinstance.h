@@ -34,6 +34,17 @@ public:
     // while this one goes on; returns once it has begun.
     bool write(const QString &catalogue, int count);
 
+    // What the two copies of a race add, each under the same names.
+    enum class Race { Era, Author, Poem };
+    // Starts the other process for rounds rounds of a race: in each, once
+    // told to go (go()), it adds the round's name unless it is there
+    // already, as the dialogs do, and tells whether it added it (added()).
+    bool race(const QString &catalogue, Race kind, int rounds);
+    bool go();
+    std::optional<bool> added();
+    // The add of a race's round, in either process; true when it added.
+    static bool addIfNew(Race kind, int round);
+
     // Waits for the process to end; true when it ended well. Its output,
     // for failure messages.
     bool finished();

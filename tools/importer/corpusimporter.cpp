@@ -12,11 +12,13 @@
 #include "store/searchindex.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,12 +177,37 @@ ImportError inUse(const QFileInfo &output)
     return ImportError(QStringLiteral("%1: is open in 吟墨轩; end the program, then import again").arg(output.filePath()));
 }
 
+// Only a regular file is replaced, or nothing. Told by lstat alone: opening
+// a FIFO to look at it would wait for a writer for ever. rename(2) would put
+// the catalogue in the place of a device, and in that of a link rather than
+// of the file it leads to: a link is refused, so that neither the link nor
+// a file in another folder is replaced without being named.
+void requireReplaceable(const QString &path)
+{
+    struct stat entry = {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return;
+    if (S_ISLNK(entry.st_mode)) {
+        throw ImportError(QStringLiteral("%1: is a symbolic link (to %2); give the file it leads to as --output: "
+                                         "only a regular file is replaced")
+                              .arg(path, QFileInfo(path).symLinkTarget()));
+    }
+    if (S_ISDIR(entry.st_mode))
+        throw ImportError(QStringLiteral("%1: is a folder, not a catalogue file").arg(path));
+    if (!S_ISREG(entry.st_mode)) {
+        const QString kind = S_ISFIFO(entry.st_mode)           ? QStringLiteral("a FIFO")
+            : S_ISSOCK(entry.st_mode)                          ? QStringLiteral("a socket")
+            : S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode) ? QStringLiteral("a device")
+                                                               : QStringLiteral("not a regular file");
+        throw ImportError(QStringLiteral("%1: is %2, not a catalogue file: only a regular file is replaced").arg(path, kind));
+    }
+}
+
 void checkOutput(const QFileInfo &output, bool force)
 {
     if (output.fileName().isEmpty())
         throw ImportError(QStringLiteral("no output file given"));
-    if (output.isDir())
-        throw ImportError(QStringLiteral("%1: is a folder, not a catalogue file").arg(output.filePath()));
+    requireReplaceable(output.filePath());
     if (output.exists() && !force)
         throw ImportError(QStringLiteral("%1: exists already; use --force to replace it").arg(output.filePath()));
     // Checked before the long import; the replacement itself checks again.
@@ -268,9 +295,22 @@ ImportSummary CorpusImporter::run()
     }
     // A program that has the catalogue open would go on with the replaced
     // file: none may open it while it is replaced.
+    requireReplaceable(output.filePath());
     std::unique_ptr<CatalogueLock> hold;
     if (QFileInfo::exists(output.filePath()) && !(hold = CatalogueLock::exclusive(output.filePath())))
         throw inUse(output);
+    // The old file's journal is rolled back into it before the new file takes
+    // its name; the old file stays locked until then. (Declared after hold:
+    // it lets go first.)
+    std::unique_ptr<sqlite::Database> settled;
+    try {
+        settled = Catalogue::settleBeforeReplacing(output.filePath());
+    } catch (const DatabaseError &error) {
+        throw ImportError(QStringLiteral("%1: a journal that an interrupted write left beside it cannot be rolled back: %2 (%3); "
+                                         "the new catalogue would be ruined by it")
+                              .arg(output.filePath(), error.description())
+                              .arg(error.number()));
+    }
     temporary.moveTo(output.filePath(), m_options.force);
     return summary;
 }

@@ -13,7 +13,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -236,6 +241,10 @@ private slots:
     void existingOutputIsKept();
     void forceReplacesExistingOutput();
     void forceRefusesACatalogueOpenInTheProgram();
+    void forceLeavesNoJournalOfTheOldFile_data();
+    void forceLeavesNoJournalOfTheOldFile();
+    void forceReplacesOnlyARegularFile_data();
+    void forceReplacesOnlyARegularFile();
     void outputFolderMustExist();
     void interruptedImportLeavesNothing_data();
     void interruptedImportLeavesNothing();
@@ -808,6 +817,123 @@ void TestImporter::forceRefusesACatalogueOpenInTheProgram()
     QCOMPARE(Catalogue::script(*Catalogue::open(path)), Catalogue::Script::Original);
 }
 
+void TestImporter::forceLeavesNoJournalOfTheOldFile_data()
+{
+    QTest::addColumn<QString>("mode"); // the old catalogue's journal mode
+    QTest::addColumn<QString>("left"); // what the killed writer leaves beside it
+    QTest::newRow("rollback journal") << u"delete"_s << u"-journal"_s;
+    QTest::newRow("write-ahead log") << u"wal"_s << u"-wal"_s;
+}
+
+void TestImporter::forceLeavesNoJournalOfTheOldFile()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, left);
+    // The old catalogue, and a writer killed in the middle of a write to
+    // it: its journal stays beside the file.
+    QTemporaryDir out;
+    const QString path = out.filePath(u"Update.DLL"_s);
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = path;
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    CorpusImporter(options).run();
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(), {u"--killed-writer"_s, path, mode});
+    QVERIFY(writer.waitForStarted());
+    while (!writer.canReadLine())
+        QVERIFY2(writer.waitForReadyRead(30000), writer.readAllStandardError().constData());
+    QCOMPARE(writer.readLine(), "ready\n"_ba);
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY2(entries(out.path()).contains(u"Update.DLL"_s + left), qPrintable(entries(out.path()).join(u' ')));
+
+    // The tool replaces it with --force; the next open finds the new file
+    // whole, and no journal of the old one beside it.
+    QProcess tool;
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL),
+        {u"--corpus"_s, m_corpus, u"--starter"_s, u"--keep-script"_s, u"--output"_s, path, u"--force"_s, u"--quiet"_s});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, qPrintable(QString::fromLocal8Bit(tool.readAllStandardError())));
+    QCOMPARE(entries(out.path()), QStringList {u"Update.DLL"_s});
+    const std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
+    auto check = db->prepare(u"PRAGMA integrity_check"_s);
+    QVERIFY(check.step());
+    QCOMPARE(check.text(0), u"ok"_s);
+    QCOMPARE(Catalogue::script(*db), Catalogue::Script::Original);
+    // The starter catalogue's eras, none of the killed write's.
+    const QList<Row> eras = rows(*db, Queries::AllEras(), {u"niandai"_s});
+    QCOMPARE(eras.size(), 5);
+    for (const Row &era : eras)
+        QVERIFY(!era.value(u"niandai"_s).endsWith(u'*'));
+}
+
+void TestImporter::forceReplacesOnlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a FIFO") << u"fifo"_s << u"is a FIFO, not a catalogue file"_s;
+    QTest::newRow("a device") << u"device"_s << u"is a device, not a catalogue file"_s;
+    QTest::newRow("a socket") << u"socket"_s << u"is a socket, not a catalogue file"_s;
+    QTest::newRow("a folder") << u"folder"_s << u"is a folder, not a catalogue file"_s;
+    QTest::newRow("a link to a catalogue") << u"link"_s << u"is a symbolic link (to "_s;
+    QTest::newRow("a link to nowhere") << u"dangling"_s << u"is a symbolic link (to "_s;
+}
+
+void TestImporter::forceReplacesOnlyARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir out;
+    const QString path = out.filePath(u"Update.DLL"_s);
+    const QByteArray name = QFile::encodeName(path);
+    const QString target = out.filePath(u"target.DLL"_s);
+    if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == u"device"_s) {
+        // The null device's numbers: writing to it harms nothing.
+        QVERIFY2(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0, "cannot make a device node");
+    } else if (kind == u"socket"_s) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        if (kind == u"link"_s)
+            writeFile(target, "the catalogue the link leads to");
+        QVERIFY(QFile::link(target, path));
+    }
+    struct stat before = {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+
+    QProcess tool;
+    tool.start(QStringLiteral(YMX_IMPORT_TOOL), {u"--corpus"_s, m_corpus, u"--output"_s, path, u"--force"_s, u"--quiet"_s});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains(path + u": "_s + says) && err.contains(u"Nothing was written"_s), qPrintable(err));
+    struct stat after = {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (kind == u"link"_s)
+        QCOMPARE(fileContent(target), "the catalogue the link leads to"_ba);
+    QStringList expected {u"Update.DLL"_s};
+    if (kind == u"link"_s)
+        expected << u"target.DLL"_s;
+    QStringList found = entries(out.path());
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
 void TestImporter::outputFolderMustExist()
 {
     QTemporaryDir out;
@@ -984,5 +1110,39 @@ void TestImporter::defaultOutputIsTheProgramsCatalogue()
     }
 }
 
-QTEST_GUILESS_MAIN(TestImporter)
+namespace {
+
+// A writer killed in the middle of a write: it begins one on the catalogue
+// and writes more than its cache holds, so that changed pages reach the file
+// while the journal holds the old ones; then it says so and waits to be
+// killed. mode: the catalogue's journal mode ("wal": the write is committed,
+// and the log is left for the connection's end, which never comes).
+int killedWriter(const QString &path, const QString &mode)
+{
+    sqlite::Database db(path, sqlite::Database::Mode::ReadWrite, 30000);
+    db.execute(u"PRAGMA journal_mode = "_s + mode);
+    db.execute(u"PRAGMA cache_size = 2"_s);
+    db.execute(u"BEGIN"_s);
+    db.execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+               " INSERT INTO shici (zzid, Title, Text, js) SELECT '1', 'title' || i, printf('%.300c', 'x'), '' FROM n"_s);
+    db.execute(u"UPDATE niandai SET niandai = niandai || '*'"_s);
+    if (mode == u"wal"_s)
+        db.execute(u"COMMIT"_s);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--killed-writer") == 0)
+        return killedWriter(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestImporter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_importer.moc"

@@ -2,11 +2,16 @@
 #include "store/databaseerror.h"
 #include "support/testcatalogue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +61,7 @@ private slots:
     void openRefusesWhatIsNoCatalogue_data();
     void openRefusesWhatIsNoCatalogue();
     void openCreatesNothing();
+    void walCatalogueInAReadOnlyFolderSaysWhy();
 
 private:
     std::unique_ptr<TestCatalogue> m_cat;
@@ -491,6 +497,60 @@ void TestCatalogue_::openCreatesNothing()
     // No journal, lock or side file is left beside the catalogue.
     QCOMPARE(files(), before);
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 5);
+}
+
+void TestCatalogue_::walCatalogueInAReadOnlyFolderSaysWhy()
+{
+    // A catalogue in write-ahead-log mode in a folder this user may not
+    // write: SQLite cannot make the files it needs beside it.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"readonly"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = QDir(folder).filePath(u"Update.DLL"_s);
+    QVERIFY(QFile::copy(m_cat->path(), path));
+    {
+        sqlite::Database db(path, sqlite::Database::Mode::ReadWrite);
+        db.execute(u"PRAGMA journal_mode = WAL"_s);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    // Root may write any folder: the open runs as another user then.
+    int pipe[2];
+    QCOMPARE(::pipe(pipe), 0);
+    const pid_t child = ::getuid() == 0 ? ::fork() : 0;
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        QByteArray said = "opened";
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            said = "cannot become another user";
+        else {
+            try {
+                Catalogue::open(path);
+            } catch (const DatabaseError &error) {
+                said = QByteArray::number(error.number()) + ' ' + error.description().toUtf8();
+            }
+        }
+        if (::write(pipe[1], said.constData(), size_t(said.size())) != said.size() || ::getuid() == 65534)
+            ::_exit(0);
+    }
+    ::close(pipe[1]);
+    if (child > 0)
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, got);
+    ::close(pipe[0]);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+    const QString description = QString::fromUtf8(said);
+    QVERIFY2(description != u"opened"_s, "a catalogue that cannot be read was opened");
+    QVERIFY2(description.contains(u"预写日志（WAL）模式"_s) && description.contains(u"文件夹 "_s + folder + u" 是只读的"_s),
+        qPrintable(description));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue_)

@@ -40,24 +40,36 @@ void TestCatalogueLocation::prepareFindsOrMakesTheCatalogue_data()
     // Which files there are beforehand, and which file the program then
     // opens with what in it. "blocked": a file stands where the user's data
     // folder would be made; "dangling": a broken link stands in the user's
-    // catalogue's place, so the copy cannot be put there.
+    // catalogue's place, so the copy cannot be put there. "portableLink": a
+    // link stands in the program's folder, leading to a file that is not
+    // there ("dangling") or round to itself ("loop"): it is the catalogue
+    // meant, and the user's is not fallen back on.
     QTest::addColumn<bool>("portable");
     QTest::addColumn<bool>("user");
     QTest::addColumn<bool>("starter");
     QTest::addColumn<bool>("blocked");
     QTest::addColumn<bool>("dangling");
+    QTest::addColumn<QString>("portableLink");
     QTest::addColumn<QString>("opens");
     QTest::addColumn<QByteArray>("holding");
 
     const QString portable = u"portable"_s, user = u"user"_s;
-    QTest::newRow("portable only") << true << false << false << false << false << portable << "portable"_ba;
-    QTest::newRow("portable before the user's") << true << true << true << false << false << portable << "portable"_ba;
-    QTest::newRow("the user's own") << false << true << false << false << false << user << "user"_ba;
-    QTest::newRow("the user's is never replaced") << false << true << true << false << false << user << "user"_ba;
-    QTest::newRow("first start copies the starter") << false << false << true << false << false << user << "starter"_ba;
-    QTest::newRow("nothing to open or copy") << false << false << false << false << false << user << QByteArray();
-    QTest::newRow("the user's folder cannot be made") << false << false << true << true << false << user << QByteArray();
-    QTest::newRow("the copy cannot be put in place") << false << false << true << false << true << user << QByteArray();
+    QTest::newRow("portable only") << true << false << false << false << false << QString() << portable << "portable"_ba;
+    QTest::newRow("portable before the user's")
+        << true << true << true << false << false << QString() << portable << "portable"_ba;
+    QTest::newRow("the user's own") << false << true << false << false << false << QString() << user << "user"_ba;
+    QTest::newRow("the user's is never replaced") << false << true << true << false << false << QString() << user << "user"_ba;
+    QTest::newRow("first start copies the starter")
+        << false << false << true << false << false << QString() << user << "starter"_ba;
+    QTest::newRow("nothing to open or copy") << false << false << false << false << false << QString() << user << QByteArray();
+    QTest::newRow("the user's folder cannot be made")
+        << false << false << true << true << false << QString() << user << QByteArray();
+    QTest::newRow("a dangling link beside the program")
+        << false << true << true << false << false << u"dangling"_s << portable << QByteArray();
+    QTest::newRow("a link loop beside the program")
+        << false << true << true << false << false << u"loop"_s << portable << QByteArray();
+    QTest::newRow("the copy cannot be put in place")
+        << false << false << true << false << true << QString() << user << QByteArray();
 }
 
 void TestCatalogueLocation::prepareFindsOrMakesTheCatalogue()
@@ -67,6 +79,7 @@ void TestCatalogueLocation::prepareFindsOrMakesTheCatalogue()
     QFETCH(bool, starter);
     QFETCH(bool, blocked);
     QFETCH(bool, dangling);
+    QFETCH(QString, portableLink);
     QFETCH(QString, opens);
     QFETCH(QByteArray, holding);
 
@@ -90,6 +103,12 @@ void TestCatalogueLocation::prepareFindsOrMakesTheCatalogue()
     if (dangling) {
         QVERIFY(QDir().mkpath(userFolder));
         QVERIFY(QFile::link(root.filePath(u"nowhere"_s), location.userCatalogue()));
+    }
+    if (portableLink == u"dangling"_s)
+        QVERIFY(QFile::link(root.filePath(u"unplugged/Update.DLL"_s), location.portableCatalogue()));
+    if (portableLink == u"loop"_s) {
+        QVERIFY(QFile::link(programFolder + u"/loop.DLL"_s, location.portableCatalogue()));
+        QVERIFY(QFile::link(location.portableCatalogue(), programFolder + u"/loop.DLL"_s));
     }
     // A failed copy says why on stderr, at each start.
     if (blocked || dangling) {

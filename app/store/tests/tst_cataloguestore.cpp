@@ -54,6 +54,10 @@ private slots:
     void idsMatchByValueWhateverTheirStoredType_data();
     void idsMatchByValueWhateverTheirStoredType();
     void idQueriesSearchAnIndex();
+    void writesToAPoemWhoseIdIsSharedChangeNothing_data();
+    void writesToAPoemWhoseIdIsSharedChangeNothing();
+    void addsANameOnlyWhenItIsNew_data();
+    void addsANameOnlyWhenItIsNew();
 
 private:
     void failOn(const QString &table, const char *operation);
@@ -419,6 +423,103 @@ void TestCatalogueStore::idQueriesSearchAnIndex()
                 QVERIFY2(!detail.contains(QStringLiteral("TEMP B-TREE")), qPrintable(sql + QStringLiteral(": ") + detail));
         }
     }
+}
+
+void TestCatalogueStore::writesToAPoemWhoseIdIsSharedChangeNothing_data()
+{
+    QTest::addColumn<int>("write");
+    QTest::newRow("delete") << 0;
+    QTest::newRow("edit") << 1;
+    QTest::newRow("mark a favourite") << 2;
+}
+
+void TestCatalogueStore::writesToAPoemWhoseIdIsSharedChangeNothing()
+{
+    QFETCH(int, write);
+    // A catalogue made by hand, whose poems' id column is no key: two poems
+    // have the id 7, so a list shows two items that both name 7.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Update.DLL"));
+    {
+        sqlite::Database db(path, sqlite::Database::Mode::ReadWriteCreate);
+        db.execute(QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
+                                  "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz TEXT, niandaiid TEXT);"
+                                  "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
+                                  "CREATE TABLE shici (id INTEGER, zzid TEXT, Title TEXT, Text TEXT, js TEXT, fav TEXT);"
+                                  "INSERT INTO niandai VALUES (1, '唐');"
+                                  "INSERT INTO zuozhe VALUES (1, '李白', '1');"
+                                  "INSERT INTO shici VALUES (7, '1', '静夜思', '床前明月光', '', '0'),"
+                                  " (7, '1', '将进酒', '君不见', '', '0'), (8, '1', '春思', '燕草如碧丝', '', '0');"));
+    }
+    m_cat->uninstall();
+    CatalogueConnection = Catalogue::open(path);
+    const auto run = [write](CatalogueId poem) {
+        switch (write) {
+        case 0:
+            return CatalogueStore::DeletePoem(poem);
+        case 1:
+            return CatalogueStore::UpdatePoem(poem, QStringLiteral("改"), QStringLiteral("改"), QStringLiteral("改"));
+        default:
+            return CatalogueStore::SetFavourite(poem, true);
+        }
+    };
+    const auto poems = [] {
+        QStringList rows;
+        auto all
+            = CatalogueConnection->prepare(QStringLiteral("SELECT id || Title || Text || js || fav FROM shici ORDER BY rowid"));
+        while (all.step())
+            rows << all.text(0);
+        return rows;
+    };
+    const QStringList before = poems();
+    QCOMPARE(CatalogueStore::AuthorPoemIds(1), (QList<CatalogueId> {7, 7, 8}));
+
+    const CatalogueStore::PoemChange shared = run(7);
+    QVERIFY(shared.notUnique());
+    QVERIFY(!shared);
+    QCOMPARE(poems(), before);
+    // The poem whose id is its own is changed as ever.
+    QVERIFY(run(8));
+    QCOMPARE(poems().mid(0, 2), before.mid(0, 2));
+    QVERIFY(poems() != before);
+    QVERIFY(run(9).outcome == CatalogueStore::PoemChange::Missing);
+    CatalogueConnection.reset();
+}
+
+void TestCatalogueStore::addsANameOnlyWhenItIsNew_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("era") << 0;
+    QTest::newRow("author") << 1;
+    QTest::newRow("poem title") << 2;
+}
+
+void TestCatalogueStore::addsANameOnlyWhenItIsNew()
+{
+    QFETCH(int, kind);
+    const auto add = [&](const QString &name) {
+        switch (kind) {
+        case 0:
+            return CatalogueStore::AddEraIfNew(name);
+        case 1:
+            return CatalogueStore::AddAuthorIfNew(id(m_tang), name, QStringLiteral("小传"));
+        default:
+            return CatalogueStore::AddPoemIfNew(id(m_libai), name, QStringLiteral("诗"), QString());
+        }
+    };
+    const QString table = QStringList {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("shici")}.at(kind);
+    const QString existing = QStringList {QStringLiteral("唐"), QStringLiteral("李白"), QStringLiteral("静夜思")}.at(kind);
+    const int rows = m_cat->count(table);
+    QVERIFY(!add(existing));
+    QCOMPARE(m_cat->count(table), rows);
+    const std::optional<CatalogueId> added = add(QStringLiteral("新名"));
+    QVERIFY(added && *added > 0);
+    QCOMPARE(m_cat->count(table), rows + 1);
+    QVERIFY(!add(QStringLiteral("新名")));
+    QCOMPARE(m_cat->count(table), rows + 1);
+    // Nothing is left open: the next write of the program goes through.
+    QVERIFY(!CatalogueConnection->isWriting());
+    CatalogueStore::AddEra(QStringLiteral("元"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueStore)

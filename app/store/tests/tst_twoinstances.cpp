@@ -88,6 +88,9 @@ private slots:
     void lockHeldPastTheWaitFailsWithItsNumber();
     void twoInstancesWriteTogether();
     void openCatalogueIsMarkedInUse();
+    void addIfNewTestsAfterTheOthersWrite();
+    void bothAddingOneNameAddItOnce_data();
+    void bothAddingOneNameAddItOnce();
 
 private:
     std::unique_ptr<TestCatalogue> m_cat;
@@ -281,6 +284,61 @@ void TestTwoInstances::openCatalogueIsMarkedInUse()
     held = CatalogueLock::exclusive(path);
     QVERIFY(held);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_cat->install());
+}
+
+void TestTwoInstances::addIfNewTestsAfterTheOthersWrite()
+{
+    // The other copy is adding the era and has not committed yet: the test
+    // whether it is there waits with the write for the other's commit, and
+    // then finds it.
+    m_cat->install();
+    OtherInstance other;
+    QVERIFY2(other.hold(m_cat->path(), OtherInstance::Hold::Write, 1000), qPrintable(other.output()));
+    QVERIFY(!CatalogueStore::AddEraIfNew(OtherInstance::kEraName));
+    QVERIFY2(other.finished(), qPrintable(other.output()));
+    m_cat->uninstall();
+    QCOMPARE(scalar(m_cat->path(), QStringLiteral("SELECT count(*) FROM niandai WHERE niandai = '另一个'")), qint64(1));
+}
+
+void TestTwoInstances::bothAddingOneNameAddItOnce_data()
+{
+    QTest::addColumn<int>("race");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("新增年代") << int(OtherInstance::Race::Era) << QStringLiteral("niandai") << QStringLiteral("niandai");
+    QTest::newRow("新增作者") << int(OtherInstance::Race::Author) << QStringLiteral("zuozhe") << QStringLiteral("zz");
+    QTest::newRow("新增诗词") << int(OtherInstance::Race::Poem) << QStringLiteral("shici") << QStringLiteral("Title");
+}
+
+void TestTwoInstances::bothAddingOneNameAddItOnce()
+{
+    QFETCH(int, race);
+    const auto kind = OtherInstance::Race(race);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    // Both copies are told to add the same name at the same moment, round
+    // after round: in each exactly one adds it, the other finds it there.
+    constexpr int kRounds = 200;
+    m_cat->install();
+    OtherInstance other;
+    QVERIFY2(other.race(m_cat->path(), kind, kRounds), qPrintable(other.output()));
+    int bothAdded = 0;
+    int neitherAdded = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY(other.go());
+        const bool here = OtherInstance::addIfNew(kind, round);
+        const std::optional<bool> there = other.added();
+        QVERIFY2(there, qPrintable(other.output()));
+        bothAdded += here && *there ? 1 : 0;
+        neitherAdded += !here && !*there ? 1 : 0;
+    }
+    QVERIFY2(other.finished(), qPrintable(other.output()));
+    QCOMPARE(bothAdded, 0);
+    QCOMPARE(neitherAdded, 0);
+    m_cat->uninstall();
+    QCOMPARE(scalar(m_cat->path(), QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" LIKE '争%'").arg(table, column)),
+        qint64(kRounds));
+    QCOMPARE(integrity(m_cat->path()), QStringLiteral("ok"));
 }
 
 int main(int argc, char **argv)

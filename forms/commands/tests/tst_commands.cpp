@@ -89,6 +89,7 @@ private slots:
     void favouriteMessageNamesThePoemChanged();
     void favouritesList();
     void deletePoemNamesAndDeletesTheSelectedItem();
+    void deletePoemRefusesAnIdTwoPoemsShare();
     void deleteAuthor();
     void copyPoem();
     void savePoemAppendsInCodePage936();
@@ -447,6 +448,32 @@ void TestCommands::deletePoemNamesAndDeletesTheSelectedItem()
     m_f.menu().mDell->trigger();
     QVERIFY(fake().messages.isEmpty());
     QCOMPARE(m_f.poemRows().size(), 3);
+}
+
+void TestCommands::deletePoemRefusesAnIdTwoPoemsShare()
+{
+    // A catalogue made by hand, whose poems' id is no key: 将进酒 has the id
+    // of 静夜思, so the list's two items both name that poem.
+    m_f.cat->db().execute(
+        u"CREATE TABLE copied AS SELECT * FROM shici; DROP TABLE shici;"
+        " ALTER TABLE copied RENAME TO shici; UPDATE shici SET id = %1 WHERE Title = '将进酒'"_s.arg(m_f.jingyesi));
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    m_f.form->ListView1->SetSelectedIndex(2);
+    QCOMPARE(m_f.listed(), (QStringList {u"静夜思"_s, u"[静夜思]"_s}));
+    const QStringList before = m_f.poemRows();
+
+    // Yes: nothing is deleted, neither the item's poem nor the other one,
+    // and the user is told why.
+    fake().answers = {Platform::Answer::Yes};
+    m_f.menu().mDell->trigger();
+    QCOMPARE(messageTexts(),
+        QStringList({u"确定要删除诗词 静夜思 吗？"_s,
+            u"目录中有不止一首诗词的编号是 %1，无法确定是其中的哪一首，没有删除任何诗词。"_s.arg(m_f.jingyesi)}));
+    QCOMPARE(fake().messages.last().title, u"提示"_s);
+    QCOMPARE(fake().messages.last().icon, Platform::Icon::Critical);
+    QCOMPARE(m_f.poemRows(), before);
+    QCOMPARE(m_f.listed().size(), 2);
 }
 
 void TestCommands::deleteAuthor()
