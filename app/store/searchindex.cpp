@@ -20,8 +20,18 @@ using PostingList::Ids;
 
 // Written into the catalogue with the index; a catalogue whose index carries
 // another text is indexed anew. It names everything that shapes the lists.
-const QString kVersion = QStringLiteral("3 elias-fano pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list");
+const QString kVersion
+    = QStringLiteral("4 elias-fano sealed pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list rowid guarded");
 const QString kVersionName = QStringLiteral("search_index");
+// What the guards write in the version's place when another program changes
+// or deletes a list: the index is built anew when the catalogue is next
+// opened, and LIKE answers until then.
+const QString kDamaged = QStringLiteral("damaged");
+// The schema's version number when the index was written. Dropping a
+// trigger changes it: a program that drops the triggers, writes rows and
+// puts the triggers back leaves lists that miss its writes, and a changed
+// number tells of it at no cost.
+const QString kSchemaName = QStringLiteral("search_schema");
 
 // A pair found in at least this many rows has a list of its own; rarer
 // pairs share one of the column's hashed lists, whose rows LIKE confirms.
@@ -289,9 +299,23 @@ const QStringList &triggerNames()
             for (const char *when : {"before_insert", "insert", "before_update", "update", "delete"})
                 list << QStringLiteral("search_%1_%2").arg(QString::fromLatin1(source->table), QString::fromLatin1(when));
         }
+        list << QStringLiteral("search_lists_update") << QStringLiteral("search_lists_delete");
         return list;
     }();
     return names;
+}
+
+// The index writes its lists only by INSERT OR REPLACE (which fires no
+// delete trigger) and never deletes one but with its table: a list updated
+// or deleted is another program's doing, and marks the index for building
+// anew. Bytes written over a list in other ways fail its seal when read.
+QString guards()
+{
+    const QString mark
+        = QStringLiteral("INSERT OR REPLACE INTO catalogue_info (name, value) VALUES ('%1', '%2');").arg(kVersionName, kDamaged);
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_lists_update AFTER UPDATE ON search_lists BEGIN %1 END;"
+                          "CREATE TRIGGER IF NOT EXISTS search_lists_delete AFTER DELETE ON search_lists BEGIN %1 END;")
+        .arg(mark);
 }
 
 // The triggers that log a source's changed rows. A row is logged once until
@@ -322,17 +346,19 @@ QString triggersOf(const Source &source)
     const QString logExisting = logRow
         + QStringLiteral("SELECT %1, rowid, 1, %2 FROM %3 WHERE rowid = NEW.rowid;")
               .arg(number, columns.join(QStringLiteral(", ")), table);
-    QStringList watched {QStringLiteral("id")};
+    // A row id changes under any of its names.
+    const QStringList rowIds {QStringLiteral("id"), QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+    QStringList watched = rowIds;
     for (int i = 0; i < source.columnCount; ++i)
         watched << quoted(source.columns.at(std::size_t(i)));
     const QString prefix = QStringLiteral("search_") + QString::fromLatin1(source.table) + QLatin1Char('_');
     return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1before_insert BEFORE INSERT ON %2 BEGIN %3 END;"
                           "CREATE TRIGGER IF NOT EXISTS %1insert AFTER INSERT ON %2 BEGIN %4 END;"
-                          "CREATE TRIGGER IF NOT EXISTS %1before_update BEFORE UPDATE OF id ON %2 "
+                          "CREATE TRIGGER IF NOT EXISTS %1before_update BEFORE UPDATE OF %7 ON %2 "
                           "WHEN NEW.rowid IS NOT OLD.rowid BEGIN %3 END;"
                           "CREATE TRIGGER IF NOT EXISTS %1update AFTER UPDATE OF %5 ON %2 BEGIN %6 %4 END;"
                           "CREATE TRIGGER IF NOT EXISTS %1delete AFTER DELETE ON %2 BEGIN %6 END;")
-        .arg(prefix, table, logExisting, logNew, watched.join(QStringLiteral(", ")), logOld);
+        .arg(prefix, table, logExisting, logNew, watched.join(QStringLiteral(", ")), logOld, rowIds.join(QStringLiteral(", ")));
 }
 
 void createTables(sqlite::Database &db)
@@ -344,12 +370,59 @@ void createTables(sqlite::Database &db)
                               "CREATE INDEX IF NOT EXISTS search_log_present ON search_log (gone, source, row);"));
     for (const Source *source : kSources)
         db.execute(triggersOf(*source));
+    db.execute(guards());
+}
+
+qint64 schemaVersion(sqlite::Database &db)
+{
+    auto statement = db.prepare(QStringLiteral("PRAGMA schema_version"));
+    return statement.step() ? statement.integer(0) : -1;
+}
+
+// Writes the version and the schema's number last, once the schema is as
+// the index leaves it.
+void markCurrent(sqlite::Database &db)
+{
+    Catalogue::setInfo(db, kVersionName, kVersion);
+    Catalogue::setInfo(db, kSchemaName, QString::number(schemaVersion(db)));
+}
+
+// The connections that read a damaged list: their searches go to LIKE, and
+// their next write marks the index for building anew.
+QSet<quint64> &damagedConnections()
+{
+    static QSet<quint64> connections;
+    return connections;
+}
+
+bool foundDamaged(sqlite::Database &db)
+{
+    return damagedConnections().contains(db.serial());
+}
+
+void markDamaged(sqlite::Database &db)
+{
+    damagedConnections().insert(db.serial());
 }
 
 qint64 scalar(sqlite::Database &db, const QString &sql)
 {
     auto statement = db.prepare(sql);
     return statement.step() ? statement.integer(0) : 0;
+}
+
+// Raised inside this file when a stored list is not what the index wrote:
+// the search then answers with LIKE and the index is built anew.
+struct Damaged
+{
+};
+
+Ids decoded(const QByteArray &list)
+{
+    Ids ids;
+    if (!PostingList::decode(list, ids))
+        throw Damaged();
+    return ids;
 }
 
 // Reads the index's lists and confirms rows with LIKE, within one read of
@@ -363,13 +436,22 @@ public:
     {
     }
 
+    // The list stored under the key, an empty one where there is none.
+    // Bytes that do not carry the key's list raise Damaged.
     QByteArray bytes(quint64 key)
     {
         m_list.reset();
         m_list.bind(1, qint64(key));
-        QByteArray bytes = m_list.step() ? m_list.blob(0).toByteArray() : QByteArray();
+        if (!m_list.step()) {
+            m_list.reset();
+            return PostingList::encode({});
+        }
+        const QByteArray stored = m_list.blob(0).toByteArray();
         m_list.reset();
-        return bytes;
+        QByteArrayView list;
+        if (!PostingList::unseal(key, stored, list))
+            throw Damaged();
+        return list.toByteArray();
     }
 
     bool has(quint64 key)
@@ -381,7 +463,7 @@ public:
         return found;
     }
 
-    Ids ids(quint64 key) { return PostingList::decode(bytes(key)); }
+    Ids ids(quint64 key) { return decoded(bytes(key)); }
 
     // The rows of a source changed since the lists were written and still
     // there (or back): LIKE answers for them.
@@ -439,11 +521,13 @@ public:
         return rows;
     }
 
-    Ids scan(const ColumnPlace &column, const QVariant &pattern)
+    // Every row for which the condition holds, read from the table.
+    Ids scan(const ColumnPlace &column, const QString &condition, const QVariant &pattern)
     {
         auto statement = m_db.prepare(
-            QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ?1 ORDER BY rowid").arg(tableOf(column), nameOf(column)));
-        statement.bind(1, pattern);
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(tableOf(column), condition.arg(nameOf(column))));
+        if (pattern.isValid())
+            statement.bind(2, pattern);
         Ids rows;
         while (statement.step())
             rows.push_back(statement.integer(0));
@@ -510,9 +594,9 @@ Ids intersectLists(Reader &reader, std::vector<quint64> keys)
     Ids rows;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (i == 0) {
-            rows = PostingList::decode(lists[i]);
+            rows = decoded(lists[i]);
         } else {
-            rows = PostingList::intersection(rows, PostingList::decode(lists[i]));
+            rows = PostingList::intersection(rows, decoded(lists[i]));
         }
         if (rows.empty())
             break;
@@ -545,7 +629,7 @@ void writeLists(sqlite::Database &db, Builders &builders)
     for (const quint64 key : keys) {
         insert.reset();
         insert.bind(1, qint64(key));
-        insert.bind(2, QVariant(builders[key].finish()));
+        insert.bind(2, QVariant(PostingList::seal(key, builders[key].finish())));
         insert.step();
     }
     builders.clear();
@@ -678,28 +762,23 @@ void foldSource(sqlite::Database &db, const Source &source)
     current.reset();
     log.reset();
 
+    // A list left empty stays, empty: the index never deletes a list, so a
+    // deleted one tells of another program (see guards()).
     auto write = db.prepare(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) VALUES (?, ?)"));
-    auto remove = db.prepare(QStringLiteral("DELETE FROM search_lists WHERE id = ?"));
+    const auto store = [&write](quint64 key, const Ids &rows) {
+        write.reset();
+        write.bind(1, qint64(key));
+        write.bind(2, QVariant(PostingList::seal(key, PostingList::encode(rows))));
+        write.step();
+    };
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         // The log is walked in row order, so both lists are sorted.
-        const Ids rows
-            = PostingList::sortedUnion(PostingList::difference(reader.ids(it.key()), it.value().first), it.value().second);
-        sqlite::Statement &statement = rows.empty() ? remove : write;
-        statement.reset();
-        statement.bind(1, qint64(it.key()));
-        if (!rows.empty())
-            statement.bind(2, QVariant(PostingList::encode(rows)));
-        statement.step();
+        store(it.key(),
+            PostingList::sortedUnion(PostingList::difference(reader.ids(it.key()), it.value().first), it.value().second));
     }
 
     // The gone list gains the rows deleted now and loses those written again.
-    Ids goneList = PostingList::sortedUnion(PostingList::difference(reader.ids(goneKey(source)), folded), gone);
-    sqlite::Statement &statement = goneList.empty() ? remove : write;
-    statement.reset();
-    statement.bind(1, qint64(goneKey(source)));
-    if (!goneList.empty())
-        statement.bind(2, QVariant(PostingList::encode(goneList)));
-    statement.step();
+    store(goneKey(source), PostingList::sortedUnion(PostingList::difference(reader.ids(goneKey(source)), folded), gone));
 
     const auto eachRow = [&](const QString &sql, const Ids &rows) {
         auto statement = db.prepare(sql);
@@ -712,6 +791,31 @@ void foldSource(sqlite::Database &db, const Source &source)
     };
     eachRow(QStringLiteral("DELETE FROM search_log WHERE source = ? AND row = ?"), folded);
     eachRow(QStringLiteral("UPDATE search_log SET gone = 1 WHERE source = ? AND row = ?"), gone);
+}
+
+// The search's answer from the lists, with LIKE's for the rows they cannot
+// tell. Raises Damaged when a list it reads is.
+Ids searchLists(sqlite::Database &db, Reader &reader, const ColumnPlace &column, const std::vector<std::vector<Char>> &runs,
+    const Like::LikePattern &like, const QVariant &pattern)
+{
+    RunLists lists;
+    for (const std::vector<Char> &run : runs)
+        addRun(reader, column, run, lists);
+    const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
+
+    // The lists' answer for the rows whose entries stand; LIKE's for the
+    // changed rows that are there.
+    const Ids present = reader.present(*column.source);
+    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), reader.masked(*column.source, present));
+    Ids toConfirm = PostingList::sortedUnion(present, reader.ids(listKey(column, Kind::Other)));
+    if (!exact)
+        toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
+    if (qint64(toConfirm.size()) > confirmLimit(db, column))
+        return reader.scan(column, kLikeCondition, pattern);
+    Ids found = reader.confirm(column, toConfirm, kLikeCondition, pattern);
+    if (exact)
+        found = PostingList::sortedUnion(std::move(listed), found);
+    return PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kLikeCondition, pattern));
 }
 
 qint64 presentInLog(sqlite::Database &db)
@@ -733,14 +837,15 @@ bool logTooLong(sqlite::Database &db)
 void create(sqlite::Database &db)
 {
     createTables(db);
-    Catalogue::setInfo(db, kVersionName, kVersion);
+    markCurrent(db);
 }
 
 bool isCurrent(sqlite::Database &db)
 {
     auto tables = db.prepare(
         QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('search_lists', 'search_log')"));
-    if (!tables.step() || tables.integer(0) != 2 || Catalogue::info(db, kVersionName) != kVersion)
+    if (!tables.step() || tables.integer(0) != 2 || Catalogue::info(db, kVersionName) != kVersion || foundDamaged(db)
+        || Catalogue::info(db, kSchemaName) != QString::number(schemaVersion(db)))
         return false;
     auto triggers = db.prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger'"));
     QStringList present;
@@ -789,8 +894,9 @@ void build(sqlite::Database &db, const Progress &progress)
         progress(done, total);
     for (const Source *source : kSources)
         buildSource(db, *source, done, total, progress);
-    Catalogue::setInfo(db, kVersionName, kVersion);
+    markCurrent(db);
     block.commit();
+    damagedConnections().remove(db.serial());
     if (progress)
         progress(total, total);
 }
@@ -821,7 +927,13 @@ void prepare(sqlite::Database &db, const Progress &progress)
 
 void maintain(sqlite::Database &db)
 {
-    if (db.isReadOnly() || !isCurrent(db))
+    if (db.isReadOnly())
+        return;
+    if (foundDamaged(db) && Catalogue::info(db, kVersionName) == kVersion) {
+        Catalogue::setInfo(db, kVersionName, kDamaged);
+        return;
+    }
+    if (!isCurrent(db))
         return;
     const qint64 logged = presentInLog(db);
     if (logged <= kLogLimit)
@@ -830,10 +942,16 @@ void maintain(sqlite::Database &db)
         build(db);
         return;
     }
-    sqlite::WriteBlock block(db);
-    for (const Source *source : kSources)
-        foldSource(db, *source);
-    block.commit();
+    try {
+        sqlite::WriteBlock block(db);
+        for (const Source *source : kSources)
+            foldSource(db, *source);
+        block.commit();
+    } catch (const Damaged &) {
+        // The fold is undone; the index is built anew at the next opening.
+        markDamaged(db);
+        Catalogue::setInfo(db, kVersionName, kDamaged);
+    }
 }
 
 Ids search(sqlite::Database &db, Column which, const QString &text)
@@ -849,32 +967,18 @@ Ids search(sqlite::Database &db, Column which, const QString &text)
     Reader reader(db);
     Ids found;
     // A pattern without characters (only "%" and "_"), or one too long for
-    // LIKE to accept, is LIKE's to answer, errors included.
-    if (runs.empty() || utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
-        found = reader.scan(column, pattern);
+    // LIKE to accept, is LIKE's to answer, errors included; so is every
+    // search once a damaged list was found.
+    if (runs.empty() || utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) || foundDamaged(db)) {
+        found = reader.scan(column, kLikeCondition, pattern);
         read.release();
         return found;
     }
-
-    RunLists lists;
-    for (const std::vector<Char> &run : runs)
-        addRun(reader, column, run, lists);
-    const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
-
-    // The lists' answer for the rows whose entries stand; LIKE's for the
-    // changed rows that are there.
-    const Ids present = reader.present(*column.source);
-    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), reader.masked(*column.source, present));
-    Ids toConfirm = PostingList::sortedUnion(present, reader.ids(listKey(column, Kind::Other)));
-    if (!exact)
-        toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
-    if (qint64(toConfirm.size()) > confirmLimit(db, column)) {
-        found = reader.scan(column, pattern);
-    } else {
-        found = reader.confirm(column, toConfirm, kLikeCondition, pattern);
-        if (exact)
-            found = PostingList::sortedUnion(std::move(listed), found);
-        found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kLikeCondition, pattern));
+    try {
+        found = searchLists(db, reader, column, runs, like, pattern);
+    } catch (const Damaged &) {
+        markDamaged(db);
+        found = reader.scan(column, kLikeCondition, pattern);
     }
     read.release();
     return found;
@@ -885,10 +989,18 @@ Ids poemsWithoutTitle(sqlite::Database &db)
     const ColumnPlace &column = place(Column::Title);
     sqlite::Savepoint read(db);
     Reader reader(db);
-    const Ids present = reader.present(*column.source);
-    Ids found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), reader.masked(*column.source, present));
-    found = PostingList::sortedUnion(std::move(found), reader.confirm(column, present, kNullCondition, {}));
-    found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
+    Ids found;
+    try {
+        if (foundDamaged(db))
+            throw Damaged();
+        const Ids present = reader.present(*column.source);
+        found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), reader.masked(*column.source, present));
+        found = PostingList::sortedUnion(std::move(found), reader.confirm(column, present, kNullCondition, {}));
+        found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
+    } catch (const Damaged &) {
+        markDamaged(db);
+        found = reader.scan(column, kNullCondition, {});
+    }
     read.release();
     return found;
 }

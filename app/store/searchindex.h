@@ -23,6 +23,16 @@
 // rows not in the log and asks LIKE about the logged ones; maintain() folds a
 // long log back into the lists.
 //
+// Any program may write the catalogue, so the index checks that it still
+// stands: its triggers follow a change of row id under any of its names; a
+// changed schema (a program that dropped the triggers and wrote rows without
+// them) or a list updated or deleted by another program makes it not
+// current; and each list is sealed with a checksum of its key, so bytes
+// written over it are found when it is read. A search that finds a damaged
+// list answers with LIKE, as do all later ones of that connection, whose
+// next write marks the index to be built anew when the catalogue is next
+// opened (prepare()).
+//
 // A search returns exactly the rows, in the order, of
 //   SELECT rowid FROM table WHERE column LIKE '%' || text || '%' ORDER BY rowid
 // An answer read straight from the lists (a one-character search, a
@@ -42,7 +52,9 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 void create(sqlite::Database &db);
 
 // True when the catalogue carries a complete index of this version with its
-// triggers, so search() may be used.
+// triggers, written under the schema as it is, and no damaged list was read
+// through this connection, so search() may be used. Reads a few rows of the
+// schema and of catalogue_info: cheap whatever the catalogue's size.
 bool isCurrent(sqlite::Database &db);
 
 // True when the tables allow an index: their ids are SQLite's row ids.

@@ -144,6 +144,7 @@ private slots:
 
     void listsReadBackWhatWasWritten_data();
     void listsReadBackWhatWasWritten();
+    void damagedListsAreRefused();
     void charactersAreReadAsLikeReadsThem_data();
     void charactersAreReadAsLikeReadsThem();
     void answersAsLikeForRandomTexts();
@@ -155,6 +156,8 @@ private slots:
     void catalogueWithoutIndexIsIndexedOnOpen_data();
     void catalogueWithoutIndexIsIndexedOnOpen();
     void readOnlyCatalogueWithoutIndexSearchesWithLike();
+    void damagedOrStaleIndexNeverAnswersUnlikeLike_data();
+    void damagedOrStaleIndexNeverAnswersUnlikeLike();
     void traditionalTextFindsSimplifiedCatalogue_data();
     void traditionalTextFindsSimplifiedCatalogue();
 
@@ -262,7 +265,9 @@ void TestSearchIndex::listsReadBackWhatWasWritten()
     QFETCH(QList<qint64>, ids);
     const PostingList::Ids list(ids.begin(), ids.end());
     const QByteArray bytes = PostingList::encode(list);
-    QCOMPARE(PostingList::decode(bytes), list);
+    PostingList::Ids decoded;
+    QVERIFY(PostingList::decode(bytes, decoded));
+    QCOMPARE(decoded, list);
     QCOMPARE(PostingList::count(bytes), qint64(list.size()));
 
     PostingList::Builder builder;
@@ -273,6 +278,34 @@ void TestSearchIndex::listsReadBackWhatWasWritten()
     if (list.size() > 100) {
         const double bitsPerId = double(bytes.size()) * 8 / double(list.size());
         QVERIFY2(bitsPerId < 3.5 + std::log2(double(list.back()) / double(list.size())), qPrintable(QString::number(bitsPerId)));
+    }
+}
+
+void TestSearchIndex::damagedListsAreRefused()
+{
+    PostingList::Ids list;
+    for (qint64 id = 5; id < 40000; id += 1 + id % 97)
+        list << id;
+    const QByteArray bytes = PostingList::encode(list);
+    PostingList::Ids ids;
+    // Cut short, lengthened, or an empty value: never a list.
+    for (qsizetype size = 0; size < bytes.size(); ++size)
+        QVERIFY2(!PostingList::decode(bytes.first(size), ids) && ids.isEmpty(), qPrintable(QString::number(size)));
+    QVERIFY(!PostingList::decode(QByteArray(bytes).append(char(0)), ids));
+    QVERIFY(!PostingList::decode(QByteArray("\xFF\xFF\xFF\xFF\x0F").append(bytes), ids));
+
+    // Sealed: any bit changed, or the list of another key, is told.
+    const quint64 key = 0x123456789ull;
+    const QByteArray sealed = PostingList::seal(key, bytes);
+    QByteArrayView inside;
+    QVERIFY(PostingList::unseal(key, sealed, inside));
+    QCOMPARE(inside, QByteArrayView(bytes));
+    QVERIFY(!PostingList::unseal(key + 1, sealed, inside));
+    QVERIFY(!PostingList::unseal(key, sealed.first(sealed.size() - 1), inside));
+    for (qsizetype bit = 0; bit < sealed.size() * 8; ++bit) {
+        QByteArray flipped = sealed;
+        flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << (bit % 8)));
+        QVERIFY2(!PostingList::unseal(key, flipped, inside), qPrintable(QString::number(bit)));
     }
 }
 
@@ -356,6 +389,17 @@ void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
         }
     }
 }
+
+// What another program may do to the index or behind its back.
+enum class Harm {
+    ListsEmptied,
+    ListsDeleted,
+    JunkOverLists,
+    HugeCounts,
+    ListsOfOtherKeys,
+    RowIdChanged,
+    TriggersDroppedAround,
+};
 
 enum class Write {
     AddPoem,
@@ -615,6 +659,122 @@ void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
     QList<CatalogueId> found;
     CatalogueStore::SearchPoems(SearchMode::Title, QStringLiteral("月"), found);
     QCOMPARE(PostingList::Ids(found.begin(), found.end()), likeRows(*m_db, Column::Title, QStringLiteral("月")));
+}
+
+void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike_data()
+{
+    QTest::addColumn<Harm>("harm");
+    QTest::addColumn<bool>("rebuilt"); // whether the next opening builds the index anew
+
+    QTest::newRow("lists emptied") << Harm::ListsEmptied << true;
+    QTest::newRow("lists deleted") << Harm::ListsDeleted << true;
+    QTest::newRow("junk written over the lists") << Harm::JunkOverLists << true;
+    QTest::newRow("a huge count before each list") << Harm::HugeCounts << true;
+    QTest::newRow("each list replaced by another key's") << Harm::ListsOfOtherKeys << true;
+    QTest::newRow("row ids changed") << Harm::RowIdChanged << false;
+    QTest::newRow("poems changed while the triggers were dropped") << Harm::TriggersDroppedAround << true;
+}
+
+void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
+{
+    QFETCH(Harm, harm);
+    QFETCH(bool, rebuilt);
+
+    // Another program (m_db) does the harm; the program's own connection
+    // opened the catalogue before.
+    switch (harm) {
+    case Harm::ListsEmptied:
+        m_db->execute(QStringLiteral("UPDATE search_lists SET ids = X''"));
+        break;
+    case Harm::ListsDeleted:
+        m_db->execute(QStringLiteral("DELETE FROM search_lists"));
+        break;
+    case Harm::JunkOverLists:
+        // Each list's bytes rotated by half its length.
+        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id,"
+                                     " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists"));
+        break;
+    case Harm::HugeCounts:
+        m_db->execute(
+            QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id, X'FFFFFFFF0F' || ids FROM search_lists"));
+        break;
+    case Harm::ListsOfOtherKeys:
+        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT a.id, coalesce((SELECT b.ids FROM"
+                                     " search_lists b WHERE b.id > a.id ORDER BY b.id LIMIT 1), a.ids) FROM search_lists a"));
+        break;
+    case Harm::RowIdChanged:
+        m_db->execute(QStringLiteral(
+            "UPDATE shici SET rowid = (SELECT max(rowid) + 1000 FROM shici) WHERE Title LIKE '%螽斯%';"
+            "UPDATE shici SET oid = (SELECT max(rowid) + 1000 FROM shici) WHERE Text LIKE '%床前明月光%';"
+            "UPDATE shici SET _rowid_ = (SELECT max(rowid) + 1000 FROM shici) WHERE Title LIKE '%关雎%';"
+            "UPDATE zuozhe SET rowid = (SELECT max(rowid) + 1000 FROM zuozhe) WHERE id = (SELECT max(id) FROM zuozhe WHERE zz"
+            " LIKE '%李%');"));
+        break;
+    case Harm::TriggersDroppedAround: {
+        QStringList triggers;
+        auto read = m_db->prepare(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"));
+        QStringList names;
+        while (read.step()) {
+            names << read.text(0);
+            triggers << read.text(1);
+        }
+        read.reset();
+        QVERIFY(!triggers.isEmpty());
+        for (const QString &name : std::as_const(names))
+            m_db->execute(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+        m_db->execute(QStringLiteral("UPDATE shici SET Text = Text || '批量改' WHERE id % 8 = 0;"
+                                     "UPDATE zuozhe SET zz = zz || '批量改' WHERE id % 8 = 0;"));
+        for (const QString &trigger : std::as_const(triggers))
+            m_db->execute(trigger);
+        break;
+    }
+    }
+
+    const QStringList texts
+        = {QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("螽斯"), QStringLiteral("螽"), QStringLiteral("关雎"),
+            QStringLiteral("批量改"), QStringLiteral("床前明月光"), QStringLiteral("李"), QStringLiteral("白日依山_")};
+    // Every mode of the store's search lists what its LIKE queries list;
+    // where the index stands, each column's search answers as LIKE too.
+    const auto mismatch = [&]() -> QString {
+        for (const QString &text : texts) {
+            for (const SearchMode mode : kModes) {
+                const auto found = LikeReference::attempt<QList<CatalogueId>>(
+                    [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
+                const auto expected = LikeReference::attempt<QList<CatalogueId>>(
+                    [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, text, hits); });
+                if (!LikeReference::same(found, expected))
+                    return QStringLiteral("\"%1\" by mode %2: %3 hits, LIKE %4")
+                        .arg(text)
+                        .arg(int(mode))
+                        .arg(found.first.size())
+                        .arg(expected.first.size());
+            }
+            if (SearchIndex::isCurrent(*CatalogueConnection)) {
+                const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
+                if (!differs.isEmpty())
+                    return text + QStringLiteral(": ") + differs;
+            }
+        }
+        return {};
+    };
+    QString differs = mismatch();
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after the harm: ") + differs));
+    // The program's next write marks a damaged index for building anew.
+    CatalogueStore::AddPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸月"), QString());
+    differs = mismatch();
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after a write: ") + differs));
+
+    // The next opening builds it anew, with the progress it shows.
+    const QString path = m_db->path();
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    CatalogueConnection = Catalogue::open(path);
+    bool progressed = false;
+    SearchIndex::prepare(*CatalogueConnection, [&](qint64, qint64) { progressed = true; });
+    QCOMPARE(progressed, rebuilt);
+    QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
+    differs = mismatch();
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("opened again: ") + differs));
 }
 
 void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue_data()
