@@ -21,7 +21,7 @@ using PostingList::Ids;
 // Written into the catalogue with the index; a catalogue whose index carries
 // another text is indexed anew. It names everything that shapes the lists.
 const QString kVersion
-    = QStringLiteral("4 elias-fano sealed pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list rowid guarded");
+    = QStringLiteral("5 elias-fano sealed pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list rowid guarded lengths 8");
 const QString kVersionName = QStringLiteral("search_index");
 // What the guards write in the version's place when another program changes
 // or deletes a list: the index is built anew when the catalogue is next
@@ -108,8 +108,9 @@ QString nameOf(const ColumnPlace &column)
 
 // List keys: the column, the kind of list, and what it is the list of.
 // Gone: the rows deleted since the lists were written, which the lists still
-// hold; one list per source, under its first column.
-enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5, Gone = 6 };
+// hold; one list per source, under its first column. Length: the text values
+// of at least so many characters.
+enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5, Gone = 6, Length = 7 };
 
 quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload = 0)
 {
@@ -133,6 +134,16 @@ quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return listKey(column, Kind::Bucket, h % column.buckets);
+}
+
+// Text values have a length list for each count of characters from none to
+// this many: a search of only wildcards ("%", "_", "_%_") matches the values
+// with at least as many characters as it has "_".
+constexpr qsizetype kLongestLength = 8;
+
+quint64 lengthKey(const ColumnPlace &column, qsizetype length)
+{
+    return listKey(column, Kind::Length, quint64(std::min(length, kLongestLength)));
 }
 
 quint64 goneKey(const Source &source)
@@ -198,7 +209,9 @@ template<typename OwnList> std::vector<quint64> keysOf(const ColumnPlace &column
         return {listKey(column, Kind::Null)};
     if (value.kind == Value::Kind::Other)
         return {listKey(column, Kind::Other)};
-    keys.reserve(value.chars.size() * 2);
+    keys.reserve(value.chars.size() * 2 + kLongestLength + 1);
+    for (qsizetype length = 0; length <= std::min(qsizetype(value.chars.size()), kLongestLength); ++length)
+        keys.push_back(lengthKey(column, length));
     for (std::size_t i = 0; i < value.chars.size(); ++i) {
         keys.push_back(characterKey(column, value.chars[i]));
         if (i + 1 < value.chars.size() && paired(value.chars[i], value.chars[i + 1])) {
@@ -509,15 +522,17 @@ public:
             QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tableOf(column)));
         if (!ends.step() || ends.isNull(0) || (inRange(ends.integer(0)) && inRange(ends.integer(1))))
             return {};
-        auto statement = m_db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE (rowid < 1 OR rowid > %2) AND %3 ORDER BY rowid")
-                                          .arg(tableOf(column))
-                                          .arg(PostingList::kMaxId)
-                                          .arg(condition.arg(nameOf(column))));
-        if (pattern.isValid())
-            statement.bind(2, pattern);
+        // Each range on its own, below the lists' ids and above them: SQLite
+        // scans the whole table for the two joined by OR.
         Ids rows;
-        while (statement.step())
-            rows.push_back(statement.integer(0));
+        for (const QString &range : {QStringLiteral("rowid < 1"), QStringLiteral("rowid > %1").arg(PostingList::kMaxId)}) {
+            auto statement = m_db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 AND %3 ORDER BY rowid")
+                                              .arg(tableOf(column), range, condition.arg(nameOf(column))));
+            if (pattern.isValid())
+                statement.bind(2, pattern);
+            while (statement.step())
+                rows.push_back(statement.integer(0));
+        }
         return rows;
     }
 
@@ -669,7 +684,7 @@ void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint6
             for (int slot = 0; slot < source.columnCount; ++slot) {
                 const Value value = readValue(rows, slot + 1);
                 appendPairs(place(source, slot), value, pairs);
-                ids += qint64(value.chars.size()) + 1;
+                ids += qint64(value.chars.size()) + 1 + kLongestLength;
             }
             for (const quint64 pair : pairs)
                 counter.add(pair);
@@ -799,9 +814,18 @@ Ids searchLists(sqlite::Database &db, Reader &reader, const ColumnPlace &column,
     const Like::LikePattern &like, const QVariant &pattern)
 {
     RunLists lists;
+    if (runs.empty()) {
+        // Only wildcards: the text values with at least as many characters
+        // as the pattern has "_", exactly so up to the longest length list.
+        qsizetype any = 0;
+        for (const Like::LikePattern::Piece &piece : like.pieces())
+            any += qsizetype(piece.size());
+        lists.keys.push_back(lengthKey(column, any));
+        lists.exact = any <= kLongestLength;
+    }
     for (const std::vector<Char> &run : runs)
         addRun(reader, column, run, lists);
-    const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
+    const bool exact = lists.exact && (runs.empty() || (runs.size() == 1 && like.isSubstring()));
 
     // The lists' answer for the rows whose entries stand; LIKE's for the
     // changed rows that are there.
@@ -966,10 +990,9 @@ Ids search(sqlite::Database &db, Column which, const QString &text)
     sqlite::Savepoint read(db);
     Reader reader(db);
     Ids found;
-    // A pattern without characters (only "%" and "_"), or one too long for
-    // LIKE to accept, is LIKE's to answer, errors included; so is every
-    // search once a damaged list was found.
-    if (runs.empty() || utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) || foundDamaged(db)) {
+    // A pattern too long for LIKE to accept is LIKE's to answer, errors
+    // included; so is every search once a damaged list was found.
+    if (utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) || foundDamaged(db)) {
         found = reader.scan(column, kLikeCondition, pattern);
         read.release();
         return found;

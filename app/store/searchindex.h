@@ -14,7 +14,8 @@
 // It lives in the catalogue beside the tables it covers:
 //   search_lists  one row per list: the rows holding a character, a pair of
 //                 characters (pairs found in few rows share a hashed list),
-//                 a value that is NULL or not text; ids packed (PostingList)
+//                 a value that is NULL or not text, a text of at least so
+//                 many characters; ids packed (PostingList)
 //   search_log    rows changed since the lists were written, with the values
 //                 the lists still hold for them
 // Triggers on the poem and author tables write search_log in the same
@@ -36,9 +37,11 @@
 // A search returns exactly the rows, in the order, of
 //   SELECT rowid FROM table WHERE column LIKE '%' || text || '%' ORDER BY rowid
 // An answer read straight from the lists (a one-character search, a
-// two-character one whose pair has its own list) is exact by construction;
-// every other candidate from the lists is confirmed by SQLite's own LIKE on
-// that row, and a pattern the lists cannot narrow (only "%" and "_") is a
+// two-character one whose pair has its own list, a text of only "%" and up
+// to eight "_", which matches the text values of at least as many characters
+// as LIKE counts them) is exact by construction; every other candidate from
+// the lists is confirmed by SQLite's own LIKE on that row, as is every value
+// that is not text, and a search that would ask about too many rows is a
 // plain LIKE scan.
 namespace SearchIndex {
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <sqlite3.h>
 
 using SearchIndex::Column;
 
@@ -156,6 +157,8 @@ private slots:
     void catalogueWithoutIndexIsIndexedOnOpen_data();
     void catalogueWithoutIndexIsIndexedOnOpen();
     void readOnlyCatalogueWithoutIndexSearchesWithLike();
+    void wildcardsAloneAnswerAsLikeWithoutAScan_data();
+    void wildcardsAloneAnswerAsLikeWithoutAScan();
     void damagedOrStaleIndexNeverAnswersUnlikeLike_data();
     void damagedOrStaleIndexNeverAnswersUnlikeLike();
     void traditionalTextFindsSimplifiedCatalogue_data();
@@ -198,7 +201,12 @@ void TestSearchIndex::initTestCase()
         "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (-5, '1', '负月', '月明', '');"
         "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (3000000000, '1', '大月', '明月', NULL);"
         "INSERT INTO zuozhe (zz, niandaiid) VALUES ('Li Bai', '1');"
-        "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"));
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"
+        // Empty and short values, and values about the longest length list.
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', 'a', 'ab');"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '月', '', NULL);"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '一二三四五六七', '一二三四五六七八', '一二三四五六七八九');"
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES ('', '1');"));
     SearchIndex::build(*db);
 }
 
@@ -659,6 +667,79 @@ void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
     QList<CatalogueId> found;
     CatalogueStore::SearchPoems(SearchMode::Title, QStringLiteral("月"), found);
     QCOMPARE(PostingList::Ids(found.begin(), found.end()), likeRows(*m_db, Column::Title, QStringLiteral("月")));
+}
+
+void TestSearchIndex::wildcardsAloneAnswerAsLikeWithoutAScan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromLists"); // answered without reading every row
+
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("%") << QStringLiteral("%") << true;
+    QTest::newRow("%%") << QStringLiteral("%%") << true;
+    QTest::newRow("_") << QStringLiteral("_") << true;
+    QTest::newRow("__") << QStringLiteral("__") << true;
+    QTest::newRow("_%_") << QStringLiteral("_%_") << true;
+    QTest::newRow("%_%_%") << QStringLiteral("%_%_%") << true;
+    QTest::newRow("___") << QStringLiteral("___") << true;
+    QTest::newRow("seven _") << QString(7, QLatin1Char('_')) << true;
+    QTest::newRow("eight _") << QString(8, QLatin1Char('_')) << true;
+    QTest::newRow("eight _ between %") << QStringLiteral("__%__%__%__") << true;
+    // Past the longest length list: its rows asked one by one, or a scan.
+    QTest::newRow("nine _") << QString(9, QLatin1Char('_')) << false;
+    QTest::newRow("twelve _ and %") << QStringLiteral("______%______") << false;
+}
+
+void TestSearchIndex::wildcardsAloneAnswerAsLikeWithoutAScan()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fromLists);
+
+    // SQLite's virtual machine steps, counted a hundred at a time: a scan of
+    // a column takes several for each of the table's rows.
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        m_db->handle(), 100,
+        [](void *counter) {
+            ++*static_cast<qint64 *>(counter);
+            return 0;
+        },
+        &steps);
+    const auto stepsOf = [&](const auto &run) {
+        steps = 0;
+        run();
+        return steps;
+    };
+    for (const Column column : kColumns) {
+        PostingList::Ids found;
+        PostingList::Ids expected;
+        const qint64 indexSteps = stepsOf([&] { found = SearchIndex::search(*m_db, column, text); });
+        const qint64 likeSteps = stepsOf([&] { expected = likeRows(*m_db, column, text); });
+        QCOMPARE(found, expected);
+        if (fromLists) {
+            QVERIFY2(indexSteps * 5 < likeSteps,
+                qPrintable(QStringLiteral("%1: %2 steps, the scan %3").arg(columnName(column)).arg(indexSteps).arg(likeSteps)));
+        }
+    }
+    sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
+    QVERIFY2(LikeReference::disagreement(*CatalogueConnection, text).isEmpty(), qPrintable(text));
+
+    // Rows another program changes, to and from empty, NULL, short and other
+    // values, are asked about until folded in; then the lists answer again.
+    m_db->execute(QStringLiteral("UPDATE shici SET Text = '' WHERE Text = 'a';"
+                                 "UPDATE shici SET Text = 'xy', js = '' WHERE Title = '月' AND js IS NULL;"
+                                 "UPDATE shici SET Title = NULL WHERE Title = '';"
+                                 "UPDATE shici SET js = 7 WHERE js = '一二三四五六七八九';"
+                                 "UPDATE shici SET Title = Title || '八九' WHERE Title = '一二三四五六七';"
+                                 "UPDATE zuozhe SET zz = 'a' WHERE zz = '';"
+                                 "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', NULL, '_');"));
+    const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after writes: ") + differs));
+    // The store's result sets let go of the file first.
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    SearchIndex::build(*m_db);
+    QVERIFY2(LikeReference::disagreement(*CatalogueConnection, text).isEmpty(), qPrintable(text));
 }
 
 void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike_data()
