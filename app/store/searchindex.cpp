@@ -33,9 +33,6 @@ const QString kDamaged = QStringLiteral("damaged");
 // number tells of it at no cost.
 const QString kSchemaName = QStringLiteral("search_schema");
 
-// A pair found in at least this many rows has a list of its own; rarer
-// pairs share one of the column's hashed lists, whose rows LIKE confirms.
-constexpr quint32 kOwnPairRows = 256;
 // A log of more changed rows than this is folded into the lists by
 // maintain(); more than the rebuild limit are cheaper to index anew, as are
 // deleted rows past an eighth of the table (opening the catalogue does that).
@@ -650,10 +647,6 @@ void writeLists(sqlite::Database &db, Builders &builders)
     builders.clear();
 }
 
-// The lists are built in as many passes over the rows as it takes to hold
-// about this many ids at a time: a whole corpus has tens of millions.
-constexpr qint64 kIdsPerPass = 16'000'000;
-
 int partOf(quint64 key, int parts)
 {
     return int(((key * 0x9E3779B97F4A7C15ull) >> 32) % quint64(parts));
@@ -661,7 +654,8 @@ int partOf(quint64 key, int parts)
 
 // Indexes one source: counts the rows each pair is found in, then fills the
 // lists, a share of them per pass.
-void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint64 total, const Progress &progress)
+void buildSource(
+    sqlite::Database &db, const Source &source, qint64 &done, qint64 total, const Progress &progress, const BuildSizes &sizes)
 {
     const qint64 rowCount = scalar(db, QStringLiteral("SELECT count(*) FROM ") + quoted(source.table));
     const qint64 start = done;
@@ -692,13 +686,14 @@ void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint6
     }
     QSet<quint64> ownLists;
     counter.forEach([&](quint64 key, quint32 count) {
-        if (count >= kOwnPairRows)
+        if (count >= sizes.ownPairRows)
             ownLists.insert(key);
     });
     counter = KeyCounter();
 
     const auto ownList = [&](quint64 pair) { return ownLists.contains(pair); };
-    const int parts = int(std::max<qint64>(1, (ids + kIdsPerPass - 1) / kIdsPerPass));
+    const qint64 perPass = std::max<qint64>(1, sizes.idsPerPass);
+    const int parts = int(std::max<qint64>(1, (ids + perPass - 1) / perPass));
     for (int part = 0; part < parts; ++part) {
         Builders builders;
         auto rows = db.prepare(rowsOf(source));
@@ -904,7 +899,12 @@ bool canIndex(sqlite::Database &db)
     return true;
 }
 
-void build(sqlite::Database &db, const Progress &progress)
+QString formatVersion()
+{
+    return kVersion;
+}
+
+void build(sqlite::Database &db, const Progress &progress, const BuildSizes &sizes)
 {
     sqlite::WriteBlock block(db);
     // Tables and triggers anew, as this version makes them.
@@ -917,7 +917,7 @@ void build(sqlite::Database &db, const Progress &progress)
     if (progress)
         progress(done, total);
     for (const Source *source : kSources)
-        buildSource(db, *source, done, total, progress);
+        buildSource(db, *source, done, total, progress, sizes);
     markCurrent(db);
     block.commit();
     damagedConnections().remove(db.serial());

@@ -63,8 +63,29 @@ bool isCurrent(sqlite::Database &db);
 // True when the tables allow an index: their ids are SQLite's row ids.
 bool canIndex(sqlite::Database &db);
 
+// The sizes that shape a build. The defaults are part of the index's format
+// version; tests pass smaller ones so that a small catalogue takes the paths
+// only the whole corpus takes otherwise.
+struct BuildSizes
+{
+    // A pair found in at least this many rows has a list of its own; rarer
+    // pairs share one of the column's hashed lists, whose rows LIKE confirms.
+    // A search asks which pairs have their own list, so any value answers
+    // alike.
+    quint32 ownPairRows = 256;
+    // The lists are built in as many passes over the rows as it takes to
+    // hold about this many ids at a time: a whole corpus has tens of
+    // millions. The lists come out the same however many passes it takes.
+    qint64 idsPerPass = 16'000'000;
+};
+
+// The text the catalogue records with an index of this format. It changes
+// whenever the lists would come out otherwise: their keys, hashes, sizes or
+// encoding.
+QString formatVersion();
+
 // Writes the index anew from the tables, in one transaction.
-void build(sqlite::Database &db, const Progress &progress = {});
+void build(sqlite::Database &db, const Progress &progress = {}, const BuildSizes &sizes = {});
 
 // Removes the index, its log and its triggers: the catalogue as a version
 // without it wrote it. A bulk load runs without them and builds at the end.

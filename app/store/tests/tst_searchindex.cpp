@@ -2,12 +2,14 @@
 #include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
 #include "store/likepattern.h"
 #include "store/postinglist.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -132,6 +134,56 @@ const QStringList &edgeTexts()
     return texts;
 }
 
+// The index's format, pinned: the version a catalogue records with its
+// index, and a digest of the lists the golden catalogue gets. A change to the
+// list keys, the hashes, the sizes that shape the lists or their encoding
+// changes the digest, and must come with a new version (in searchindex.cpp),
+// so that catalogues indexed before are indexed anew.
+const QString kGoldenVersion
+    = QStringLiteral("5 elias-fano sealed pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list rowid guarded lengths 8");
+const QByteArray kGoldenDigest = "752ebefa3e1c3c8373d4628ea9b63384088ade5f2d104ee05e9bd4000dd7d247";
+
+// A fixed small catalogue: three authors, 320 poems whose texts are drawn
+// by arithmetic from a few characters (every one begins with a pair, so that
+// pair has a list of its own at the default size), and the values that are
+// not plain text.
+void writeGoldenCatalogue(const QString &path)
+{
+    auto db = Catalogue::create(path);
+    sqlite::Transaction transaction(*db);
+    CatalogueWriter writer(*db);
+    const QString era = writer.addEra(QStringLiteral("唐"));
+    const QStringList authors = {writer.addAuthor(QStringLiteral("李白"), era), writer.addAuthor(QStringLiteral("杜甫"), era),
+        writer.addAuthor(QStringLiteral("Su Shi"), era)};
+    const QString alphabet = QStringLiteral("春江花月夜山水风云雨雪，。aB1");
+    for (int poem = 0; poem < 320; ++poem) {
+        QString text = QStringLiteral("明月");
+        for (int i = 0; i < 4 + poem % 23; ++i)
+            text += alphabet.at((poem * 7 + i * i * 13 + i) % alphabet.size());
+        const QString title = alphabet.mid(poem % 9, 1 + poem % 5);
+        writer.addPoem(authors.at(poem % 3), title, text, poem % 4 == 0 ? QString() : text.right(poem % 6));
+    }
+    db->execute(
+        QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', NULL, 12345, 3.5);"
+                       "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', X'E69C88', CAST(X'F888808080E69C88' AS TEXT));"
+                       "INSERT INTO shici (zzid, Title, Text, js) VALUES ('2', CAST(X'41004243' AS TEXT), '𠀀月𠀀', NULL);"
+                       "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"));
+    transaction.commit();
+}
+
+// A digest of every list, key and bytes, in key order.
+QByteArray listsDigest(sqlite::Database &db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    auto lists = db.prepare(QStringLiteral("SELECT id, ids FROM search_lists ORDER BY id"));
+    while (lists.step()) {
+        const QByteArray bytes = lists.blob(1).toByteArray();
+        hash.addData(QByteArray(QByteArray::number(lists.integer(0)) + ':' + QByteArray::number(bytes.size()) + ':'));
+        hash.addData(bytes);
+    }
+    return hash.result().toHex();
+}
+
 } // namespace
 
 class TestSearchIndex : public QObject
@@ -146,6 +198,8 @@ private slots:
     void listsReadBackWhatWasWritten_data();
     void listsReadBackWhatWasWritten();
     void damagedListsAreRefused();
+    void formatIsPinnedToItsVersion_data();
+    void formatIsPinnedToItsVersion();
     void charactersAreReadAsLikeReadsThem_data();
     void charactersAreReadAsLikeReadsThem();
     void answersAsLikeForRandomTexts();
@@ -314,6 +368,50 @@ void TestSearchIndex::damagedListsAreRefused()
         QByteArray flipped = sealed;
         flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << (bit % 8)));
         QVERIFY2(!PostingList::unseal(key, flipped, inside), qPrintable(QString::number(bit)));
+    }
+}
+
+void TestSearchIndex::formatIsPinnedToItsVersion_data()
+{
+    QTest::addColumn<quint32>("ownPairRows");
+    QTest::addColumn<qint64>("idsPerPass");
+    QTest::addColumn<bool>("golden"); // the lists are the format's own
+
+    const SearchIndex::BuildSizes sizes;
+    QTest::newRow("the format's sizes") << sizes.ownPairRows << sizes.idsPerPass << true;
+    QTest::newRow("a pass for every few rows") << sizes.ownPairRows << qint64(200) << true;
+    QTest::newRow("pairs in two rows have their own list") << quint32(2) << sizes.idsPerPass << false;
+    QTest::newRow("both") << quint32(2) << qint64(200) << false;
+}
+
+void TestSearchIndex::formatIsPinnedToItsVersion()
+{
+    QFETCH(quint32, ownPairRows);
+    QFETCH(qint64, idsPerPass);
+    QFETCH(bool, golden);
+
+    const QString path = m_work->filePath(QStringLiteral("golden.DLL"));
+    writeGoldenCatalogue(path);
+    CatalogueConnection = Catalogue::open(path);
+    SearchIndex::BuildSizes sizes;
+    sizes.ownPairRows = ownPairRows;
+    sizes.idsPerPass = idsPerPass;
+    SearchIndex::build(*CatalogueConnection, {}, sizes);
+    QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
+
+    QCOMPARE(SearchIndex::formatVersion(), kGoldenVersion);
+    const QByteArray digest = listsDigest(*CatalogueConnection);
+    if (golden)
+        QCOMPARE(digest, kGoldenDigest);
+    else
+        QVERIFY(digest != kGoldenDigest);
+
+    QStringList texts = edgeTexts();
+    texts << QStringLiteral("明月") << QStringLiteral("春江") << QStringLiteral("月夜") << QStringLiteral("江花月")
+          << QStringLiteral("aB") << QStringLiteral("b1") << QStringLiteral("Su");
+    for (const QString &text : std::as_const(texts)) {
+        const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
+        QVERIFY2(differs.isEmpty(), qPrintable(text + QStringLiteral(": ") + differs));
     }
 }
 
