@@ -29,6 +29,21 @@ quint64 readVarint(const unsigned char *&p, const unsigned char *end)
     return value;
 }
 
+// A varint that ends before end and fits in 64 bits.
+bool readWholeVarint(const unsigned char *&p, const unsigned char *end, quint64 &value)
+{
+    value = 0;
+    for (int shift = 0; p < end && shift < 64; shift += 7) {
+        const unsigned char byte = *p++;
+        if (shift == 63 && byte > 1)
+            return false;
+        value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
 // The number of low bits kept per id: floor(log2(last / count)).
 int lowBits(quint64 last, quint64 count)
 {
@@ -117,35 +132,46 @@ qint64 count(QByteArrayView bytes)
     return p ? qint64(readVarint(p, p + bytes.size())) : 0;
 }
 
-void decode(QByteArrayView bytes, Ids &ids)
+bool decode(QByteArrayView bytes, Ids &ids)
 {
     ids.clear();
+    const auto fail = [&ids] {
+        ids.clear();
+        return false;
+    };
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (!p)
-        return;
+    if (!p || bytes.isEmpty())
+        return false;
     const unsigned char *const end = p + bytes.size();
-    const quint64 n = readVarint(p, end);
+    quint64 n = 0;
+    if (!readWholeVarint(p, end, n))
+        return false;
     if (n == 0)
-        return;
-    const quint64 last = readVarint(p, end);
+        return p == end;
+    quint64 last = 0;
+    if (!readWholeVarint(p, end, last) || last < 1 || last > quint64(kMaxId) || n > last)
+        return false;
     const int low = lowBits(last, n);
     const quint64 lowMask = (quint64(1) << low) - 1;
     const qsizetype lowBytes = qsizetype((n * quint64(low) + 7) / 8);
-    if (lowBytes > end - p)
-        return;
+    const quint64 highBits = (last >> low) + n;
+    const qsizetype highSize = qsizetype((highBits + 7) / 8);
+    // Exactly the size encode() gives these two numbers.
+    if (end - p != lowBytes + highSize)
+        return false;
     const unsigned char *const lows = p;
     const unsigned char *const highs = p + lowBytes;
-    const qsizetype highSize = end - highs;
 
-    ids.reserve(qsizetype(std::min<quint64>(n, quint64(bytes.size()) * 8)));
+    ids.reserve(qsizetype(n));
     quint64 lowBit = 0;
     qsizetype chunk = 0; // the byte the current 64 high bits start at
     quint64 bits = word(highs, highSize, 0);
+    qint64 previous = 0;
     for (quint64 i = 0; i < n; ++i) {
         while (bits == 0) {
             chunk += 8;
             if (chunk >= highSize)
-                return; // a damaged list ends here
+                return fail();
             bits = word(highs, highSize, chunk);
         }
         const quint64 position = quint64(chunk) * 8 + quint64(std::countr_zero(bits));
@@ -153,15 +179,61 @@ void decode(QByteArrayView bytes, Ids &ids)
         // Low bits: a 64-bit window always holds them (low < 32).
         const quint64 window = word(lows, lowBytes, qsizetype(lowBit / 8)) >> (lowBit % 8);
         lowBit += quint64(low);
-        ids.push_back(qint64(((position - i) << low) | (window & lowMask)));
+        if (position < i)
+            return fail();
+        const qint64 id = qint64(((position - i) << low) | (window & lowMask));
+        if (id <= previous || id > qint64(last))
+            return fail();
+        ids.push_back(id);
+        previous = id;
     }
+    // Nothing set past the last id, which is the one the list names.
+    for (chunk += 8; bits == 0 && chunk < highSize; chunk += 8)
+        bits = word(highs, highSize, chunk);
+    if (bits != 0 || previous != qint64(last))
+        return fail();
+    return true;
 }
 
-Ids decode(QByteArrayView bytes)
+namespace {
+
+constexpr qsizetype kSealBytes = 8;
+
+// A 64-bit checksum of the key and the bytes, eight bytes a step.
+quint64 checksum(quint64 key, QByteArrayView bytes)
 {
-    Ids ids;
-    decode(bytes, ids);
-    return ids;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype size = bytes.size();
+    quint64 h = 0x243F6A8885A308D3ull ^ (key * 0x9E3779B97F4A7C15ull) ^ quint64(size);
+    const auto mix = [&h](quint64 value) {
+        h ^= value;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    };
+    for (qsizetype offset = 0; offset < size; offset += 8)
+        mix(word(p, size, offset));
+    h ^= h >> 30;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+QByteArray seal(quint64 key, const QByteArray &list)
+{
+    QByteArray bytes(kSealBytes, Qt::Uninitialized);
+    const quint64 sum = checksum(key, list);
+    for (int i = 0; i < kSealBytes; ++i)
+        bytes[i] = char(sum >> (8 * i));
+    return bytes + list;
+}
+
+bool unseal(quint64 key, QByteArrayView bytes, QByteArrayView &list)
+{
+    if (bytes.size() < kSealBytes)
+        return false;
+    list = bytes.sliced(kSealBytes);
+    return word(reinterpret_cast<const unsigned char *>(bytes.data()), kSealBytes, 0) == checksum(key, list);
 }
 
 Ids intersection(const Ids &a, const Ids &b)

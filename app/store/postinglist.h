@@ -34,10 +34,20 @@ private:
 };
 
 QByteArray encode(const Ids &ids);
-void decode(QByteArrayView bytes, Ids &ids);
-Ids decode(QByteArrayView bytes);
+// False when the bytes are not a list as encode() writes it (its size, the
+// count of ids, their order and range all agree), with ids then empty: a
+// damaged list is never read as some other list.
+[[nodiscard]] bool decode(QByteArrayView bytes, Ids &ids);
 // The number of ids, read from the front without unpacking the rest.
 qint64 count(QByteArrayView bytes);
+
+// A list as stored under its key: a checksum of key and list before the
+// list, so that bytes written over a list, cut short, or copied from another
+// key's list are told from it.
+QByteArray seal(quint64 key, const QByteArray &list);
+// The list inside sealed bytes, or false when they do not carry one for
+// this key.
+[[nodiscard]] bool unseal(quint64 key, QByteArrayView bytes, QByteArrayView &list);
 
 // Sorted-set operations on sorted lists; the first list is returned as it
 // is (no copy) when the second one changes nothing.

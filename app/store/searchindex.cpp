@@ -20,12 +20,19 @@ using PostingList::Ids;
 
 // Written into the catalogue with the index; a catalogue whose index carries
 // another text is indexed anew. It names everything that shapes the lists.
-const QString kVersion = QStringLiteral("3 elias-fano pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list");
+const QString kVersion
+    = QStringLiteral("5 elias-fano sealed pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list rowid guarded lengths 8");
 const QString kVersionName = QStringLiteral("search_index");
+// What the guards write in the version's place when another program changes
+// or deletes a list: the index is built anew when the catalogue is next
+// opened, and LIKE answers until then.
+const QString kDamaged = QStringLiteral("damaged");
+// The schema's version number when the index was written. Dropping a
+// trigger changes it: a program that drops the triggers, writes rows and
+// puts the triggers back leaves lists that miss its writes, and a changed
+// number tells of it at no cost.
+const QString kSchemaName = QStringLiteral("search_schema");
 
-// A pair found in at least this many rows has a list of its own; rarer
-// pairs share one of the column's hashed lists, whose rows LIKE confirms.
-constexpr quint32 kOwnPairRows = 256;
 // A log of more changed rows than this is folded into the lists by
 // maintain(); more than the rebuild limit are cheaper to index anew, as are
 // deleted rows past an eighth of the table (opening the catalogue does that).
@@ -98,8 +105,9 @@ QString nameOf(const ColumnPlace &column)
 
 // List keys: the column, the kind of list, and what it is the list of.
 // Gone: the rows deleted since the lists were written, which the lists still
-// hold; one list per source, under its first column.
-enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5, Gone = 6 };
+// hold; one list per source, under its first column. Length: the text values
+// of at least so many characters.
+enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5, Gone = 6, Length = 7 };
 
 quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload = 0)
 {
@@ -123,6 +131,16 @@ quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return listKey(column, Kind::Bucket, h % column.buckets);
+}
+
+// Text values have a length list for each count of characters from none to
+// this many: a search of only wildcards ("%", "_", "_%_") matches the values
+// with at least as many characters as it has "_".
+constexpr qsizetype kLongestLength = 8;
+
+quint64 lengthKey(const ColumnPlace &column, qsizetype length)
+{
+    return listKey(column, Kind::Length, quint64(std::min(length, kLongestLength)));
 }
 
 quint64 goneKey(const Source &source)
@@ -188,7 +206,9 @@ template<typename OwnList> std::vector<quint64> keysOf(const ColumnPlace &column
         return {listKey(column, Kind::Null)};
     if (value.kind == Value::Kind::Other)
         return {listKey(column, Kind::Other)};
-    keys.reserve(value.chars.size() * 2);
+    keys.reserve(value.chars.size() * 2 + kLongestLength + 1);
+    for (qsizetype length = 0; length <= std::min(qsizetype(value.chars.size()), kLongestLength); ++length)
+        keys.push_back(lengthKey(column, length));
     for (std::size_t i = 0; i < value.chars.size(); ++i) {
         keys.push_back(characterKey(column, value.chars[i]));
         if (i + 1 < value.chars.size() && paired(value.chars[i], value.chars[i + 1])) {
@@ -289,9 +309,23 @@ const QStringList &triggerNames()
             for (const char *when : {"before_insert", "insert", "before_update", "update", "delete"})
                 list << QStringLiteral("search_%1_%2").arg(QString::fromLatin1(source->table), QString::fromLatin1(when));
         }
+        list << QStringLiteral("search_lists_update") << QStringLiteral("search_lists_delete");
         return list;
     }();
     return names;
+}
+
+// The index writes its lists only by INSERT OR REPLACE (which fires no
+// delete trigger) and never deletes one but with its table: a list updated
+// or deleted is another program's doing, and marks the index for building
+// anew. Bytes written over a list in other ways fail its seal when read.
+QString guards()
+{
+    const QString mark
+        = QStringLiteral("INSERT OR REPLACE INTO catalogue_info (name, value) VALUES ('%1', '%2');").arg(kVersionName, kDamaged);
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS search_lists_update AFTER UPDATE ON search_lists BEGIN %1 END;"
+                          "CREATE TRIGGER IF NOT EXISTS search_lists_delete AFTER DELETE ON search_lists BEGIN %1 END;")
+        .arg(mark);
 }
 
 // The triggers that log a source's changed rows. A row is logged once until
@@ -322,17 +356,19 @@ QString triggersOf(const Source &source)
     const QString logExisting = logRow
         + QStringLiteral("SELECT %1, rowid, 1, %2 FROM %3 WHERE rowid = NEW.rowid;")
               .arg(number, columns.join(QStringLiteral(", ")), table);
-    QStringList watched {QStringLiteral("id")};
+    // A row id changes under any of its names.
+    const QStringList rowIds {QStringLiteral("id"), QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+    QStringList watched = rowIds;
     for (int i = 0; i < source.columnCount; ++i)
         watched << quoted(source.columns.at(std::size_t(i)));
     const QString prefix = QStringLiteral("search_") + QString::fromLatin1(source.table) + QLatin1Char('_');
     return QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1before_insert BEFORE INSERT ON %2 BEGIN %3 END;"
                           "CREATE TRIGGER IF NOT EXISTS %1insert AFTER INSERT ON %2 BEGIN %4 END;"
-                          "CREATE TRIGGER IF NOT EXISTS %1before_update BEFORE UPDATE OF id ON %2 "
+                          "CREATE TRIGGER IF NOT EXISTS %1before_update BEFORE UPDATE OF %7 ON %2 "
                           "WHEN NEW.rowid IS NOT OLD.rowid BEGIN %3 END;"
                           "CREATE TRIGGER IF NOT EXISTS %1update AFTER UPDATE OF %5 ON %2 BEGIN %6 %4 END;"
                           "CREATE TRIGGER IF NOT EXISTS %1delete AFTER DELETE ON %2 BEGIN %6 END;")
-        .arg(prefix, table, logExisting, logNew, watched.join(QStringLiteral(", ")), logOld);
+        .arg(prefix, table, logExisting, logNew, watched.join(QStringLiteral(", ")), logOld, rowIds.join(QStringLiteral(", ")));
 }
 
 void createTables(sqlite::Database &db)
@@ -344,12 +380,59 @@ void createTables(sqlite::Database &db)
                               "CREATE INDEX IF NOT EXISTS search_log_present ON search_log (gone, source, row);"));
     for (const Source *source : kSources)
         db.execute(triggersOf(*source));
+    db.execute(guards());
+}
+
+qint64 schemaVersion(sqlite::Database &db)
+{
+    auto statement = db.prepare(QStringLiteral("PRAGMA schema_version"));
+    return statement.step() ? statement.integer(0) : -1;
+}
+
+// Writes the version and the schema's number last, once the schema is as
+// the index leaves it.
+void markCurrent(sqlite::Database &db)
+{
+    Catalogue::setInfo(db, kVersionName, kVersion);
+    Catalogue::setInfo(db, kSchemaName, QString::number(schemaVersion(db)));
+}
+
+// The connections that read a damaged list: their searches go to LIKE, and
+// their next write marks the index for building anew.
+QSet<quint64> &damagedConnections()
+{
+    static QSet<quint64> connections;
+    return connections;
+}
+
+bool foundDamaged(sqlite::Database &db)
+{
+    return damagedConnections().contains(db.serial());
+}
+
+void markDamaged(sqlite::Database &db)
+{
+    damagedConnections().insert(db.serial());
 }
 
 qint64 scalar(sqlite::Database &db, const QString &sql)
 {
     auto statement = db.prepare(sql);
     return statement.step() ? statement.integer(0) : 0;
+}
+
+// Raised inside this file when a stored list is not what the index wrote:
+// the search then answers with LIKE and the index is built anew.
+struct Damaged
+{
+};
+
+Ids decoded(const QByteArray &list)
+{
+    Ids ids;
+    if (!PostingList::decode(list, ids))
+        throw Damaged();
+    return ids;
 }
 
 // Reads the index's lists and confirms rows with LIKE, within one read of
@@ -363,13 +446,22 @@ public:
     {
     }
 
+    // The list stored under the key, an empty one where there is none.
+    // Bytes that do not carry the key's list raise Damaged.
     QByteArray bytes(quint64 key)
     {
         m_list.reset();
         m_list.bind(1, qint64(key));
-        QByteArray bytes = m_list.step() ? m_list.blob(0).toByteArray() : QByteArray();
+        if (!m_list.step()) {
+            m_list.reset();
+            return PostingList::encode({});
+        }
+        const QByteArray stored = m_list.blob(0).toByteArray();
         m_list.reset();
-        return bytes;
+        QByteArrayView list;
+        if (!PostingList::unseal(key, stored, list))
+            throw Damaged();
+        return list.toByteArray();
     }
 
     bool has(quint64 key)
@@ -381,7 +473,7 @@ public:
         return found;
     }
 
-    Ids ids(quint64 key) { return PostingList::decode(bytes(key)); }
+    Ids ids(quint64 key) { return decoded(bytes(key)); }
 
     // The rows of a source changed since the lists were written and still
     // there (or back): LIKE answers for them.
@@ -427,23 +519,27 @@ public:
             QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tableOf(column)));
         if (!ends.step() || ends.isNull(0) || (inRange(ends.integer(0)) && inRange(ends.integer(1))))
             return {};
-        auto statement = m_db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE (rowid < 1 OR rowid > %2) AND %3 ORDER BY rowid")
-                                          .arg(tableOf(column))
-                                          .arg(PostingList::kMaxId)
-                                          .arg(condition.arg(nameOf(column))));
-        if (pattern.isValid())
-            statement.bind(2, pattern);
+        // Each range on its own, below the lists' ids and above them: SQLite
+        // scans the whole table for the two joined by OR.
         Ids rows;
-        while (statement.step())
-            rows.push_back(statement.integer(0));
+        for (const QString &range : {QStringLiteral("rowid < 1"), QStringLiteral("rowid > %1").arg(PostingList::kMaxId)}) {
+            auto statement = m_db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 AND %3 ORDER BY rowid")
+                                              .arg(tableOf(column), range, condition.arg(nameOf(column))));
+            if (pattern.isValid())
+                statement.bind(2, pattern);
+            while (statement.step())
+                rows.push_back(statement.integer(0));
+        }
         return rows;
     }
 
-    Ids scan(const ColumnPlace &column, const QVariant &pattern)
+    // Every row for which the condition holds, read from the table.
+    Ids scan(const ColumnPlace &column, const QString &condition, const QVariant &pattern)
     {
         auto statement = m_db.prepare(
-            QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIKE ?1 ORDER BY rowid").arg(tableOf(column), nameOf(column)));
-        statement.bind(1, pattern);
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(tableOf(column), condition.arg(nameOf(column))));
+        if (pattern.isValid())
+            statement.bind(2, pattern);
         Ids rows;
         while (statement.step())
             rows.push_back(statement.integer(0));
@@ -510,9 +606,9 @@ Ids intersectLists(Reader &reader, std::vector<quint64> keys)
     Ids rows;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (i == 0) {
-            rows = PostingList::decode(lists[i]);
+            rows = decoded(lists[i]);
         } else {
-            rows = PostingList::intersection(rows, PostingList::decode(lists[i]));
+            rows = PostingList::intersection(rows, decoded(lists[i]));
         }
         if (rows.empty())
             break;
@@ -545,15 +641,11 @@ void writeLists(sqlite::Database &db, Builders &builders)
     for (const quint64 key : keys) {
         insert.reset();
         insert.bind(1, qint64(key));
-        insert.bind(2, QVariant(builders[key].finish()));
+        insert.bind(2, QVariant(PostingList::seal(key, builders[key].finish())));
         insert.step();
     }
     builders.clear();
 }
-
-// The lists are built in as many passes over the rows as it takes to hold
-// about this many ids at a time: a whole corpus has tens of millions.
-constexpr qint64 kIdsPerPass = 16'000'000;
 
 int partOf(quint64 key, int parts)
 {
@@ -562,7 +654,8 @@ int partOf(quint64 key, int parts)
 
 // Indexes one source: counts the rows each pair is found in, then fills the
 // lists, a share of them per pass.
-void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint64 total, const Progress &progress)
+void buildSource(
+    sqlite::Database &db, const Source &source, qint64 &done, qint64 total, const Progress &progress, const BuildSizes &sizes)
 {
     const qint64 rowCount = scalar(db, QStringLiteral("SELECT count(*) FROM ") + quoted(source.table));
     const qint64 start = done;
@@ -585,7 +678,7 @@ void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint6
             for (int slot = 0; slot < source.columnCount; ++slot) {
                 const Value value = readValue(rows, slot + 1);
                 appendPairs(place(source, slot), value, pairs);
-                ids += qint64(value.chars.size()) + 1;
+                ids += qint64(value.chars.size()) + 1 + kLongestLength;
             }
             for (const quint64 pair : pairs)
                 counter.add(pair);
@@ -593,13 +686,14 @@ void buildSource(sqlite::Database &db, const Source &source, qint64 &done, qint6
     }
     QSet<quint64> ownLists;
     counter.forEach([&](quint64 key, quint32 count) {
-        if (count >= kOwnPairRows)
+        if (count >= sizes.ownPairRows)
             ownLists.insert(key);
     });
     counter = KeyCounter();
 
     const auto ownList = [&](quint64 pair) { return ownLists.contains(pair); };
-    const int parts = int(std::max<qint64>(1, (ids + kIdsPerPass - 1) / kIdsPerPass));
+    const qint64 perPass = std::max<qint64>(1, sizes.idsPerPass);
+    const int parts = int(std::max<qint64>(1, (ids + perPass - 1) / perPass));
     for (int part = 0; part < parts; ++part) {
         Builders builders;
         auto rows = db.prepare(rowsOf(source));
@@ -678,28 +772,23 @@ void foldSource(sqlite::Database &db, const Source &source)
     current.reset();
     log.reset();
 
+    // A list left empty stays, empty: the index never deletes a list, so a
+    // deleted one tells of another program (see guards()).
     auto write = db.prepare(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) VALUES (?, ?)"));
-    auto remove = db.prepare(QStringLiteral("DELETE FROM search_lists WHERE id = ?"));
+    const auto store = [&write](quint64 key, const Ids &rows) {
+        write.reset();
+        write.bind(1, qint64(key));
+        write.bind(2, QVariant(PostingList::seal(key, PostingList::encode(rows))));
+        write.step();
+    };
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         // The log is walked in row order, so both lists are sorted.
-        const Ids rows
-            = PostingList::sortedUnion(PostingList::difference(reader.ids(it.key()), it.value().first), it.value().second);
-        sqlite::Statement &statement = rows.empty() ? remove : write;
-        statement.reset();
-        statement.bind(1, qint64(it.key()));
-        if (!rows.empty())
-            statement.bind(2, QVariant(PostingList::encode(rows)));
-        statement.step();
+        store(it.key(),
+            PostingList::sortedUnion(PostingList::difference(reader.ids(it.key()), it.value().first), it.value().second));
     }
 
     // The gone list gains the rows deleted now and loses those written again.
-    Ids goneList = PostingList::sortedUnion(PostingList::difference(reader.ids(goneKey(source)), folded), gone);
-    sqlite::Statement &statement = goneList.empty() ? remove : write;
-    statement.reset();
-    statement.bind(1, qint64(goneKey(source)));
-    if (!goneList.empty())
-        statement.bind(2, QVariant(PostingList::encode(goneList)));
-    statement.step();
+    store(goneKey(source), PostingList::sortedUnion(PostingList::difference(reader.ids(goneKey(source)), folded), gone));
 
     const auto eachRow = [&](const QString &sql, const Ids &rows) {
         auto statement = db.prepare(sql);
@@ -712,6 +801,40 @@ void foldSource(sqlite::Database &db, const Source &source)
     };
     eachRow(QStringLiteral("DELETE FROM search_log WHERE source = ? AND row = ?"), folded);
     eachRow(QStringLiteral("UPDATE search_log SET gone = 1 WHERE source = ? AND row = ?"), gone);
+}
+
+// The search's answer from the lists, with LIKE's for the rows they cannot
+// tell. Raises Damaged when a list it reads is.
+Ids searchLists(sqlite::Database &db, Reader &reader, const ColumnPlace &column, const std::vector<std::vector<Char>> &runs,
+    const Like::LikePattern &like, const QVariant &pattern)
+{
+    RunLists lists;
+    if (runs.empty()) {
+        // Only wildcards: the text values with at least as many characters
+        // as the pattern has "_", exactly so up to the longest length list.
+        qsizetype any = 0;
+        for (const Like::LikePattern::Piece &piece : like.pieces())
+            any += qsizetype(piece.size());
+        lists.keys.push_back(lengthKey(column, any));
+        lists.exact = any <= kLongestLength;
+    }
+    for (const std::vector<Char> &run : runs)
+        addRun(reader, column, run, lists);
+    const bool exact = lists.exact && (runs.empty() || (runs.size() == 1 && like.isSubstring()));
+
+    // The lists' answer for the rows whose entries stand; LIKE's for the
+    // changed rows that are there.
+    const Ids present = reader.present(*column.source);
+    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), reader.masked(*column.source, present));
+    Ids toConfirm = PostingList::sortedUnion(present, reader.ids(listKey(column, Kind::Other)));
+    if (!exact)
+        toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
+    if (qint64(toConfirm.size()) > confirmLimit(db, column))
+        return reader.scan(column, kLikeCondition, pattern);
+    Ids found = reader.confirm(column, toConfirm, kLikeCondition, pattern);
+    if (exact)
+        found = PostingList::sortedUnion(std::move(listed), found);
+    return PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kLikeCondition, pattern));
 }
 
 qint64 presentInLog(sqlite::Database &db)
@@ -733,14 +856,15 @@ bool logTooLong(sqlite::Database &db)
 void create(sqlite::Database &db)
 {
     createTables(db);
-    Catalogue::setInfo(db, kVersionName, kVersion);
+    markCurrent(db);
 }
 
 bool isCurrent(sqlite::Database &db)
 {
     auto tables = db.prepare(
         QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('search_lists', 'search_log')"));
-    if (!tables.step() || tables.integer(0) != 2 || Catalogue::info(db, kVersionName) != kVersion)
+    if (!tables.step() || tables.integer(0) != 2 || Catalogue::info(db, kVersionName) != kVersion || foundDamaged(db)
+        || Catalogue::info(db, kSchemaName) != QString::number(schemaVersion(db)))
         return false;
     auto triggers = db.prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger'"));
     QStringList present;
@@ -775,7 +899,12 @@ bool canIndex(sqlite::Database &db)
     return true;
 }
 
-void build(sqlite::Database &db, const Progress &progress)
+QString formatVersion()
+{
+    return kVersion;
+}
+
+void build(sqlite::Database &db, const Progress &progress, const BuildSizes &sizes)
 {
     sqlite::WriteBlock block(db);
     // Tables and triggers anew, as this version makes them.
@@ -788,9 +917,10 @@ void build(sqlite::Database &db, const Progress &progress)
     if (progress)
         progress(done, total);
     for (const Source *source : kSources)
-        buildSource(db, *source, done, total, progress);
-    Catalogue::setInfo(db, kVersionName, kVersion);
+        buildSource(db, *source, done, total, progress, sizes);
+    markCurrent(db);
     block.commit();
+    damagedConnections().remove(db.serial());
     if (progress)
         progress(total, total);
 }
@@ -821,7 +951,13 @@ void prepare(sqlite::Database &db, const Progress &progress)
 
 void maintain(sqlite::Database &db)
 {
-    if (db.isReadOnly() || !isCurrent(db))
+    if (db.isReadOnly())
+        return;
+    if (foundDamaged(db) && Catalogue::info(db, kVersionName) == kVersion) {
+        Catalogue::setInfo(db, kVersionName, kDamaged);
+        return;
+    }
+    if (!isCurrent(db))
         return;
     const qint64 logged = presentInLog(db);
     if (logged <= kLogLimit)
@@ -830,10 +966,16 @@ void maintain(sqlite::Database &db)
         build(db);
         return;
     }
-    sqlite::WriteBlock block(db);
-    for (const Source *source : kSources)
-        foldSource(db, *source);
-    block.commit();
+    try {
+        sqlite::WriteBlock block(db);
+        for (const Source *source : kSources)
+            foldSource(db, *source);
+        block.commit();
+    } catch (const Damaged &) {
+        // The fold is undone; the index is built anew at the next opening.
+        markDamaged(db);
+        Catalogue::setInfo(db, kVersionName, kDamaged);
+    }
 }
 
 Ids search(sqlite::Database &db, Column which, const QString &text)
@@ -848,33 +990,18 @@ Ids search(sqlite::Database &db, Column which, const QString &text)
     sqlite::Savepoint read(db);
     Reader reader(db);
     Ids found;
-    // A pattern without characters (only "%" and "_"), or one too long for
-    // LIKE to accept, is LIKE's to answer, errors included.
-    if (runs.empty() || utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
-        found = reader.scan(column, pattern);
+    // A pattern too long for LIKE to accept is LIKE's to answer, errors
+    // included; so is every search once a damaged list was found.
+    if (utf8.size() > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1) || foundDamaged(db)) {
+        found = reader.scan(column, kLikeCondition, pattern);
         read.release();
         return found;
     }
-
-    RunLists lists;
-    for (const std::vector<Char> &run : runs)
-        addRun(reader, column, run, lists);
-    const bool exact = lists.exact && runs.size() == 1 && like.isSubstring();
-
-    // The lists' answer for the rows whose entries stand; LIKE's for the
-    // changed rows that are there.
-    const Ids present = reader.present(*column.source);
-    Ids listed = PostingList::difference(intersectLists(reader, lists.keys), reader.masked(*column.source, present));
-    Ids toConfirm = PostingList::sortedUnion(present, reader.ids(listKey(column, Kind::Other)));
-    if (!exact)
-        toConfirm = PostingList::sortedUnion(std::move(toConfirm), listed);
-    if (qint64(toConfirm.size()) > confirmLimit(db, column)) {
-        found = reader.scan(column, pattern);
-    } else {
-        found = reader.confirm(column, toConfirm, kLikeCondition, pattern);
-        if (exact)
-            found = PostingList::sortedUnion(std::move(listed), found);
-        found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kLikeCondition, pattern));
+    try {
+        found = searchLists(db, reader, column, runs, like, pattern);
+    } catch (const Damaged &) {
+        markDamaged(db);
+        found = reader.scan(column, kLikeCondition, pattern);
     }
     read.release();
     return found;
@@ -885,10 +1012,18 @@ Ids poemsWithoutTitle(sqlite::Database &db)
     const ColumnPlace &column = place(Column::Title);
     sqlite::Savepoint read(db);
     Reader reader(db);
-    const Ids present = reader.present(*column.source);
-    Ids found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), reader.masked(*column.source, present));
-    found = PostingList::sortedUnion(std::move(found), reader.confirm(column, present, kNullCondition, {}));
-    found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
+    Ids found;
+    try {
+        if (foundDamaged(db))
+            throw Damaged();
+        const Ids present = reader.present(*column.source);
+        found = PostingList::difference(reader.ids(listKey(column, Kind::Null)), reader.masked(*column.source, present));
+        found = PostingList::sortedUnion(std::move(found), reader.confirm(column, present, kNullCondition, {}));
+        found = PostingList::sortedUnion(std::move(found), reader.outOfRange(column, kNullCondition, {}));
+    } catch (const Damaged &) {
+        markDamaged(db);
+        found = reader.scan(column, kNullCondition, {});
+    }
     read.release();
     return found;
 }

@@ -14,7 +14,8 @@
 // It lives in the catalogue beside the tables it covers:
 //   search_lists  one row per list: the rows holding a character, a pair of
 //                 characters (pairs found in few rows share a hashed list),
-//                 a value that is NULL or not text; ids packed (PostingList)
+//                 a value that is NULL or not text, a text of at least so
+//                 many characters; ids packed (PostingList)
 //   search_log    rows changed since the lists were written, with the values
 //                 the lists still hold for them
 // Triggers on the poem and author tables write search_log in the same
@@ -23,12 +24,24 @@
 // rows not in the log and asks LIKE about the logged ones; maintain() folds a
 // long log back into the lists.
 //
+// Any program may write the catalogue, so the index checks that it still
+// stands: its triggers follow a change of row id under any of its names; a
+// changed schema (a program that dropped the triggers and wrote rows without
+// them) or a list updated or deleted by another program makes it not
+// current; and each list is sealed with a checksum of its key, so bytes
+// written over it are found when it is read. A search that finds a damaged
+// list answers with LIKE, as do all later ones of that connection, whose
+// next write marks the index to be built anew when the catalogue is next
+// opened (prepare()).
+//
 // A search returns exactly the rows, in the order, of
 //   SELECT rowid FROM table WHERE column LIKE '%' || text || '%' ORDER BY rowid
 // An answer read straight from the lists (a one-character search, a
-// two-character one whose pair has its own list) is exact by construction;
-// every other candidate from the lists is confirmed by SQLite's own LIKE on
-// that row, and a pattern the lists cannot narrow (only "%" and "_") is a
+// two-character one whose pair has its own list, a text of only "%" and up
+// to eight "_", which matches the text values of at least as many characters
+// as LIKE counts them) is exact by construction; every other candidate from
+// the lists is confirmed by SQLite's own LIKE on that row, as is every value
+// that is not text, and a search that would ask about too many rows is a
 // plain LIKE scan.
 namespace SearchIndex {
 
@@ -42,14 +55,37 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 void create(sqlite::Database &db);
 
 // True when the catalogue carries a complete index of this version with its
-// triggers, so search() may be used.
+// triggers, written under the schema as it is, and no damaged list was read
+// through this connection, so search() may be used. Reads a few rows of the
+// schema and of catalogue_info: cheap whatever the catalogue's size.
 bool isCurrent(sqlite::Database &db);
 
 // True when the tables allow an index: their ids are SQLite's row ids.
 bool canIndex(sqlite::Database &db);
 
+// The sizes that shape a build. The defaults are part of the index's format
+// version; tests pass smaller ones so that a small catalogue takes the paths
+// only the whole corpus takes otherwise.
+struct BuildSizes
+{
+    // A pair found in at least this many rows has a list of its own; rarer
+    // pairs share one of the column's hashed lists, whose rows LIKE confirms.
+    // A search asks which pairs have their own list, so any value answers
+    // alike.
+    quint32 ownPairRows = 256;
+    // The lists are built in as many passes over the rows as it takes to
+    // hold about this many ids at a time: a whole corpus has tens of
+    // millions. The lists come out the same however many passes it takes.
+    qint64 idsPerPass = 16'000'000;
+};
+
+// The text the catalogue records with an index of this format. It changes
+// whenever the lists would come out otherwise: their keys, hashes, sizes or
+// encoding.
+QString formatVersion();
+
 // Writes the index anew from the tables, in one transaction.
-void build(sqlite::Database &db, const Progress &progress = {});
+void build(sqlite::Database &db, const Progress &progress = {}, const BuildSizes &sizes = {});
 
 // Removes the index, its log and its triggers: the catalogue as a version
 // without it wrote it. A bulk load runs without them and builds at the end.

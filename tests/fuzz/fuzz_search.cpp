@@ -42,7 +42,9 @@ sqlite::Database &catalogue()
                              " ('3', 12345, 3.5, X'E69C88'),"
                              " ('2', '明月几时有', '明月几时有？把酒问青天。　\t', '');");
         db.execute(rows);
-        SearchIndex::build(db);
+        // Sizes far below the format's, so that these few rows have pairs
+        // with lists of their own and are built in several passes.
+        SearchIndex::build(db, {}, SearchIndex::BuildSizes {.ownPairRows = 2, .idsPerPass = 64});
         // Written after the lists: answered through the log.
         db.execute(
             QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '春晓', '春眠不觉晓，处处闻啼鸟。', '月');"

@@ -2,18 +2,21 @@
 #include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
 #include "store/likepattern.h"
 #include "store/postinglist.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <sqlite3.h>
 
 using SearchIndex::Column;
 
@@ -131,6 +134,56 @@ const QStringList &edgeTexts()
     return texts;
 }
 
+// The index's format, pinned: the version a catalogue records with its
+// index, and a digest of the lists the golden catalogue gets. A change to the
+// list keys, the hashes, the sizes that shape the lists or their encoding
+// changes the digest, and must come with a new version (in searchindex.cpp),
+// so that catalogues indexed before are indexed anew.
+const QString kGoldenVersion
+    = QStringLiteral("5 elias-fano sealed pairs 256 buckets 4096 8192 1024 1024 separators 1 gone list rowid guarded lengths 8");
+const QByteArray kGoldenDigest = "752ebefa3e1c3c8373d4628ea9b63384088ade5f2d104ee05e9bd4000dd7d247";
+
+// A fixed small catalogue: three authors, 320 poems whose texts are drawn
+// by arithmetic from a few characters (every one begins with a pair, so that
+// pair has a list of its own at the default size), and the values that are
+// not plain text.
+void writeGoldenCatalogue(const QString &path)
+{
+    auto db = Catalogue::create(path);
+    sqlite::Transaction transaction(*db);
+    CatalogueWriter writer(*db);
+    const QString era = writer.addEra(QStringLiteral("唐"));
+    const QStringList authors = {writer.addAuthor(QStringLiteral("李白"), era), writer.addAuthor(QStringLiteral("杜甫"), era),
+        writer.addAuthor(QStringLiteral("Su Shi"), era)};
+    const QString alphabet = QStringLiteral("春江花月夜山水风云雨雪，。aB1");
+    for (int poem = 0; poem < 320; ++poem) {
+        QString text = QStringLiteral("明月");
+        for (int i = 0; i < 4 + poem % 23; ++i)
+            text += alphabet.at((poem * 7 + i * i * 13 + i) % alphabet.size());
+        const QString title = alphabet.mid(poem % 9, 1 + poem % 5);
+        writer.addPoem(authors.at(poem % 3), title, text, poem % 4 == 0 ? QString() : text.right(poem % 6));
+    }
+    db->execute(
+        QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', NULL, 12345, 3.5);"
+                       "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', X'E69C88', CAST(X'F888808080E69C88' AS TEXT));"
+                       "INSERT INTO shici (zzid, Title, Text, js) VALUES ('2', CAST(X'41004243' AS TEXT), '𠀀月𠀀', NULL);"
+                       "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"));
+    transaction.commit();
+}
+
+// A digest of every list, key and bytes, in key order.
+QByteArray listsDigest(sqlite::Database &db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    auto lists = db.prepare(QStringLiteral("SELECT id, ids FROM search_lists ORDER BY id"));
+    while (lists.step()) {
+        const QByteArray bytes = lists.blob(1).toByteArray();
+        hash.addData(QByteArray(QByteArray::number(lists.integer(0)) + ':' + QByteArray::number(bytes.size()) + ':'));
+        hash.addData(bytes);
+    }
+    return hash.result().toHex();
+}
+
 } // namespace
 
 class TestSearchIndex : public QObject
@@ -144,6 +197,9 @@ private slots:
 
     void listsReadBackWhatWasWritten_data();
     void listsReadBackWhatWasWritten();
+    void damagedListsAreRefused();
+    void formatIsPinnedToItsVersion_data();
+    void formatIsPinnedToItsVersion();
     void charactersAreReadAsLikeReadsThem_data();
     void charactersAreReadAsLikeReadsThem();
     void answersAsLikeForRandomTexts();
@@ -155,6 +211,10 @@ private slots:
     void catalogueWithoutIndexIsIndexedOnOpen_data();
     void catalogueWithoutIndexIsIndexedOnOpen();
     void readOnlyCatalogueWithoutIndexSearchesWithLike();
+    void wildcardsAloneAnswerAsLikeWithoutAScan_data();
+    void wildcardsAloneAnswerAsLikeWithoutAScan();
+    void damagedOrStaleIndexNeverAnswersUnlikeLike_data();
+    void damagedOrStaleIndexNeverAnswersUnlikeLike();
     void traditionalTextFindsSimplifiedCatalogue_data();
     void traditionalTextFindsSimplifiedCatalogue();
 
@@ -195,7 +255,12 @@ void TestSearchIndex::initTestCase()
         "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (-5, '1', '负月', '月明', '');"
         "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (3000000000, '1', '大月', '明月', NULL);"
         "INSERT INTO zuozhe (zz, niandaiid) VALUES ('Li Bai', '1');"
-        "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"));
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"
+        // Empty and short values, and values about the longest length list.
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', 'a', 'ab');"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '月', '', NULL);"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '一二三四五六七', '一二三四五六七八', '一二三四五六七八九');"
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES ('', '1');"));
     SearchIndex::build(*db);
 }
 
@@ -262,7 +327,9 @@ void TestSearchIndex::listsReadBackWhatWasWritten()
     QFETCH(QList<qint64>, ids);
     const PostingList::Ids list(ids.begin(), ids.end());
     const QByteArray bytes = PostingList::encode(list);
-    QCOMPARE(PostingList::decode(bytes), list);
+    PostingList::Ids decoded;
+    QVERIFY(PostingList::decode(bytes, decoded));
+    QCOMPARE(decoded, list);
     QCOMPARE(PostingList::count(bytes), qint64(list.size()));
 
     PostingList::Builder builder;
@@ -273,6 +340,78 @@ void TestSearchIndex::listsReadBackWhatWasWritten()
     if (list.size() > 100) {
         const double bitsPerId = double(bytes.size()) * 8 / double(list.size());
         QVERIFY2(bitsPerId < 3.5 + std::log2(double(list.back()) / double(list.size())), qPrintable(QString::number(bitsPerId)));
+    }
+}
+
+void TestSearchIndex::damagedListsAreRefused()
+{
+    PostingList::Ids list;
+    for (qint64 id = 5; id < 40000; id += 1 + id % 97)
+        list << id;
+    const QByteArray bytes = PostingList::encode(list);
+    PostingList::Ids ids;
+    // Cut short, lengthened, or an empty value: never a list.
+    for (qsizetype size = 0; size < bytes.size(); ++size)
+        QVERIFY2(!PostingList::decode(bytes.first(size), ids) && ids.isEmpty(), qPrintable(QString::number(size)));
+    QVERIFY(!PostingList::decode(QByteArray(bytes).append(char(0)), ids));
+    QVERIFY(!PostingList::decode(QByteArray("\xFF\xFF\xFF\xFF\x0F").append(bytes), ids));
+
+    // Sealed: any bit changed, or the list of another key, is told.
+    const quint64 key = 0x123456789ull;
+    const QByteArray sealed = PostingList::seal(key, bytes);
+    QByteArrayView inside;
+    QVERIFY(PostingList::unseal(key, sealed, inside));
+    QCOMPARE(inside, QByteArrayView(bytes));
+    QVERIFY(!PostingList::unseal(key + 1, sealed, inside));
+    QVERIFY(!PostingList::unseal(key, sealed.first(sealed.size() - 1), inside));
+    for (qsizetype bit = 0; bit < sealed.size() * 8; ++bit) {
+        QByteArray flipped = sealed;
+        flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << (bit % 8)));
+        QVERIFY2(!PostingList::unseal(key, flipped, inside), qPrintable(QString::number(bit)));
+    }
+}
+
+void TestSearchIndex::formatIsPinnedToItsVersion_data()
+{
+    QTest::addColumn<quint32>("ownPairRows");
+    QTest::addColumn<qint64>("idsPerPass");
+    QTest::addColumn<bool>("golden"); // the lists are the format's own
+
+    const SearchIndex::BuildSizes sizes;
+    QTest::newRow("the format's sizes") << sizes.ownPairRows << sizes.idsPerPass << true;
+    QTest::newRow("a pass for every few rows") << sizes.ownPairRows << qint64(200) << true;
+    QTest::newRow("pairs in two rows have their own list") << quint32(2) << sizes.idsPerPass << false;
+    QTest::newRow("both") << quint32(2) << qint64(200) << false;
+}
+
+void TestSearchIndex::formatIsPinnedToItsVersion()
+{
+    QFETCH(quint32, ownPairRows);
+    QFETCH(qint64, idsPerPass);
+    QFETCH(bool, golden);
+
+    const QString path = m_work->filePath(QStringLiteral("golden.DLL"));
+    writeGoldenCatalogue(path);
+    CatalogueConnection = Catalogue::open(path);
+    SearchIndex::BuildSizes sizes;
+    sizes.ownPairRows = ownPairRows;
+    sizes.idsPerPass = idsPerPass;
+    SearchIndex::build(*CatalogueConnection, {}, sizes);
+    QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
+
+    QCOMPARE(SearchIndex::formatVersion(), kGoldenVersion);
+    const QByteArray digest = listsDigest(*CatalogueConnection);
+    if (golden)
+        QCOMPARE(digest, kGoldenDigest);
+    else
+        QVERIFY(digest != kGoldenDigest);
+
+    QStringList texts = edgeTexts();
+    texts << QStringLiteral("明月") << QStringLiteral("春江") << QStringLiteral("月夜") << QStringLiteral("江花月")
+          << QStringLiteral("aB") << QStringLiteral("b1") << QStringLiteral("Su");
+    for (const QString &text : std::as_const(texts)) {
+        const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
+        QVERIFY2(differs.isEmpty(), qPrintable(text + QStringLiteral(": ") + differs));
     }
 }
 
@@ -356,6 +495,17 @@ void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
         }
     }
 }
+
+// What another program may do to the index or behind its back.
+enum class Harm {
+    ListsEmptied,
+    ListsDeleted,
+    JunkOverLists,
+    HugeCounts,
+    ListsOfOtherKeys,
+    RowIdChanged,
+    TriggersDroppedAround,
+};
 
 enum class Write {
     AddPoem,
@@ -615,6 +765,195 @@ void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
     QList<CatalogueId> found;
     CatalogueStore::SearchPoems(SearchMode::Title, QStringLiteral("月"), found);
     QCOMPARE(PostingList::Ids(found.begin(), found.end()), likeRows(*m_db, Column::Title, QStringLiteral("月")));
+}
+
+void TestSearchIndex::wildcardsAloneAnswerAsLikeWithoutAScan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromLists"); // answered without reading every row
+
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("%") << QStringLiteral("%") << true;
+    QTest::newRow("%%") << QStringLiteral("%%") << true;
+    QTest::newRow("_") << QStringLiteral("_") << true;
+    QTest::newRow("__") << QStringLiteral("__") << true;
+    QTest::newRow("_%_") << QStringLiteral("_%_") << true;
+    QTest::newRow("%_%_%") << QStringLiteral("%_%_%") << true;
+    QTest::newRow("___") << QStringLiteral("___") << true;
+    QTest::newRow("seven _") << QString(7, QLatin1Char('_')) << true;
+    QTest::newRow("eight _") << QString(8, QLatin1Char('_')) << true;
+    QTest::newRow("eight _ between %") << QStringLiteral("__%__%__%__") << true;
+    // Past the longest length list: its rows asked one by one, or a scan.
+    QTest::newRow("nine _") << QString(9, QLatin1Char('_')) << false;
+    QTest::newRow("twelve _ and %") << QStringLiteral("______%______") << false;
+}
+
+void TestSearchIndex::wildcardsAloneAnswerAsLikeWithoutAScan()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fromLists);
+
+    // SQLite's virtual machine steps, counted a hundred at a time: a scan of
+    // a column takes several for each of the table's rows.
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        m_db->handle(), 100,
+        [](void *counter) {
+            ++*static_cast<qint64 *>(counter);
+            return 0;
+        },
+        &steps);
+    const auto stepsOf = [&](const auto &run) {
+        steps = 0;
+        run();
+        return steps;
+    };
+    for (const Column column : kColumns) {
+        PostingList::Ids found;
+        PostingList::Ids expected;
+        const qint64 indexSteps = stepsOf([&] { found = SearchIndex::search(*m_db, column, text); });
+        const qint64 likeSteps = stepsOf([&] { expected = likeRows(*m_db, column, text); });
+        QCOMPARE(found, expected);
+        if (fromLists) {
+            QVERIFY2(indexSteps * 5 < likeSteps,
+                qPrintable(QStringLiteral("%1: %2 steps, the scan %3").arg(columnName(column)).arg(indexSteps).arg(likeSteps)));
+        }
+    }
+    sqlite3_progress_handler(m_db->handle(), 0, nullptr, nullptr);
+    QVERIFY2(LikeReference::disagreement(*CatalogueConnection, text).isEmpty(), qPrintable(text));
+
+    // Rows another program changes, to and from empty, NULL, short and other
+    // values, are asked about until folded in; then the lists answer again.
+    m_db->execute(QStringLiteral("UPDATE shici SET Text = '' WHERE Text = 'a';"
+                                 "UPDATE shici SET Text = 'xy', js = '' WHERE Title = '月' AND js IS NULL;"
+                                 "UPDATE shici SET Title = NULL WHERE Title = '';"
+                                 "UPDATE shici SET js = 7 WHERE js = '一二三四五六七八九';"
+                                 "UPDATE shici SET Title = Title || '八九' WHERE Title = '一二三四五六七';"
+                                 "UPDATE zuozhe SET zz = 'a' WHERE zz = '';"
+                                 "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', NULL, '_');"));
+    const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after writes: ") + differs));
+    // The store's result sets let go of the file first.
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    SearchIndex::build(*m_db);
+    QVERIFY2(LikeReference::disagreement(*CatalogueConnection, text).isEmpty(), qPrintable(text));
+}
+
+void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike_data()
+{
+    QTest::addColumn<Harm>("harm");
+    QTest::addColumn<bool>("rebuilt"); // whether the next opening builds the index anew
+
+    QTest::newRow("lists emptied") << Harm::ListsEmptied << true;
+    QTest::newRow("lists deleted") << Harm::ListsDeleted << true;
+    QTest::newRow("junk written over the lists") << Harm::JunkOverLists << true;
+    QTest::newRow("a huge count before each list") << Harm::HugeCounts << true;
+    QTest::newRow("each list replaced by another key's") << Harm::ListsOfOtherKeys << true;
+    QTest::newRow("row ids changed") << Harm::RowIdChanged << false;
+    QTest::newRow("poems changed while the triggers were dropped") << Harm::TriggersDroppedAround << true;
+}
+
+void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
+{
+    QFETCH(Harm, harm);
+    QFETCH(bool, rebuilt);
+
+    // Another program (m_db) does the harm; the program's own connection
+    // opened the catalogue before.
+    switch (harm) {
+    case Harm::ListsEmptied:
+        m_db->execute(QStringLiteral("UPDATE search_lists SET ids = X''"));
+        break;
+    case Harm::ListsDeleted:
+        m_db->execute(QStringLiteral("DELETE FROM search_lists"));
+        break;
+    case Harm::JunkOverLists:
+        // Each list's bytes rotated by half its length.
+        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id,"
+                                     " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists"));
+        break;
+    case Harm::HugeCounts:
+        m_db->execute(
+            QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id, X'FFFFFFFF0F' || ids FROM search_lists"));
+        break;
+    case Harm::ListsOfOtherKeys:
+        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT a.id, coalesce((SELECT b.ids FROM"
+                                     " search_lists b WHERE b.id > a.id ORDER BY b.id LIMIT 1), a.ids) FROM search_lists a"));
+        break;
+    case Harm::RowIdChanged:
+        m_db->execute(QStringLiteral(
+            "UPDATE shici SET rowid = (SELECT max(rowid) + 1000 FROM shici) WHERE Title LIKE '%螽斯%';"
+            "UPDATE shici SET oid = (SELECT max(rowid) + 1000 FROM shici) WHERE Text LIKE '%床前明月光%';"
+            "UPDATE shici SET _rowid_ = (SELECT max(rowid) + 1000 FROM shici) WHERE Title LIKE '%关雎%';"
+            "UPDATE zuozhe SET rowid = (SELECT max(rowid) + 1000 FROM zuozhe) WHERE id = (SELECT max(id) FROM zuozhe WHERE zz"
+            " LIKE '%李%');"));
+        break;
+    case Harm::TriggersDroppedAround: {
+        QStringList triggers;
+        auto read = m_db->prepare(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"));
+        QStringList names;
+        while (read.step()) {
+            names << read.text(0);
+            triggers << read.text(1);
+        }
+        read.reset();
+        QVERIFY(!triggers.isEmpty());
+        for (const QString &name : std::as_const(names))
+            m_db->execute(QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+        m_db->execute(QStringLiteral("UPDATE shici SET Text = Text || '批量改' WHERE id % 8 = 0;"
+                                     "UPDATE zuozhe SET zz = zz || '批量改' WHERE id % 8 = 0;"));
+        for (const QString &trigger : std::as_const(triggers))
+            m_db->execute(trigger);
+        break;
+    }
+    }
+
+    const QStringList texts
+        = {QStringLiteral("月"), QStringLiteral("明月"), QStringLiteral("螽斯"), QStringLiteral("螽"), QStringLiteral("关雎"),
+            QStringLiteral("批量改"), QStringLiteral("床前明月光"), QStringLiteral("李"), QStringLiteral("白日依山_")};
+    // Every mode of the store's search lists what its LIKE queries list;
+    // where the index stands, each column's search answers as LIKE too.
+    const auto mismatch = [&]() -> QString {
+        for (const QString &text : texts) {
+            for (const SearchMode mode : kModes) {
+                const auto found = LikeReference::attempt<QList<CatalogueId>>(
+                    [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
+                const auto expected = LikeReference::attempt<QList<CatalogueId>>(
+                    [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, text, hits); });
+                if (!LikeReference::same(found, expected))
+                    return QStringLiteral("\"%1\" by mode %2: %3 hits, LIKE %4")
+                        .arg(text)
+                        .arg(int(mode))
+                        .arg(found.first.size())
+                        .arg(expected.first.size());
+            }
+            if (SearchIndex::isCurrent(*CatalogueConnection)) {
+                const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
+                if (!differs.isEmpty())
+                    return text + QStringLiteral(": ") + differs;
+            }
+        }
+        return {};
+    };
+    QString differs = mismatch();
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after the harm: ") + differs));
+    // The program's next write marks a damaged index for building anew.
+    CatalogueStore::AddPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸月"), QString());
+    differs = mismatch();
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after a write: ") + differs));
+
+    // The next opening builds it anew, with the progress it shows.
+    const QString path = m_db->path();
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    CatalogueConnection = Catalogue::open(path);
+    bool progressed = false;
+    SearchIndex::prepare(*CatalogueConnection, [&](qint64, qint64) { progressed = true; });
+    QCOMPARE(progressed, rebuilt);
+    QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
+    differs = mismatch();
+    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("opened again: ") + differs));
 }
 
 void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue_data()
