@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -896,8 +897,11 @@ void TestImporter::forceReplacesOnlyARegularFile()
     if (kind == u"fifo"_s) {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (kind == u"device"_s) {
-        // The null device's numbers: writing to it harms nothing.
-        QVERIFY2(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0, "cannot make a device node");
+        // The null device's numbers: writing to it harms nothing. Only root
+        // may make one.
+        if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0 && errno == EPERM)
+            QSKIP("making a device node takes root");
+        QVERIFY(QFileInfo(path).exists());
     } else if (kind == u"socket"_s) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
