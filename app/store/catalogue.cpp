@@ -205,6 +205,16 @@ std::unique_ptr<sqlite::Database> settleBeforeReplacing(const QString &path)
     const QString log = path + QStringLiteral("-wal");
     if (!isThere(journal) && !isThere(log))
         return nullptr;
+    if (!isThere(path)) {
+        // A journal whose file is gone restores nothing, and would be
+        // rolled into the new file.
+        for (const QString &left : QStringList {journal, log, path + QStringLiteral("-shm")}) {
+            if (isThere(left) && !QFile::remove(left))
+                throw DatabaseError(kCantOpen, QStringLiteral("cannot remove the journal of a file that is gone: ") + left,
+                    QStringLiteral("SQLite"));
+        }
+        return nullptr;
+    }
     auto db = std::make_unique<sqlite::Database>(path, sqlite::Database::Mode::ReadWrite, lockWaitMs());
     // Leaving write-ahead-log mode takes the log into the file and removes
     // it; it fails while another connection has the file open.

@@ -56,8 +56,9 @@ std::unique_ptr<sqlite::Database> open(const QString &path);
 // which rolls such a journal back into it (or takes its log in), and is then
 // locked exclusively, so that no one begins a new journal before the
 // replacement is in place; the returned connection holds that lock until it
-// goes. Null when there is no journal beside the file. A DatabaseError when
-// a journal stays: then nothing may replace the file.
+// goes. Null when there is no journal beside the file; the journal of a
+// file that is gone is removed. A DatabaseError when a journal stays: then
+// nothing may replace the file.
 std::unique_ptr<sqlite::Database> settleBeforeReplacing(const QString &path);
 
 // Creates a new, empty catalogue; the file must not exist yet.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -821,14 +822,17 @@ void TestImporter::forceLeavesNoJournalOfTheOldFile_data()
 {
     QTest::addColumn<QString>("mode"); // the old catalogue's journal mode
     QTest::addColumn<QString>("left"); // what the killed writer leaves beside it
-    QTest::newRow("rollback journal") << u"delete"_s << u"-journal"_s;
-    QTest::newRow("write-ahead log") << u"wal"_s << u"-wal"_s;
+    QTest::addColumn<bool>("fileGone"); // the old file is removed, its journal left
+    QTest::newRow("rollback journal") << u"delete"_s << u"-journal"_s << false;
+    QTest::newRow("write-ahead log") << u"wal"_s << u"-wal"_s << false;
+    QTest::newRow("journal of a removed file") << u"delete"_s << u"-journal"_s << true;
 }
 
 void TestImporter::forceLeavesNoJournalOfTheOldFile()
 {
     QFETCH(QString, mode);
     QFETCH(QString, left);
+    QFETCH(bool, fileGone);
     // The old catalogue, and a writer killed in the middle of a write to
     // it: its journal stays beside the file.
     QTemporaryDir out;
@@ -847,6 +851,8 @@ void TestImporter::forceLeavesNoJournalOfTheOldFile()
     writer.kill();
     QVERIFY(writer.waitForFinished());
     QVERIFY2(entries(out.path()).contains(u"Update.DLL"_s + left), qPrintable(entries(out.path()).join(u' ')));
+    if (fileGone)
+        QVERIFY(QFile::remove(path));
 
     // The tool replaces it with --force; the next open finds the new file
     // whole, and no journal of the old one beside it.
@@ -891,8 +897,11 @@ void TestImporter::forceReplacesOnlyARegularFile()
     if (kind == u"fifo"_s) {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (kind == u"device"_s) {
-        // The null device's numbers: writing to it harms nothing.
-        QVERIFY2(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0, "cannot make a device node");
+        // The null device's numbers: writing to it harms nothing. Only root
+        // may make one.
+        if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0 && errno == EPERM)
+            QSKIP("making a device node takes root");
+        QVERIFY(QFileInfo(path).exists());
     } else if (kind == u"socket"_s) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);

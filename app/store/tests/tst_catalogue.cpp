@@ -520,11 +520,12 @@ void TestCatalogue_::walCatalogueInAReadOnlyFolderSaysWhy()
     // Root may write any folder: the open runs as another user then.
     int pipe[2];
     QCOMPARE(::pipe(pipe), 0);
-    const pid_t child = ::getuid() == 0 ? ::fork() : 0;
+    const bool asAnotherUser = ::getuid() == 0;
+    const pid_t child = asAnotherUser ? ::fork() : 0;
     QVERIFY(child >= 0);
     if (child == 0) {
         QByteArray said = "opened";
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (asAnotherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             said = "cannot become another user";
         else {
             try {
@@ -533,8 +534,9 @@ void TestCatalogue_::walCatalogueInAReadOnlyFolderSaysWhy()
                 said = QByteArray::number(error.number()) + ' ' + error.description().toUtf8();
             }
         }
-        if (::write(pipe[1], said.constData(), size_t(said.size())) != said.size() || ::getuid() == 65534)
-            ::_exit(0);
+        const bool written = ::write(pipe[1], said.constData(), size_t(said.size())) == said.size();
+        if (asAnotherUser)
+            ::_exit(written ? 0 : 1);
     }
     ::close(pipe[1]);
     if (child > 0)

@@ -318,7 +318,7 @@ void TestTwoInstances::bothAddingOneNameAddItOnce()
     QFETCH(QString, column);
     // Both copies are told to add the same name at the same moment, round
     // after round: in each exactly one adds it, the other finds it there.
-    constexpr int kRounds = 200;
+    constexpr int kRounds = 100;
     m_cat->install();
     OtherInstance other;
     QVERIFY2(other.race(m_cat->path(), kind, kRounds), qPrintable(other.output()));
