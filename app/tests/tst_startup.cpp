@@ -2,6 +2,7 @@
 #include "app/moddata.h"
 #include "platform/formregistry.h"
 #include "store/catalogue.h"
+#include "store/cataloguestore.h"
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
 #include "support/fakeplatform.h"
@@ -48,6 +49,7 @@ private slots:
     void missingCatalogueEndsWithoutMainWindow();
     void notACatalogueEndsWithoutMainWindow();
     void goodCatalogueShowsMainWindow();
+    void olderCatalogueIsIndexedOnOpen_data();
     void olderCatalogueIsIndexedOnOpen();
     void indexingShowsItsProgress();
     void unloadAllFormsGoesNewestFirst();
@@ -148,19 +150,55 @@ void TestStartup::goodCatalogueShowsMainWindow()
     CatalogueConnection.reset();
 }
 
+enum class IndexLeft { Dropped, ListsDeleted, WrittenWithoutTriggers };
+
+void TestStartup::olderCatalogueIsIndexedOnOpen_data()
+{
+    QTest::addColumn<IndexLeft>("left");
+    QTest::newRow("as a version without the index left it") << IndexLeft::Dropped;
+    QTest::newRow("its lists deleted by another program") << IndexLeft::ListsDeleted;
+    QTest::newRow("a poem written while its triggers were dropped") << IndexLeft::WrittenWithoutTriggers;
+}
+
 void TestStartup::olderCatalogueIsIndexedOnOpen()
 {
+    QFETCH(IndexLeft, left);
     FakePlatformScope fake;
     TestCatalogue cat;
     const QString tang = cat.addEra(QStringLiteral("唐"));
     cat.addPoem(cat.addAuthor(QStringLiteral("李白"), tang), QStringLiteral("静夜思"), QStringLiteral("床前明月光"));
-    // As a version without the search index left it.
-    SearchIndex::drop(cat.db());
+    switch (left) {
+    case IndexLeft::Dropped:
+        SearchIndex::drop(cat.db());
+        break;
+    case IndexLeft::ListsDeleted:
+        // Lists written first: a new catalogue's rows are all in the log.
+        SearchIndex::build(cat.db());
+        cat.db().execute(QStringLiteral("DELETE FROM search_lists"));
+        break;
+    case IndexLeft::WrittenWithoutTriggers: {
+        auto trigger = cat.db().prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'search_shici_update'"));
+        QVERIFY(trigger.step());
+        const QString sql = trigger.text(0);
+        trigger.reset();
+        cat.db().execute(QStringLiteral("DROP TRIGGER search_shici_update"));
+        cat.db().execute(QStringLiteral("UPDATE shici SET Text = '举头望明月'"));
+        cat.db().execute(sql);
+        break;
+    }
+    }
     QVERIFY(!SearchIndex::isCurrent(cat.db()));
     bool indexedBeforeShown = false;
     QCOMPARE(StartProgram(cat.folder(), [&] { indexedBeforeShown = SearchIndex::isCurrent(*CatalogueConnection); }), 0);
     QVERIFY(indexedBeforeShown);
     QVERIFY(fake->messages.isEmpty());
+    for (const QString &text : {QStringLiteral("明月"), QStringLiteral("举头"), QStringLiteral("床前")}) {
+        QList<CatalogueId> found;
+        QList<CatalogueId> expected;
+        CatalogueStore::SearchPoems(SearchMode::Text, text, found);
+        CatalogueStore::SearchPoemsWithLike(SearchMode::Text, text, expected);
+        QCOMPARE(found, expected);
+    }
     CatalogueConnection.reset();
 }
 

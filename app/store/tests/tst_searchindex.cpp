@@ -501,6 +501,7 @@ enum class Harm {
     ListsEmptied,
     ListsDeleted,
     JunkOverLists,
+    JunkThenLongLog,
     HugeCounts,
     ListsOfOtherKeys,
     RowIdChanged,
@@ -848,6 +849,7 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike_data()
     QTest::newRow("lists emptied") << Harm::ListsEmptied << true;
     QTest::newRow("lists deleted") << Harm::ListsDeleted << true;
     QTest::newRow("junk written over the lists") << Harm::JunkOverLists << true;
+    QTest::newRow("junk over the lists, then a log long enough to fold") << Harm::JunkThenLongLog << true;
     QTest::newRow("a huge count before each list") << Harm::HugeCounts << true;
     QTest::newRow("each list replaced by another key's") << Harm::ListsOfOtherKeys << true;
     QTest::newRow("row ids changed") << Harm::RowIdChanged << false;
@@ -872,6 +874,14 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
         // Each list's bytes rotated by half its length.
         m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id,"
                                      " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists"));
+        break;
+    case Harm::JunkThenLongLog:
+        // The program's next write folds the log into the lists it reads.
+        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id,"
+                                     " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists;"
+                                     "UPDATE shici SET js = coalesce(js, '') || '乙' WHERE id % 2 = 0;"));
+        CatalogueStore::AddPoem(1, QStringLiteral("旧题"), QStringLiteral("戊己"), QString());
+        QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
         break;
     case Harm::HugeCounts:
         m_db->execute(
