@@ -248,7 +248,8 @@ CatalogueId idFromText(const QString &id)
 QList<Era> Eras()
 {
     return readAll<Era>(Queries::AllEras(), [](const Recordset &rs) {
-        return Era {idFromText(rs.Text(kId)), rs.Text(kEraName)};
+        const QString key = rs.Text(kId);
+        return Era {idFromText(key), rs.Text(kEraName), key};
     });
 }
 
@@ -259,7 +260,12 @@ QList<Author> Authors()
 
 QList<Author> EraAuthors(CatalogueId eraId)
 {
-    return readAll<Author>(Queries::EraAuthors(idText(eraId)), readAuthor);
+    return EraAuthors(idText(eraId));
+}
+
+QList<Author> EraAuthors(const QString &eraKey)
+{
+    return readAll<Author>(Queries::EraAuthors(eraKey), readAuthor);
 }
 
 QList<PoemTitle> AuthorPoems(CatalogueId authorId)
@@ -470,11 +476,16 @@ bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, c
 
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography)
 {
+    return AddAuthor(idText(eraId), name, biography);
+}
+
+CatalogueId AddAuthor(const QString &eraKey, const QString &name, const QString &biography)
+{
     // An author without the biography typed for it is half an author.
     IndexedWrite write;
     auto &author = open(SharedRecordset, Queries::AuthorByName(name));
     author->AddNew();
-    author->SetField(kAuthorEra, idText(eraId));
+    author->SetField(kAuthorEra, eraKey);
     author->SetField(kAuthorName, name);
     author->Update();
     author->Close();

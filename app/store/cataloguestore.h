@@ -12,6 +12,9 @@ namespace CatalogueStore {
 QList<Era> Eras();
 QList<Author> Authors();
 QList<Author> EraAuthors(CatalogueId eraId);
+// The same for an era's id as the catalogue holds it (Era::key), which
+// matches by value: "7" finds the authors of era 7 however either is kept.
+QList<Author> EraAuthors(const QString &eraKey);
 QList<PoemTitle> AuthorPoems(CatalogueId authorId);
 QList<PoemTitle> Favourites();
 // The same lists as ids only, which is what a long list keeps; a poem
@@ -56,6 +59,8 @@ bool UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, c
 // The author and a biography (also an empty one) unless one exists for the
 // new id, all or nothing. Returns the new author's id.
 CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography);
+// The same under an era given by its id as the catalogue holds it (Era::key).
+CatalogueId AddAuthor(const QString &eraKey, const QString &name, const QString &biography);
 CatalogueId AddEra(const QString &name);
 
 // An id as the design handles it, text; 0 for text that is no id.
