@@ -5,6 +5,7 @@
 #include "commandsfixture.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,6 +52,36 @@ void answerMessage(QObject *context, QString &text)
     });
 }
 
+// The real desktop, except that the save dialog is answered with a path.
+class SaveAnsweredPlatform : public QtPlatform
+{
+public:
+    explicit SaveAnsweredPlatform(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    QString saveFileName(QWidget *, const SaveFile &) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// What a real message box showed.
+struct ShownBox
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Answers the next message box with its default button, keeping what it showed.
+void answerBox(QObject *context, ShownBox &shown)
+{
+    whenShown<QMessageBox>(context, [&shown](QMessageBox *box) {
+        shown = {box->windowTitle(), box->text(), box->icon()};
+        box->defaultButton()->click();
+    });
+}
+
 } // namespace
 
 class TestCommandsWindow : public QObject
@@ -64,6 +95,7 @@ private slots:
     void menusOpenWithTheMouseAndWithAltLetter();
     void copyPutsTheTextOnTheClipboard();
     void saveDialogIsAnsweredAndTheFileWritten();
+    void failedSaveSaysWhyInARealBox();
 
 private:
     FrmMenu &menu() { return m_f.menu(); }
@@ -185,6 +217,23 @@ void TestCommandsWindow::saveDialogIsAnsweredAndTheFileWritten()
     menu().Save->trigger();
     QCOMPARE(offered, QStringList {path});
     QCOMPARE(file.size(), written.size());
+}
+
+void TestCommandsWindow::failedSaveSaysWhyInARealBox()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"missing/poem.txt"_s);
+    std::unique_ptr<Platform> previous = setPlatform(std::make_unique<SaveAnsweredPlatform>(path));
+    ShownBox shown;
+    answerBox(this, shown);
+    menu().Save->trigger();
+    setPlatform(std::move(previous));
+    QCOMPARE(shown.title, u"提示"_s);
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.text, u"无法打开文件 %1，诗词没有保存。\n文件夹不存在。"_s.arg(path));
 }
 
 QTEST_MAIN(TestCommandsWindow)
