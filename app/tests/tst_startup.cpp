@@ -53,6 +53,7 @@ private slots:
     void unloadAllFormsGoesNewestFirst();
     void guardShowsDatabaseErrorAndEnds();
     void shellOpenHandsTheAddressOver();
+    void shellOpenNamesAnAddressNothingOpens();
 };
 
 void TestStartup::appFolderEndsInOneSeparator_data()
@@ -243,6 +244,20 @@ void TestStartup::shellOpenHandsTheAddressOver()
     FakePlatformScope fake;
     ShellOpen(nullptr, QStringLiteral("https://example.org/诗"));
     QCOMPARE(fake->openedUrls, QStringList {QStringLiteral("https://example.org/诗")});
+}
+
+void TestStartup::shellOpenNamesAnAddressNothingOpens()
+{
+    FakePlatformScope fake;
+    fake->openFails = true;
+    QWidget owner;
+    ShellOpen(&owner, QStringLiteral("https://example.org/诗"));
+    QCOMPARE(fake->openedUrls, QStringList {QStringLiteral("https://example.org/诗")});
+    QCOMPARE(fake->messages.size(), 1);
+    QCOMPARE(fake->messages.constFirst().title, QStringLiteral("提示"));
+    QCOMPARE(fake->messages.constFirst().icon, Platform::Icon::Information);
+    QCOMPARE(fake->messages.constFirst().text,
+        QStringLiteral("无法打开网页：没有找到可以打开它的浏览器。\n请在浏览器中打开这个地址：\nhttps://example.org/诗"));
 }
 
 int main(int argc, char **argv)

@@ -100,6 +100,8 @@ private slots:
     void saveFailureReasonsAreChinese_data();
     void saveFailureReasonsAreChinese();
     void helpAndUpdateOpenTheirPages();
+    void pagesThatCannotBeOpenedAreNamed_data();
+    void pagesThatCannotBeOpenedAreNamed();
     void aboutBox();
 
 private:
@@ -623,6 +625,29 @@ void TestCommands::helpAndUpdateOpenTheirPages()
     QCOMPARE(fake().openedUrls, QStringList({HomePageAddress(), UpdatePageAddress()}));
     QVERIFY(UpdatePageAddress().startsWith(HomePageAddress()));
     QVERIFY(fake().messages.isEmpty());
+}
+
+void TestCommands::pagesThatCannotBeOpenedAreNamed_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("help") << u"oHelp"_s << HomePageAddress();
+    QTest::newRow("update") << u"Update"_s << UpdatePageAddress();
+}
+
+void TestCommands::pagesThatCannotBeOpenedAreNamed()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, address);
+    fake().openFails = true;
+    m_f.menu().findChild<QAction *>(entry)->trigger();
+    QCOMPARE(fake().openedUrls, QStringList {address});
+    QCOMPARE(fake().messages.size(), 1);
+    const Platform::Message &told = fake().messages.constFirst();
+    QCOMPARE(told.title, u"提示"_s);
+    QCOMPARE(told.icon, Platform::Icon::Information);
+    QCOMPARE(told.buttons, Platform::Buttons::Ok);
+    QVERIFY2(told.text.endsWith(u"\n"_s + address), qPrintable(told.text));
 }
 
 void TestCommands::aboutBox()

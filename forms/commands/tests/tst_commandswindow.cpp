@@ -3,6 +3,7 @@
 // elsewhere, the clipboard and the save dialog, answered as a user would.
 #include "buttons/flatcmd.h"
 #include "commandsfixture.h"
+#include "platform/addresses.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/qtplatform.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,6 +98,7 @@ private slots:
     void copyPutsTheTextOnTheClipboard();
     void saveDialogIsAnsweredAndTheFileWritten();
     void failedSaveSaysWhyInARealBox();
+    void pageThatCannotBeOpenedIsNamedInARealBox();
 
 private:
     FrmMenu &menu() { return m_f.menu(); }
@@ -234,6 +237,31 @@ void TestCommandsWindow::failedSaveSaysWhyInARealBox()
     QCOMPARE(shown.title, u"提示"_s);
     QCOMPARE(shown.icon, QMessageBox::Critical);
     QCOMPARE(shown.text, u"无法打开文件 %1，诗词没有保存。\n文件夹不存在。"_s.arg(path));
+}
+
+void TestCommandsWindow::pageThatCannotBeOpenedIsNamedInARealBox()
+{
+    // The desktop's handler is there but has nothing to open a page with,
+    // and says so only by its exit status, after it has started.
+    QTemporaryDir bin;
+    {
+        QFile handler(bin.filePath(u"xdg-open"_s));
+        QVERIFY(handler.open(QIODevice::WriteOnly));
+        handler.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        handler.close();
+        QVERIFY(handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    m_f.setUp(CommandsFixture::Platform::Real);
+    ShownBox shown;
+    answerBox(this, shown);
+    menu().Update->trigger();
+    QTRY_VERIFY(!shown.text.isEmpty());
+    QCOMPARE(shown.title, u"提示"_s);
+    QCOMPARE(shown.icon, QMessageBox::Information);
+    QVERIFY2(shown.text.endsWith(u"\n"_s + UpdatePageAddress()), qPrintable(shown.text));
 }
 
 QTEST_MAIN(TestCommandsWindow)
