@@ -6,6 +6,7 @@
 #include "store/simplifier.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <utility>
 
 namespace CatalogueStore {
@@ -354,6 +355,17 @@ void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId
     auto &rs = open(SharedRecordset, query);
     appendHits(*rs);
     rs->Close();
+}
+
+bool SearchTextTooLong(const QString &text)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    const QString query = inCatalogueScript(text, catalogueFacts());
+    read.release();
+    // The pattern as the plain query binds it: the text between two "%".
+    const qsizetype bytes = sqlite::toUtf8(query).size() + 2;
+    return bytes > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
 }
 
 void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)

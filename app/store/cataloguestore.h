@@ -37,6 +37,10 @@ std::optional<QString> Biography(CatalogueId authorId);
 // error is raised.
 void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
 void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits);
+// Whether a search text is longer than the plain LIKE query accepts (its
+// pattern is limited to 50,000 bytes of UTF-8), so that no search for it
+// can be answered.
+bool SearchTextTooLong(const QString &text);
 // The same search run as the plain LIKE queries, without the index and
 // without converting the text.
 void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits);

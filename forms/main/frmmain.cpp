@@ -678,6 +678,12 @@ void Frmmain::SearchPoems()
 {
     const QString text = Text1->text();
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
+        // No search can answer it; the list stays as it is.
+        if (CatalogueStore::SearchTextTooLong(text)) {
+            MsgBox(this, QStringLiteral("要搜索的文字太长，请输入短一些的文字！"), Platform::Icon::Exclamation,
+                QStringLiteral("提示"));
+            return;
+        }
         ListView1->Clear();
         QList<CatalogueId> hits;
         bool finished = true;

@@ -67,6 +67,8 @@ private slots:
     void searchWithOnlySpacesLeavesTheList();
     void searchKeepsStateAndStartsFromFirstHit();
     void searchErrorKeepsHitsSoFar();
+    void searchTextTooLongForLikeIsTold_data();
+    void searchTextTooLongForLikeIsTold();
     void longListReadsTheTitlesItShows();
     void hintText();
     void tabLeavesThePoemBoxes();
@@ -474,6 +476,39 @@ void TestFrmmain::searchErrorKeepsHitsSoFar()
     search(1, QStringLiteral("明月"));
     QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("静夜思")});
     QCOMPARE((**m_fake).messages.size(), 0);
+}
+
+void TestFrmmain::searchTextTooLongForLikeIsTold_data()
+{
+    // LIKE takes a pattern of 50,000 bytes: the text and a "%" either side.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tooLong");
+    for (int mode = 0; mode < 4; ++mode) {
+        QTest::addRow("mode %d, longest accepted", mode) << mode << QString(49998, QLatin1Char('a')) << false;
+        QTest::addRow("mode %d, one byte more", mode) << mode << QString(49999, QLatin1Char('a')) << true;
+        QTest::addRow("mode %d, 200 kB pasted", mode) << mode << QStringLiteral("明月").repeated(33334) << true;
+    }
+}
+
+void TestFrmmain::searchTextTooLongForLikeIsTold()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(bool, tooLong);
+    clickNode(QStringLiteral("Au") + m_libai);
+    search(mode, text);
+    QCOMPARE((**m_fake).messages.size(), 1);
+    const Platform::Message &told = (**m_fake).messages.constFirst();
+    QCOMPARE(told.title, QStringLiteral("提示"));
+    if (!tooLong) {
+        QCOMPARE(told.text, QStringLiteral("搜索完成！"));
+        return;
+    }
+    QCOMPARE(told.text, QStringLiteral("要搜索的文字太长，请输入短一些的文字！"));
+    QCOMPARE(told.icon, Platform::Icon::Exclamation);
+    // Nothing was searched: the author's poems are still listed.
+    QCOMPARE(m_form->ListView1->ListCount(), 3);
 }
 
 void TestFrmmain::longListReadsTheTitlesItShows()
