@@ -28,11 +28,15 @@ bool confirmed(Frmmain &main, const QString &question)
         == Platform::Answer::Yes;
 }
 
-// A box's text with the CR LF line breaks that files and the clipboard keep;
-// the box itself shows plain line feeds.
-QString withCrLf(const QPlainTextEdit *box)
+// A poem view box's text with the CR LF line breaks that files and the
+// clipboard keep (the box itself shows plain line feeds): the whole text
+// where the box shows only its beginning.
+QString withCrLf(const Frmmain &main, const QPlainTextEdit *box)
 {
-    return box->toPlainText().replace(kCrLf, QStringLiteral("\n")).replace(QLatin1Char('\n'), kCrLf);
+    return main.WholeText(box)
+        .value_or(box->toPlainText())
+        .replace(kCrLf, QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), kCrLf);
 }
 
 // Writes all of bytes, going on after a short write, which a full disk or
@@ -176,7 +180,8 @@ void DeleteAuthor(Frmmain &main)
 QString PoemViewText(const Frmmain &main)
 {
     const QString emptyLine = kCrLf + kCrLf;
-    return withCrLf(main.Text2) + emptyLine + withCrLf(main.Text3) + emptyLine + withCrLf(main.Text4);
+    return withCrLf(main, main.Text2) + emptyLine + withCrLf(main, main.Text3) + emptyLine + withCrLf(main, main.Text4);
+}
 
 void CopyPoem(Frmmain &main)
 {

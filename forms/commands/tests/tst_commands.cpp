@@ -7,6 +7,7 @@
 #include "commands/poemcommands.h"
 #include "commandsfixture.h"
 #include "platform/addresses.h"
+#include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "store/cataloguestore.h"
 
@@ -94,6 +95,7 @@ private slots:
     void deletePoemNamesAndDeletesTheSelectedItem();
     void deleteAuthor();
     void copyPoem();
+    void copyAndSaveTakeTheWholeOfAHugeText();
     void savePoemAppendsInCodePage936();
     void saveFailureLeavesTheFile_data();
     void saveFailureLeavesTheFile();
@@ -504,6 +506,27 @@ void TestCommands::copyPoem()
     m_f.showPoem(1);
     m_f.menu().Copy->trigger();
     QCOMPARE(fake().clipboard, u"字太白\r\n\r\n床前明月光\r\n疑是地上霜\r\n\r\n五言绝句"_s);
+}
+
+void TestCommands::copyAndSaveTakeTheWholeOfAHugeText()
+{
+    // 杜甫's biography, too long to show whole.
+    const QString whole = QStringLiteral("少陵野老吞声哭，春日潜行曲江曲。\r\n").repeated(int(Frmmain::kShownLength / 10));
+    m_f.cat->addBiography(m_f.dufu, whole);
+    m_f.clickNode(u"Au"_s + m_f.dufu);
+    m_f.showPoem(1);
+    QVERIFY(m_f.form->Text2->toPlainText().size() < Frmmain::kShownLength + 100);
+
+    m_f.menu().Copy->trigger();
+    const QString poem = u"\r\n\r\n国破山河在\r\n\r\n五言律诗"_s;
+    QCOMPARE(fake().clipboard.size(), whole.size() + poem.size());
+    QVERIFY(fake().clipboard == whole + poem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"poem.txt"_s);
+    fake().saveAnswers = {path};
+    m_f.menu().Save->trigger();
+    QVERIFY(CodePage936::toUnicode(fileBytes(path)) == whole + poem + u"\r\n"_s);
 }
 
 void TestCommands::savePoemAppendsInCodePage936()

@@ -91,6 +91,7 @@ private slots:
     void editPoemCopiesWhatTheMainWindowShows();
     void editPoemWithAnEraNodeLeavesAuthorAndEraEmpty();
     void enterInTheTypableEraBoxAddsNothing();
+    void editPoemTakesTheWholeOfAHugeText();
     void editPoemChecksAndWrites_data();
     void editPoemChecksAndWrites();
     void editPoemAfterThePoemWasDeletedReportsAnError();
@@ -679,6 +680,20 @@ void TestDialogs::editPoemWithAnEraNodeLeavesAuthorAndEraEmpty()
     QCOMPARE(dialog->Text4->text(), QString());
     QCOMPARE(dialog->Combo1->currentText(), QString());
     QCOMPARE(dialog->poemId(), m_f.jiangjinjiu.toLongLong());
+}
+
+void TestDialogs::editPoemTakesTheWholeOfAHugeText()
+{
+    // A poem too long for the main window to show whole.
+    const QString whole = QStringLiteral("国破山河在，城春草木深。\r\n").repeated(int(Frmmain::kShownLength / 10));
+    CatalogueStore::UpdatePoem(m_f.chunwang.toLongLong(), QStringLiteral("春望"), whole, QStringLiteral("五言律诗"));
+    FrmEditTxt *dialog = openEditOn(QStringLiteral("Au") + m_f.dufu, 1);
+    QVERIFY(dialog);
+    QVERIFY(m_f.form->Text3->toPlainText().size() < Frmmain::kShownLength + 100);
+    QVERIFY(EditDialog::stored(dialog->Text2) == whole);
+    click(dialog->XpCommand1);
+    QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:诗词修改成功！")});
+    QVERIFY(CatalogueStore::ReadPoem(m_f.chunwang.toLongLong())->text == whole);
 }
 
 void TestDialogs::enterInTheTypableEraBoxAddsNothing()

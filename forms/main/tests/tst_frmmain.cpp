@@ -69,6 +69,8 @@ private slots:
     void searchErrorKeepsHitsSoFar();
     void searchTextTooLongForLikeIsTold_data();
     void searchTextTooLongForLikeIsTold();
+    void hugeTextsShowTheirBeginning_data();
+    void hugeTextsShowTheirBeginning();
     void longListReadsTheTitlesItShows();
     void hintText();
     void tabLeavesThePoemBoxes();
@@ -509,6 +511,53 @@ void TestFrmmain::searchTextTooLongForLikeIsTold()
     QCOMPARE(told.icon, Platform::Icon::Exclamation);
     // Nothing was searched: the author's poems are still listed.
     QCOMPARE(m_form->ListView1->ListCount(), 3);
+}
+
+void TestFrmmain::hugeTextsShowTheirBeginning_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("biography") << QStringLiteral("Text2");
+    QTest::newRow("poem") << QStringLiteral("Text3");
+    QTest::newRow("notes") << QStringLiteral("Text4");
+}
+
+void TestFrmmain::hugeTextsShowTheirBeginning()
+{
+    QFETCH(QString, box);
+    // Lines of a poem, over the length a box shows.
+    const QString line = QStringLiteral("床前明月光，疑是地上霜。");
+    const QString whole = line.repeated(int(Frmmain::kShownLength / line.size()) + 10);
+    const QString stored = QString(whole).replace(QStringLiteral("。"), QStringLiteral("。\r\n"));
+    const QString shown = QString(whole).replace(QStringLiteral("。"), QStringLiteral("。\n"));
+    const QString author = m_cat->addAuthor(QStringLiteral("长篇"), m_song, box == QStringLiteral("Text2") ? stored : QString());
+    const QString poem
+        = m_cat->addPoem(author, QStringLiteral("长诗"), box == QStringLiteral("Text3") ? stored : QStringLiteral("短"),
+            box == QStringLiteral("Text4") ? stored : QStringLiteral("注"), QStringLiteral("0"));
+    m_form->LoadTypeList();
+    clickNode(QStringLiteral("Au") + author);
+    m_form->GetText(poem);
+
+    auto *view = m_form->findChild<QPlainTextEdit *>(box);
+    const QString text = view->toPlainText();
+    QVERIFY2(text.size() < Frmmain::kShownLength + 100, qPrintable(QString::number(text.size())));
+    QVERIFY(text.startsWith(shown.left(Frmmain::kShownLength)));
+    QVERIFY2(text.endsWith(QStringLiteral("……（全文共 %1 字，太长，这里只显示了前 %2 字；复制、保存和编辑诗词用的仍是全文。）")
+                               .arg(shown.size())
+                               .arg(Frmmain::kShownLength)),
+        qPrintable(text.right(80)));
+    QVERIFY(m_form->WholeText(view) == shown);
+    // The other boxes hold all of their short texts.
+    for (QPlainTextEdit *other : {m_form->Text2, m_form->Text3, m_form->Text4}) {
+        if (other != view)
+            QVERIFY(!m_form->WholeText(other));
+    }
+    // Once the user types into the box, it holds what it stands for.
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QVERIFY(!m_form->WholeText(view));
+    // Another poem forgets the long text.
+    m_form->GetText(m_jingyesi);
+    QVERIFY(!m_form->WholeText(view));
 }
 
 void TestFrmmain::longListReadsTheTitlesItShows()
