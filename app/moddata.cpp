@@ -5,11 +5,15 @@
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/searchindex.h"
+#include "store/sqlite.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,8 +47,30 @@ void IndexingProgress::operator()(qint64 done, qint64 total)
     m_dialog->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 1000);
 }
 
+void WhileWaitingForLock()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // The wait cursor goes a moment after the last call, once the program is
+    // back in its own event loop: timers do not run while it waits.
+    static QPointer<QTimer> done;
+    if (!done) {
+        done = new QTimer(QCoreApplication::instance());
+        done->setSingleShot(true);
+        done->setInterval(250);
+        QObject::connect(done, &QTimer::timeout, [] { QApplication::restoreOverrideCursor(); });
+    }
+    if (!done->isActive())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    done->start();
+    // Paint, and take no input: the command that waits is still running.
+    QCoreApplication::processEvents(
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+}
+
 void OpenCatalogue(const QString &folder, const std::function<void()> &showMainWindow)
 {
+    sqlite::setLockWaitHook(WhileWaitingForLock);
     const QString path = AppFolderOf(folder) + QString::fromUtf16(kCatalogueFileName);
     SharedRecordset.reset();
     CatalogueConnection = Catalogue::open(path);

@@ -41,6 +41,11 @@ private:
     std::unique_ptr<QProgressDialog> m_dialog;
 };
 
+// Runs while a statement waits for a lock another program holds on the
+// catalogue: shows the wait cursor and keeps the windows painted, taking no
+// input. OpenCatalogue installs it.
+void WhileWaitingForLock();
+
 // Opens CatalogueConnection on folder + "Update.DLL", indexes it for search
 // where it carries no current index (an older file, or one written by
 // another program), showing the progress; then shows the main window

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -40,8 +41,10 @@ public:
     virtual Answer messageBox(QWidget *owner, const Message &message) = 0;
     // The chosen path, or an empty string when the user cancels.
     virtual QString saveFileName(QWidget *owner, const SaveFile &request) = 0;
-    // Hands an address or a document to the desktop; the result is not reported.
-    virtual void openUrl(QWidget *owner, const QString &address) = 0;
+    // Hands an address or a document to the desktop. failed runs when the
+    // desktop has no handler for it or its handler reports failure, which
+    // may be later, once the handler has ended.
+    virtual void openUrl(QWidget *owner, const QString &address, std::function<void()> failed) = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual QString clipboardText() = 0;
     // Ends the program with the given status once control returns to the event loop.
@@ -58,5 +61,7 @@ std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
 Platform::Answer MsgBox(QWidget *owner, const QString &text, Platform::Icon icon, const QString &title,
     Platform::Buttons buttons = Platform::Buttons::Ok, Platform::Answer defaultAnswer = Platform::Answer::Ok);
 
-// Hands an address or a document to the desktop; the result is not looked at.
+// Hands an address or a document to the desktop. When nothing can open it
+// (no web browser set up), a "提示" box gives the address, so that the user
+// can open it some other way.
 void ShellOpen(QWidget *owner, const QString &address);

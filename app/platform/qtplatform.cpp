@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -115,10 +118,40 @@ QString QtPlatform::saveFileName(QWidget *owner, const SaveFile &request)
     return dialog.selectedFiles().constFirst();
 }
 
-void QtPlatform::openUrl(QWidget *, const QString &address)
+void QtPlatform::openUrl(QWidget *, const QString &address, std::function<void()> failed)
 {
     const QUrl url = QUrl::fromUserInput(address, QDir::currentPath(), QUrl::AssumeLocalFile);
-    QDesktopServices::openUrl(url);
+    const QString handler = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (handler.isEmpty()) {
+        // No desktop handler: Qt looks for a browser itself, and says at once
+        // when it finds none.
+        if (!QDesktopServices::openUrl(url) && failed)
+            failed();
+        return;
+    }
+    // The desktop's handler, watched so that its failure (no browser set up)
+    // is known when it ends. It runs under a shell of its own, which is all
+    // that ending this program early can stop: the handler and the browser
+    // it starts go on.
+    auto *launch = new QProcess(qApp);
+    launch->setProcessChannelMode(QProcess::ForwardedChannels);
+    launch->setProgram(QStringLiteral("/bin/sh"));
+    launch->setArguments(
+        {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$1\" & wait $!"), handler, url.toString(QUrl::FullyEncoded)});
+    auto report = std::make_shared<std::function<void()>>(std::move(failed));
+    QObject::connect(launch, &QProcess::finished, launch, [launch, report](int code, QProcess::ExitStatus status) {
+        launch->deleteLater();
+        if ((status != QProcess::NormalExit || code != 0) && *report)
+            (*report)();
+    });
+    QObject::connect(launch, &QProcess::errorOccurred, launch, [launch, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        launch->deleteLater();
+        if (*report)
+            (*report)();
+    });
+    launch->start();
 }
 
 void QtPlatform::setClipboardText(const QString &text)
@@ -138,5 +171,9 @@ void QtPlatform::exit(int status)
 
 void ShellOpen(QWidget *owner, const QString &address)
 {
-    platform().openUrl(owner, address);
+    const QPointer<QWidget> guard(owner);
+    platform().openUrl(owner, address, [guard, address] {
+        MsgBox(guard, QStringLiteral("无法打开网页：没有找到可以打开它的浏览器。\n请在浏览器中打开这个地址：\n") + address,
+            Platform::Icon::Information, QStringLiteral("提示"));
+    });
 }

@@ -9,7 +9,7 @@ class QtPlatform : public Platform
 public:
     Answer messageBox(QWidget *owner, const Message &message) override;
     QString saveFileName(QWidget *owner, const SaveFile &request) override;
-    void openUrl(QWidget *owner, const QString &address) override;
+    void openUrl(QWidget *owner, const QString &address, std::function<void()> failed) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     void exit(int status) override;

@@ -6,6 +6,7 @@
 #include "store/simplifier.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <utility>
 
 namespace CatalogueStore {
@@ -255,11 +256,11 @@ CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &t
     return CatalogueConnection->lastInsertRowId();
 }
 
-CatalogueId addAuthor(CatalogueId eraId, const QString &name, const QString &biography)
+CatalogueId addAuthor(const QString &eraKey, const QString &name, const QString &biography)
 {
     auto &author = open(SharedRecordset, Queries::AuthorByName(name));
     author->AddNew();
-    author->SetField(kAuthorEra, idText(eraId));
+    author->SetField(kAuthorEra, eraKey);
     author->SetField(kAuthorName, name);
     author->Update();
     author->Close();
@@ -310,7 +311,8 @@ CatalogueId idFromText(const QString &id)
 QList<Era> Eras()
 {
     return readAll<Era>(Queries::AllEras(), [](const Recordset &rs) {
-        return Era {idFromText(rs.Text(kId)), rs.Text(kEraName)};
+        const QString key = rs.Text(kId);
+        return Era {idFromText(key), rs.Text(kEraName), key};
     });
 }
 
@@ -321,7 +323,12 @@ QList<Author> Authors()
 
 QList<Author> EraAuthors(CatalogueId eraId)
 {
-    return readAll<Author>(Queries::EraAuthors(idText(eraId)), readAuthor);
+    return EraAuthors(idText(eraId));
+}
+
+QList<Author> EraAuthors(const QString &eraKey)
+{
+    return readAll<Author>(Queries::EraAuthors(eraKey), readAuthor);
 }
 
 QList<PoemTitle> AuthorPoems(CatalogueId authorId)
@@ -410,6 +417,17 @@ void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId
     auto &rs = open(SharedRecordset, query);
     appendHits(*rs);
     rs->Close();
+}
+
+bool SearchTextTooLong(const QString &text)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    const QString query = inCatalogueScript(text, catalogueFacts());
+    read.release();
+    // The pattern as the plain query binds it: the text between two "%".
+    const qsizetype bytes = sqlite::toUtf8(query).size() + 2;
+    return bytes > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
 }
 
 void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
@@ -525,7 +543,7 @@ CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &bio
 {
     // An author without the biography typed for it is half an author.
     IndexedWrite write(*CatalogueConnection);
-    const CatalogueId id = addAuthor(eraId, name, biography);
+    const CatalogueId id = addAuthor(idText(eraId), name, biography);
     write.commit();
     return id;
 }
@@ -545,7 +563,12 @@ std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &tit
 
 std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography)
 {
-    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return addAuthor(eraId, name, biography); });
+    return AddAuthorIfNew(idText(eraId), name, biography);
+}
+
+std::optional<CatalogueId> AddAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography)
+{
+    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return addAuthor(eraKey, name, biography); });
 }
 
 std::optional<CatalogueId> AddEraIfNew(const QString &name)

@@ -12,6 +12,9 @@ namespace CatalogueStore {
 QList<Era> Eras();
 QList<Author> Authors();
 QList<Author> EraAuthors(CatalogueId eraId);
+// The same for an era's id as the catalogue holds it (Era::key), which
+// matches by value: "7" finds the authors of era 7 however either is kept.
+QList<Author> EraAuthors(const QString &eraKey);
 QList<PoemTitle> AuthorPoems(CatalogueId authorId);
 QList<PoemTitle> Favourites();
 // The same lists as ids only, which is what a long list keeps; a poem
@@ -34,6 +37,10 @@ std::optional<QString> Biography(CatalogueId authorId);
 // error is raised.
 void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
 void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits);
+// Whether a search text is longer than the plain LIKE query accepts (its
+// pattern is limited to 50,000 bytes of UTF-8), so that no search for it
+// can be answered.
+bool SearchTextTooLong(const QString &text);
 // The same search run as the plain LIKE queries, without the index and
 // without converting the text.
 void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
@@ -77,6 +84,8 @@ CatalogueId AddEra(const QString &name);
 // the same name at once cannot both add it.
 std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
 std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography);
+// The same under an era given by its id as the catalogue holds it (Era::key).
+std::optional<CatalogueId> AddAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography);
 std::optional<CatalogueId> AddEraIfNew(const QString &name);
 
 // An id as the design handles it, text; 0 for text that is no id.

@@ -22,6 +22,9 @@ struct Era
 {
     CatalogueId id = 0;
     QString name;
+    // The id as the catalogue holds it: the number as text, or, in a
+    // hand-made catalogue, text that is no number (id is 0 then).
+    QString key;
 };
 
 struct Author

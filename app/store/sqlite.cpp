@@ -2,6 +2,7 @@
 
 #include "store/databaseerror.h"
 
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #include <utility>
@@ -17,7 +18,53 @@ namespace {
     throw DatabaseError(number, message, QStringLiteral("SQLite"));
 }
 
+std::function<void()> &lockWaitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool g_waitingForLock = false;
+
+// How long one sleep of a lock wait lasts: short enough for the hook to keep
+// a window painted.
+constexpr int kLockWaitSliceMs = 20;
+
 } // namespace
+
+void setLockWaitHook(std::function<void()> hook)
+{
+    lockWaitHook() = std::move(hook);
+}
+
+bool waitingForLock()
+{
+    return g_waitingForLock;
+}
+
+int Database::busy(void *self, int count)
+{
+    auto *db = static_cast<Database *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        db->m_waitStart = now;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - db->m_waitStart).count();
+    if (waited >= db->m_lockWaitMs)
+        return 0;
+    // Not again from within the hook: it may not use a connection.
+    if (lockWaitHook() && !g_waitingForLock) {
+        g_waitingForLock = true;
+        // Nothing may unwind through SQLite's own frames; the hook only
+        // paints, and the program's guard has reported anything it raised.
+        try {
+            lockWaitHook()();
+        } catch (...) {
+        }
+        g_waitingForLock = false;
+    }
+    sqlite3_sleep(int(std::min<qint64>(kLockWaitSliceMs, db->m_lockWaitMs - waited)));
+    return 1;
+}
 
 QByteArray toUtf8(const QString &text)
 {
@@ -69,7 +116,8 @@ Database::Database(const QString &path, Mode mode, int lockWaitMs)
     }
     // Before any statement: the first one already reads the file, and a lock
     // held by another connection would fail it at once.
-    sqlite3_busy_timeout(m_db, lockWaitMs);
+    m_lockWaitMs = lockWaitMs;
+    sqlite3_busy_handler(m_db, &Database::busy, this);
     sqlite3_extended_result_codes(m_db, 1);
 }
 

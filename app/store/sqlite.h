@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -21,6 +23,12 @@ class Statement;
 // from one typed; a lone half becomes U+FFFD, the replacement character,
 // instead. Everything else, NUL included, is kept as it is.
 QByteArray toUtf8(const QString &text);
+
+// What runs, again and again, while a statement waits for a lock another
+// connection holds: the program keeps its windows painted from it. It must
+// not use any connection; waitingForLock() is true while it runs.
+void setLockWaitHook(std::function<void()> hook);
+bool waitingForLock();
 
 class Database
 {
@@ -45,6 +53,8 @@ public:
     QString path() const { return m_path; }
 
     sqlite3 *handle() const { return m_db; }
+    // How long a statement waits for a lock another connection holds.
+    int lockWaitMs() const { return m_lockWaitMs; }
     // Tells this connection from every other one the process opens, also
     // from a later one at the same address.
     quint64 serial() const { return m_serial; }
@@ -74,7 +84,13 @@ private:
     sqlite3_stmt *take(const QByteArray &sql);
     static void keep(const std::weak_ptr<KeptStatements> &kept, const QByteArray &sql, sqlite3_stmt *statement);
 
+    // SQLite's busy handler: waits in short sleeps, running the lock-wait
+    // hook between them, until the lock is free or lockWaitMs has passed.
+    static int busy(void *self, int count);
+
     sqlite3 *m_db = nullptr;
+    int m_lockWaitMs = 0;
+    std::chrono::steady_clock::time_point m_waitStart;
     quint64 m_serial = 0;
     QString m_path;
     std::shared_ptr<KeptStatements> m_kept = std::make_shared<KeptStatements>();

@@ -8,6 +8,8 @@
 #include "support/fakeplatform.h"
 #include "support/testcatalogue.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QMouseEvent>
@@ -16,6 +18,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
 
 // A form that fails the way a database error would, from an event handler.
@@ -23,6 +27,20 @@ class FailingForm : public QWidget
 {
 protected:
     void mousePressEvent(QMouseEvent *) override { throw DatabaseError(3021, QStringLiteral("no current row")); }
+};
+
+// A widget that says when it is painted.
+class PaintCounter : public QWidget
+{
+public:
+    std::function<void()> painted;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (painted)
+            painted();
+    }
 };
 
 // A widget that counts the presses that reach it.
@@ -55,6 +73,8 @@ private slots:
     void unloadAllFormsGoesNewestFirst();
     void guardShowsDatabaseErrorAndEnds();
     void shellOpenHandsTheAddressOver();
+    void shellOpenNamesAnAddressNothingOpens();
+    void waitingForALockKeepsTheWindowsPainted();
 };
 
 void TestStartup::appFolderEndsInOneSeparator_data()
@@ -281,6 +301,58 @@ void TestStartup::shellOpenHandsTheAddressOver()
     FakePlatformScope fake;
     ShellOpen(nullptr, QStringLiteral("https://example.org/诗"));
     QCOMPARE(fake->openedUrls, QStringList {QStringLiteral("https://example.org/诗")});
+}
+
+void TestStartup::shellOpenNamesAnAddressNothingOpens()
+{
+    FakePlatformScope fake;
+    fake->openFails = true;
+    QWidget owner;
+    ShellOpen(&owner, QStringLiteral("https://example.org/诗"));
+    QCOMPARE(fake->openedUrls, QStringList {QStringLiteral("https://example.org/诗")});
+    QCOMPARE(fake->messages.size(), 1);
+    QCOMPARE(fake->messages.constFirst().title, QStringLiteral("提示"));
+    QCOMPARE(fake->messages.constFirst().icon, Platform::Icon::Information);
+    QCOMPARE(fake->messages.constFirst().text,
+        QStringLiteral("无法打开网页：没有找到可以打开它的浏览器。\n请在浏览器中打开这个地址：\nhttps://example.org/诗"));
+}
+
+void TestStartup::waitingForALockKeepsTheWindowsPainted()
+{
+    FakePlatformScope fake;
+    TestCatalogue cat;
+    cat.addEra(QStringLiteral("唐"));
+    // A bound on the wait, should nothing end it: the test then fails.
+    const auto wait = Catalogue::lockWait();
+    Catalogue::setLockWait(std::chrono::seconds(5));
+    QCOMPARE(StartProgram(cat.folder(), {}), 0);
+    Catalogue::setLockWait(wait);
+
+    // Another connection holds the lock that keeps every reader out. The
+    // window it waits under lets it go once it has been painted a few
+    // times during the wait, with the wait cursor showing.
+    cat.db().execute(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO niandai (niandai) VALUES ('宋');"));
+    PaintCounter window;
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<int> cursors;
+    window.painted = [&] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        cursors << (cursor ? int(cursor->shape()) : -1);
+        if (cursors.size() == 3)
+            cat.db().execute(QStringLiteral("COMMIT"));
+        else
+            window.update();
+    };
+    window.update();
+
+    const QList<Era> eras = CatalogueStore::Eras();
+    QCOMPARE(eras.size(), 2);
+    QCOMPARE(cursors, QList<int>(3, int(Qt::WaitCursor)));
+    // The cursor goes back once the program is back in its event loop.
+    QTRY_VERIFY(!QApplication::overrideCursor());
+    CatalogueConnection.reset();
 }
 
 int main(int argc, char **argv)

@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 
 #include <cmath>
@@ -90,6 +93,49 @@ bool isPartOfAnotherControl(const QWidget *widget, const QWidget *form)
     }
     return false;
 }
+
+// The toolkit's look for a flat combo, with two changes: its list drops
+// below the box instead of opening over it, so the box stays in sight with
+// its dropped button; and its own drop button is as wide as the flat one
+// drawn over it, so no edge of it shows beside the flat button and an edit
+// field reaches the flat button.
+class FlatComboStyle : public QProxyStyle
+{
+public:
+    // One for the program, owned by the application; it follows the
+    // application's style.
+    static FlatComboStyle *instance()
+    {
+        static QPointer<FlatComboStyle> style;
+        if (!style) {
+            style = new FlatComboStyle;
+            style->setParent(qApp);
+        }
+        return style;
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    QRect subControlRect(
+        ComplexControl control, const QStyleOptionComplex *option, SubControl part, const QWidget *widget) const override
+    {
+        if (control == CC_ComboBox && (part == SC_ComboBoxArrow || part == SC_ComboBoxEditField)) {
+            // The flat button covers the columns inside the outline's outer
+            // line, a window-coloured line runs left of it, and the field
+            // stays inside the outline's two lines.
+            const QRect r = option->rect;
+            const QRect button(r.right() - cFlatControl::kButtonWidth, r.top() + 1, cFlatControl::kButtonWidth, r.height() - 2);
+            const QRect field(QPoint(r.left() + 2, r.top() + 2), QPoint(button.left() - 2, r.bottom() - 2));
+            return visualRect(option->direction, r, part == SC_ComboBoxArrow ? button : field);
+        }
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    }
+};
 
 } // namespace
 
@@ -189,6 +235,7 @@ void cFlatControl::Attach(QObject *objthis)
         m_frame->setGeometry(control->rect());
         m_frame->raise();
         auto *combo = static_cast<QComboBox *>(control);
+        combo->setStyle(FlatComboStyle::instance());
         m_popup = combo->view()->window();
         m_popup->installEventFilter(this);
     } else if (control->parentWidget()) {

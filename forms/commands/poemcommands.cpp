@@ -13,6 +13,12 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -23,32 +29,123 @@ bool confirmed(Frmmain &main, const QString &question)
         == Platform::Answer::Yes;
 }
 
-// A box's text with the CR LF line breaks that files and the clipboard keep;
-// the box itself shows plain line feeds.
-QString withCrLf(const QPlainTextEdit *box)
+// A poem view box's text with the CR LF line breaks that files and the
+// clipboard keep (the box itself shows plain line feeds): the whole text
+// where the box shows only its beginning.
+QString withCrLf(const Frmmain &main, const QPlainTextEdit *box)
 {
-    return box->toPlainText().replace(kCrLf, QStringLiteral("\n")).replace(QLatin1Char('\n'), kCrLf);
+    return main.WholeText(box)
+        .value_or(box->toPlainText())
+        .replace(kCrLf, QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), kCrLf);
 }
 
-// Appends bytes to the file in one write. On failure the file is cut back to
-// its old length, so no half record is left, and the reason is returned.
-QString appendToFile(const QString &path, const QByteArray &bytes)
+// Writes all of bytes, going on after a short write, which a full disk or
+// a size limit gives before the failing one; false with errno set on failure.
+bool writeAll(int fd, const QByteArray &bytes, qint64 &written)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return QStringLiteral("无法打开文件 %1，诗词没有保存。\n%2").arg(path, file.errorString());
-    const qint64 before = file.size();
-    if (file.write(bytes) == bytes.size())
-        return {};
-    const QString reason = file.errorString();
-    if (file.size() == before || file.resize(before))
-        return QStringLiteral("无法写入文件 %1，诗词没有保存，文件保持原样。\n%2").arg(path, reason);
-    return QStringLiteral("无法写入文件 %1，诗词没有保存；文件末尾可能留下了不完整的内容。\n%2").arg(path, reason);
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// Opens the file for appending; created tells whether this call made it.
+int openForAppend(const QByteArray &path, bool &created)
+{
+    created = false;
+    for (;;) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        // Made here, so a failed save can take it away again; a file that
+        // appears meanwhile is appended to instead.
+        const int made = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made >= 0 || errno != EEXIST) {
+            created = made >= 0;
+            return made;
+        }
+    }
 }
 
 } // namespace
 
 namespace PoemCommands {
+
+QString SaveFailureReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在。");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹，不是文件。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入这个文件的权限。");
+    case EROFS:
+        return QStringLiteral("文件所在的磁盘是只读的。");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满。");
+    case EFBIG:
+        return QStringLiteral("文件超过了允许的大小。");
+    case EIO:
+        return QStringLiteral("读写磁盘时出错。");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长。");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("文件正被其他程序使用。");
+    default:
+        // No reason of our own: the system's words, after a Chinese lead.
+        return QStringLiteral("系统报告的原因：") + QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString AppendToFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool created = false;
+    const int fd = openForAppend(name, created);
+    if (fd < 0)
+        return QStringLiteral("无法打开文件 %1，诗词没有保存。\n%2").arg(path, SaveFailureReason(errno));
+    struct stat before
+    {
+    };
+    qint64 written = 0;
+    int error = 0;
+    if (::fstat(fd, &before) != 0 || !writeAll(fd, bytes, written))
+        error = errno;
+    // Nothing of a failed save stays: a file it made goes, and an existing
+    // one is cut back to its old length.
+    bool restored = true;
+    if (error != 0 && created)
+        restored = ::unlink(name.constData()) == 0;
+    else if (error != 0 && written > 0)
+        restored = ::ftruncate(fd, before.st_size) == 0;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+        restored = created ? ::unlink(name.constData()) == 0 : ::truncate(name.constData(), before.st_size) == 0;
+    }
+    if (error == 0)
+        return {};
+    const QString reason = SaveFailureReason(error);
+    if (!restored)
+        return QStringLiteral("无法写入文件 %1，诗词没有保存；文件末尾可能留下了不完整的内容。\n%2").arg(path, reason);
+    if (created)
+        return QStringLiteral("无法写入文件 %1，诗词没有保存。\n%2").arg(path, reason);
+    return QStringLiteral("无法写入文件 %1，诗词没有保存，文件保持原样。\n%2").arg(path, reason);
+}
 
 void DeletePoem(Frmmain &main)
 {
@@ -85,7 +182,7 @@ void DeleteAuthor(Frmmain &main)
 QString PoemViewText(const Frmmain &main)
 {
     const QString emptyLine = kCrLf + kCrLf;
-    return withCrLf(main.Text2) + emptyLine + withCrLf(main.Text3) + emptyLine + withCrLf(main.Text4);
+    return withCrLf(main, main.Text2) + emptyLine + withCrLf(main, main.Text3) + emptyLine + withCrLf(main, main.Text4);
 }
 
 void CopyPoem(Frmmain &main)
@@ -107,7 +204,7 @@ void SavePoem(Frmmain &main, QString &fileName)
 
     // Five lines, each ending in CR LF: the copied text and one line break.
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    const QString failure = appendToFile(path, CodePage936::fromUnicodeKeepingAll(PoemViewText(main) + kCrLf));
+    const QString failure = AppendToFile(path, CodePage936::fromUnicodeKeepingAll(PoemViewText(main) + kCrLf));
     if (!failure.isEmpty()) {
         Prompt(&main, failure, Platform::Icon::Critical);
         return;

@@ -20,6 +20,14 @@ void CopyPoem(Frmmain &main);
 // fileName is the save dialog's: offered first, and the choice is kept in it.
 void SavePoem(Frmmain &main, QString &fileName);
 
+// Appends bytes to a file in one go. On failure nothing of it stays (a file
+// it made is removed, an existing one cut back to its old length) and the
+// message to show is returned, its reason in Chinese; empty on success.
+QString AppendToFile(const QString &path, const QByteArray &bytes);
+// Why a file could not be written, in Chinese, for an errno value; the
+// system's own words follow a Chinese lead where there is no better reason.
+QString SaveFailureReason(int error);
+
 // The poem view as the clipboard takes it: the three boxes with CR LF line
 // breaks, an empty line between them, no line break at the end.
 QString PoemViewText(const Frmmain &main);

@@ -130,6 +130,9 @@ QComboBox *EditDialog::addCombo(const char *name, const QLabel *label, const QRe
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(nameOf(label));
     box->setEditable(editable);
+    // Enter in a typable box does nothing, as anywhere in the dialogs: what
+    // was typed is not added to the list.
+    box->setInsertPolicy(QComboBox::NoInsert);
     box->setGeometry(pixels(twips));
     return box;
 }
@@ -179,7 +182,7 @@ void EditDialog::fillEras(QComboBox *box, QListWidget *ids)
         ids->clear();
         for (const Era &era : CatalogueStore::Eras()) {
             box->addItem(era.name);
-            ids->addItem(QString::number(era.id));
+            ids->addItem(era.key);
         }
         box->setCurrentIndex(-1);
     }
@@ -190,9 +193,14 @@ void EditDialog::fillEras(QComboBox *box, QListWidget *ids)
 
 CatalogueId EditDialog::idAt(const QListWidget *ids, int index)
 {
+    return CatalogueStore::idFromText(keyAt(ids, index));
+}
+
+QString EditDialog::keyAt(const QListWidget *ids, int index)
+{
     if (index < 0 || index >= ids->count())
-        return 0;
-    return CatalogueStore::idFromText(ids->item(index)->text());
+        return {};
+    return ids->item(index)->text();
 }
 
 void EditDialog::exclaim(const QString &text)

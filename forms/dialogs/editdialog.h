@@ -82,6 +82,9 @@ protected:
     static void fillEras(QComboBox *box, QListWidget *ids);
     // The id of the list at a combo's selected index; 0 for none.
     static CatalogueId idAt(const QListWidget *ids, int index);
+    // The same id as the catalogue holds it, which may be text that is no
+    // number in a hand-made catalogue; empty for none.
+    static QString keyAt(const QListWidget *ids, int index);
 
     // The poem's text as the catalogue keeps it, when neither the title nor
     // the text is blank; otherwise says which one is missing, and gives none.

@@ -32,8 +32,10 @@ void FrmAddUser::XpCommand1_Click()
         return;
     }
     // Every author belongs to an era: the tree has nowhere else to show one.
-    const CatalogueId eraId = idAt(List1, Combo1->currentIndex());
-    if (eraId == 0) {
+    // The era's id is kept as the catalogue holds it, which need not be a
+    // number in a hand-made catalogue.
+    const QString eraId = keyAt(List1, Combo1->currentIndex());
+    if (eraId.isEmpty()) {
         exclaim(QStringLiteral("还没有可选的年代，请先新增年代！"));
         return;
     }

@@ -36,8 +36,10 @@ FrmEditTxt::FrmEditTxt(Frmmain &main)
     Text4->setText(authorNode ? node->text(0) : QString());
     if (main.ListView1->SelectedIndex() > 0)
         Text1->setText(main.ListView1->SelectedText());
-    Text2->setPlainText(stored(main.Text3));
-    Text3->setPlainText(stored(main.Text4));
+    // A text the main window shows only the beginning of is copied whole:
+    // saving must not cut it.
+    Text2->setPlainText(main.WholeText(main.Text3).value_or(stored(main.Text3)));
+    Text3->setPlainText(main.WholeText(main.Text4).value_or(stored(main.Text4)));
     Combo1->setEditText(authorNode ? node->parent()->text(0) : QString());
 }
 

@@ -5,10 +5,12 @@
 #include "main/frmmain.h"
 #include "store/cataloguestore.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 const QString FrmNewTxt::kTemplate = QStringLiteral("【年代】：\r\n【作者】：\r\n【 题 】：\r\n【内容】：\r\n");
 
@@ -28,17 +30,20 @@ FrmNewTxt::FrmNewTxt(Frmmain &main)
     // refill the author box.
     connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmNewTxt::Combo1_Click);
     connect(Combo1, &QComboBox::activated, this, &FrmNewTxt::Combo1_Click);
+    // So does the user scrolling the open list, for the era still chosen;
+    // the list placing itself on the chosen era as it opens is no scroll.
+    connect(Combo1->view()->verticalScrollBar(), &QScrollBar::actionTriggered, this, &FrmNewTxt::Combo1_Click);
     Form_Load();
     fillEras(Combo1, List1);
 }
 
 void FrmNewTxt::Combo1_Click()
 {
-    const CatalogueId eraId = idAt(List1, Combo1->currentIndex());
+    const QString eraId = keyAt(List1, Combo1->currentIndex());
     const QSignalBlocker quiet(Combo2);
     Combo2->clear();
     List2->clear();
-    if (eraId != 0) {
+    if (!eraId.isEmpty()) {
         for (const Author &author : CatalogueStore::EraAuthors(eraId)) {
             Combo2->addItem(author.name);
             List2->addItem(QString::number(author.id));

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -578,9 +579,31 @@ void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
     ShowPoemList(CatalogueStore::AuthorPoemIds(authorId));
 
-    Text3->clear();
-    Text4->clear();
-    Text2->setPlainText(forDisplay(GetZuoZheInfo(authorId)));
+    showText(Text3, QString());
+    showText(Text4, QString());
+    showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
+}
+
+void Frmmain::showText(QPlainTextEdit *box, const QString &text)
+{
+    if (text.size() <= kShownLength) {
+        m_wholeTexts.remove(box);
+        box->setPlainText(text);
+        return;
+    }
+    m_wholeTexts.insert(box, text);
+    box->setPlainText(text.left(kShownLength)
+        + QStringLiteral("\n\n……（全文共 %1 字，太长，这里只显示了前 %2 字；复制、保存和编辑诗词用的仍是全文。）")
+              .arg(text.size())
+              .arg(kShownLength));
+}
+
+std::optional<QString> Frmmain::WholeText(const QPlainTextEdit *box) const
+{
+    const auto it = m_wholeTexts.constFind(box);
+    if (it == m_wholeTexts.constEnd() || box->document()->isModified())
+        return std::nullopt;
+    return it.value();
 }
 
 void Frmmain::ShowPoemList(const QList<CatalogueId> &poems)
@@ -617,15 +640,15 @@ void Frmmain::GetText(CatalogueId poemId)
     CatalogueId authorId = 0;
     if (const std::optional<Poem> poem = CatalogueStore::ReadPoem(poemId)) {
         authorId = poem->authorId;
-        Text3->setPlainText(forDisplay(textOrFallback(poem->text, kNoPoemText)));
-        Text4->setPlainText(forDisplay(textOrFallback(poem->notes, kNoNotesText)));
+        showText(Text3, forDisplay(textOrFallback(poem->text, kNoPoemText)));
+        showText(Text4, forDisplay(textOrFallback(poem->notes, kNoNotesText)));
         m_favouriteOffer.setFavourite(poem->favourite);
         m_currentPoemId = QString::number(poem->id);
     } else {
-        Text3->setPlainText(kNoPoemText);
-        Text4->setPlainText(kNoNotesText);
+        showText(Text3, kNoPoemText);
+        showText(Text4, kNoNotesText);
     }
-    Text2->setPlainText(forDisplay(GetZuoZheInfo(authorId)));
+    showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
 }
 
 QString Frmmain::GetZuoZheInfo(const QString &authorId)
@@ -678,6 +701,12 @@ void Frmmain::SearchPoems()
 {
     const QString text = Text1->text();
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
+        // No search can answer it; the list stays as it is.
+        if (CatalogueStore::SearchTextTooLong(text)) {
+            MsgBox(this, QStringLiteral("要搜索的文字太长，请输入短一些的文字！"), Platform::Icon::Exclamation,
+                QStringLiteral("提示"));
+            return;
+        }
         ListView1->Clear();
         QList<CatalogueId> hits;
         bool finished = true;

@@ -4,8 +4,11 @@
 #include "main/favouriteoffer.h"
 #include "store/records.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 class Box;
 class FlatCmd;
@@ -52,6 +55,15 @@ public:
     // The biography of an author, or "无作者简介".
     QString GetZuoZheInfo(CatalogueId authorId);
     QString GetZuoZheInfo(const QString &authorId);
+
+    // A text of the catalogue longer than this (some 3 MB of Chinese) shows
+    // in the poem view only up to here, with a note: a longer one takes the
+    // window seconds to lay out and a great deal of memory.
+    static constexpr qsizetype kShownLength = 1000000;
+    // The whole text of a poem view box that shows only the beginning of
+    // it, while nothing has been typed into the box; nothing when the box
+    // holds all of its text. Copy, save and the edit dialog take it.
+    std::optional<QString> WholeText(const QPlainTextEdit *box) const;
 
     void ShowFirstPoem();
     void ShowPreviousPoem();
@@ -149,6 +161,8 @@ private:
     void fixSizeForWindowManager();
     void Label1_Click();
     void fillAuthorPoems(CatalogueId authorId);
+    // Puts a text into a poem view box, only its beginning when it is long.
+    void showText(QPlainTextEdit *box, const QString &text);
     SearchMode searchMode() const;
     void showPoemAt(int index);
     void Text1_Click();
@@ -161,5 +175,6 @@ private:
     bool m_placed = false;
     QString m_currentAuthorId;
     QString m_currentPoemId;
+    QHash<const QPlainTextEdit *, QString> m_wholeTexts; // the boxes that show a beginning only
     FavouriteOffer m_favouriteOffer;
 };

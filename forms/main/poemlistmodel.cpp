@@ -3,6 +3,9 @@
 #include "main/itemdatarole.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/sqlite.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -10,6 +13,8 @@ namespace {
 // screen of the list and then some.
 constexpr int kTitlesRead = 64;
 constexpr qsizetype kTitlesKept = 4096;
+// Timers do not run while a command waits for a lock: this one runs after.
+constexpr int kRetryMs = 50;
 
 } // namespace
 
@@ -61,6 +66,21 @@ void PoemListModel::readTitles(int row) const
     // nothing to read.
     if (!CatalogueConnection)
         return;
+    // Painted while a command waits for another program's lock on the
+    // catalogue: the connection is not to be used then, and the titles come
+    // with a paint once the command is done.
+    if (sqlite::waitingForLock()) {
+        if (!m_retryPending) {
+            m_retryPending = true;
+            auto *self = const_cast<PoemListModel *>(this);
+            QTimer::singleShot(kRetryMs, self, [self] {
+                self->m_retryPending = false;
+                if (!self->m_ids.isEmpty())
+                    emit self->dataChanged(self->index(0), self->index(self->rowCount() - 1));
+            });
+        }
+        return;
+    }
     if (m_titles.size() > kTitlesKept)
         m_titles.clear();
     QList<CatalogueId> wanted;

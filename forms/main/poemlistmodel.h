@@ -40,5 +40,6 @@ private:
     QList<CatalogueId> m_ids;
     // The titles read so far; emptied when it grows past a few screens.
     mutable QHash<CatalogueId, QString> m_titles;
+    mutable bool m_retryPending = false; // titles left unread during a lock wait
     QIcon m_icon;
 };

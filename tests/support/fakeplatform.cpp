@@ -12,9 +12,11 @@ QString FakePlatform::saveFileName(QWidget *, const SaveFile &request)
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-void FakePlatform::openUrl(QWidget *, const QString &address)
+void FakePlatform::openUrl(QWidget *, const QString &address, std::function<void()> failed)
 {
     openedUrls.append(address);
+    if (openFails && failed)
+        failed();
 }
 
 void FakePlatform::setClipboardText(const QString &text)

@@ -14,7 +14,8 @@ class FakePlatform : public Platform
 public:
     Answer messageBox(QWidget *owner, const Message &message) override;
     QString saveFileName(QWidget *owner, const SaveFile &request) override;
-    void openUrl(QWidget *owner, const QString &address) override;
+    // Records the address; with openFails set, reports failure at once.
+    void openUrl(QWidget *owner, const QString &address, std::function<void()> failed) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     void exit(int status) override;
@@ -30,6 +31,8 @@ public:
     // and the save dialog is cancelled.
     QList<Answer> answers;
     QStringList saveAnswers;
+    // The desktop has nothing to open an address with.
+    bool openFails = false;
 };
 
 // Installs a FakePlatform for the lifetime of the scope.

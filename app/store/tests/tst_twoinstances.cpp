@@ -115,9 +115,9 @@ void TestTwoInstances::lockWaitIsSetBeforeAnything()
 {
     QCOMPARE(qint64(Catalogue::lockWait().count()), qint64(30000));
     m_cat->install();
-    auto timeout = CatalogueConnection->prepare(QStringLiteral("PRAGMA busy_timeout"));
-    QVERIFY(timeout.step());
-    QCOMPARE(timeout.integer(0), qint64(30000));
+    // The connection's own wait (a handler that keeps the windows painted,
+    // which PRAGMA busy_timeout does not report).
+    QCOMPARE(CatalogueConnection->lockWaitMs(), 30000);
 }
 
 void TestTwoInstances::openWaitsForALockHeldAtStartUp()

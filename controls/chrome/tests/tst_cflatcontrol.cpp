@@ -111,6 +111,10 @@ private slots:
     void disabledBoxShowsShadowAndFace();
     void comboButtonFollowsItsState();
     void disabledComboHasAFaceButtonAndShadowArrow();
+    void comboListDropsBelowItsBox_data();
+    void comboListDropsBelowItsBox();
+    void typableComboShowsNothingBesideItsButton_data();
+    void typableComboShowsNothingBesideItsButton();
     void bordersStayCrispAtScaleTwo();
     void threeDimensionalStyleUsesSystemColours();
     void attachRefusesAnObjectWithoutWindow();
@@ -260,6 +264,87 @@ void TestFlatControl::comboButtonFollowsItsState()
     QTRY_VERIFY(!flat->DroppedDown());
     QTRY_COMPARE(flat->state(), cFlatControl::Highlighted);
     QCOMPARE(form.button().fill, kHoverFill);
+}
+
+void TestFlatControl::comboListDropsBelowItsBox_data()
+{
+    QTest::addColumn<bool>("typable");
+    QTest::newRow("drop-down list") << false;
+    QTest::newRow("typable") << true;
+}
+
+void TestFlatControl::comboListDropsBelowItsBox()
+{
+    QFETCH(bool, typable);
+    QWidget window;
+    window.resize(300, 240);
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(typable);
+    combo->setGeometry(160, 20, 113, 20);
+    combo->addItems({QStringLiteral("唐"), QStringLiteral("宋"), QStringLiteral("元")});
+    combo->setCurrentIndex(2);
+    FlattenControls(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    cFlatControl *flat = combo->findChild<cFlatControl *>(QString(), Qt::FindDirectChildrenOnly);
+
+    combo->showPopup();
+    QTRY_VERIFY(flat->DroppedDown());
+    // The list opens under the box (from its last row on, as the toolkit
+    // places lists), not over it, whichever item is chosen.
+    const QRect list = combo->view()->window()->geometry();
+    const QRect box(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    QVERIFY2(list.top() >= box.bottom(),
+        qPrintable(QStringLiteral("list %1,%2 box bottom %3").arg(list.left()).arg(list.top()).arg(box.bottom())));
+    QCOMPARE(flat->state(), cFlatControl::Dropped);
+    combo->hidePopup();
+}
+
+void TestFlatControl::typableComboShowsNothingBesideItsButton_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("idle") << false;
+    QTest::newRow("highlighted") << true;
+}
+
+void TestFlatControl::typableComboShowsNothingBesideItsButton()
+{
+    QFETCH(bool, focused);
+    QWidget window;
+    window.resize(300, 100);
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(20, 60, 100, 18);
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    combo->setGeometry(160, 20, 113, 20);
+    combo->addItems({QStringLiteral("唐"), QStringLiteral("宋")});
+    combo->setEditText(QString());
+    FlattenControls(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    (focused ? static_cast<QWidget *>(combo) : other)->setFocus();
+    cFlatControl *flat = combo->findChild<cFlatControl *>(QString(), Qt::FindDirectChildrenOnly);
+    QTRY_COMPARE(flat->state(), focused ? cFlatControl::Highlighted : cFlatControl::Idle);
+    combo->lineEdit()->setCursorPosition(0);
+
+    QImage image(window.size(), QImage::Format_RGB32);
+    window.render(&image);
+    image = image.copy(combo->geometry());
+    // Inside the two outline lines, up to the line beside the flat button:
+    // the window colour of an empty field, and no column of the toolkit's
+    // own button. (The text cursor's column at the left is left out.)
+    const int button = combo->width() - 1 - cFlatControl::kButtonWidth;
+    const QColor background = sys(SystemColors::Window);
+    for (int x = 6; x < button; ++x) {
+        for (int y = 2; y < combo->height() - 2; ++y)
+            QVERIFY2(image.pixelColor(x, y) == background,
+                qPrintable(
+                    QStringLiteral("%1,%2 is %3 (button at %4)").arg(x).arg(y).arg(image.pixelColor(x, y).name()).arg(button)));
+    }
+    QCOMPARE(image.pixelColor(button, 5), focused ? kAccent : kIdleGrey);
+    // The field reaches the flat button.
+    QCOMPARE(combo->lineEdit()->geometry().right(), button - 2);
 }
 
 void TestFlatControl::disabledComboHasAFaceButtonAndShadowArrow()

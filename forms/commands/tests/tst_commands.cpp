@@ -4,8 +4,10 @@
 #include "buttons/flatcmd.h"
 #include "chrome/box.h"
 #include "commands/frmabout.h"
+#include "commands/poemcommands.h"
 #include "commandsfixture.h"
 #include "platform/addresses.h"
+#include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "store/cataloguestore.h"
 
@@ -19,7 +21,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
 
@@ -92,10 +96,15 @@ private slots:
     void deletePoemRefusesAnIdTwoPoemsShare();
     void deleteAuthor();
     void copyPoem();
+    void copyAndSaveTakeTheWholeOfAHugeText();
     void savePoemAppendsInCodePage936();
     void saveFailureLeavesTheFile_data();
     void saveFailureLeavesTheFile();
+    void saveFailureReasonsAreChinese_data();
+    void saveFailureReasonsAreChinese();
     void helpAndUpdateOpenTheirPages();
+    void pagesThatCannotBeOpenedAreNamed_data();
+    void pagesThatCannotBeOpenedAreNamed();
     void aboutBox();
 
 private:
@@ -526,6 +535,27 @@ void TestCommands::copyPoem()
     QCOMPARE(fake().clipboard, u"字太白\r\n\r\n床前明月光\r\n疑是地上霜\r\n\r\n五言绝句"_s);
 }
 
+void TestCommands::copyAndSaveTakeTheWholeOfAHugeText()
+{
+    // 杜甫's biography, too long to show whole.
+    const QString whole = QStringLiteral("少陵野老吞声哭，春日潜行曲江曲。\r\n").repeated(int(Frmmain::kShownLength / 10));
+    m_f.cat->addBiography(m_f.dufu, whole);
+    m_f.clickNode(u"Au"_s + m_f.dufu);
+    m_f.showPoem(1);
+    QVERIFY(m_f.form->Text2->toPlainText().size() < Frmmain::kShownLength + 100);
+
+    m_f.menu().Copy->trigger();
+    const QString poem = u"\r\n\r\n国破山河在\r\n\r\n五言律诗"_s;
+    QCOMPARE(fake().clipboard.size(), whole.size() + poem.size());
+    QVERIFY(fake().clipboard == whole + poem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"poem.txt"_s);
+    fake().saveAnswers = {path};
+    m_f.menu().Save->trigger();
+    QVERIFY(CodePage936::toUnicode(fileBytes(path)) == whole + poem + u"\r\n"_s);
+}
+
 void TestCommands::savePoemAppendsInCodePage936()
 {
     QTemporaryDir dir;
@@ -569,11 +599,16 @@ void TestCommands::saveFailureLeavesTheFile_data()
     QTest::addColumn<QString>("name"); // in a fresh folder; "." is the folder itself
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("sizeLimit"); // bytes a file may grow to, 0 for no limit
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("folder missing") << u"missing/poem.txt"_s << QByteArray() << 0;
-    QTest::newRow("a folder") << u"."_s << QByteArray() << 0;
-    QTest::newRow("nothing written") << u"poem.txt"_s << QByteArray("old\r\n") << 5;
-    QTest::newRow("cut short") << u"poem.txt"_s << QByteArray("old\r\n") << 9;
+    QTest::newRow("folder missing") << u"missing/poem.txt"_s << QByteArray() << 0 << u"文件夹不存在。"_s;
+    QTest::newRow("a folder") << u"."_s << QByteArray() << 0 << u"这是一个文件夹，不是文件。"_s;
+    QTest::newRow("nothing written") << u"poem.txt"_s << QByteArray("old\r\n") << 5 << u"文件超过了允许的大小。"_s;
+    QTest::newRow("cut short") << u"poem.txt"_s << QByteArray("old\r\n") << 9 << u"文件超过了允许的大小。"_s;
+    // The save made the file and cannot finish it: the file goes again.
+    QTest::newRow("new file cut short") << u"poem.txt"_s << QByteArray() << 3 << u"文件超过了允许的大小。"_s;
+    if (QFileInfo(u"/dev/full"_s).isWritable())
+        QTest::newRow("disk full") << u"/dev/full"_s << QByteArray() << 0 << u"磁盘已满。"_s;
 }
 
 void TestCommands::saveFailureLeavesTheFile()
@@ -581,9 +616,10 @@ void TestCommands::saveFailureLeavesTheFile()
     QFETCH(QString, name);
     QFETCH(QByteArray, before);
     QFETCH(int, sizeLimit);
+    QFETCH(QString, reason);
 
     QTemporaryDir dir;
-    const QString path = QDir::cleanPath(dir.filePath(name));
+    const QString path = QDir::cleanPath(QDir::isAbsolutePath(name) ? name : dir.filePath(name));
     if (!before.isEmpty())
         writeFile(path, before);
     m_f.clickNode(u"Au"_s + m_f.libai);
@@ -601,12 +637,35 @@ void TestCommands::saveFailureLeavesTheFile()
     QCOMPARE(error.icon, Platform::Icon::Critical);
     QVERIFY2(error.text.contains(path) && error.text.contains(u"诗词没有保存"_s), qPrintable(error.text));
     QVERIFY2(!error.text.contains(u"不完整"_s), qPrintable(error.text));
+    // The reason, in words the user reads, and nothing else after the name.
+    QCOMPARE(error.text.section(path, 1).section(u'\n', 1), reason);
     if (!before.isEmpty())
         QCOMPARE(fileBytes(path), before);
     else
         QCOMPARE(QFileInfo(path).isFile(), false);
     // The name is kept for the next save all the same.
     QCOMPARE(m_f.menu().dlgFileName(), path);
+}
+
+void TestCommands::saveFailureReasonsAreChinese_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << EACCES << u"没有写入这个文件的权限。"_s;
+    QTest::newRow("not allowed") << EPERM << u"没有写入这个文件的权限。"_s;
+    QTest::newRow("read-only disk") << EROFS << u"文件所在的磁盘是只读的。"_s;
+    QTest::newRow("disk error") << EIO << u"读写磁盘时出错。"_s;
+    QTest::newRow("quota") << EDQUOT << u"磁盘已满。"_s;
+    QTest::newRow("name too long") << ENAMETOOLONG << u"文件名太长。"_s;
+    QTest::newRow("busy") << ETXTBSY << u"文件正被其他程序使用。"_s;
+    QTest::newRow("no reason of our own") << EPROTO << u"系统报告的原因："_s + QString::fromLocal8Bit(std::strerror(EPROTO));
+}
+
+void TestCommands::saveFailureReasonsAreChinese()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(PoemCommands::SaveFailureReason(error), reason);
 }
 
 void TestCommands::helpAndUpdateOpenTheirPages()
@@ -616,6 +675,29 @@ void TestCommands::helpAndUpdateOpenTheirPages()
     QCOMPARE(fake().openedUrls, QStringList({HomePageAddress(), UpdatePageAddress()}));
     QVERIFY(UpdatePageAddress().startsWith(HomePageAddress()));
     QVERIFY(fake().messages.isEmpty());
+}
+
+void TestCommands::pagesThatCannotBeOpenedAreNamed_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("help") << u"oHelp"_s << HomePageAddress();
+    QTest::newRow("update") << u"Update"_s << UpdatePageAddress();
+}
+
+void TestCommands::pagesThatCannotBeOpenedAreNamed()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, address);
+    fake().openFails = true;
+    m_f.menu().findChild<QAction *>(entry)->trigger();
+    QCOMPARE(fake().openedUrls, QStringList {address});
+    QCOMPARE(fake().messages.size(), 1);
+    const Platform::Message &told = fake().messages.constFirst();
+    QCOMPARE(told.title, u"提示"_s);
+    QCOMPARE(told.icon, Platform::Icon::Information);
+    QCOMPARE(told.buttons, Platform::Buttons::Ok);
+    QVERIFY2(told.text.endsWith(u"\n"_s + address), qPrintable(told.text));
 }
 
 void TestCommands::aboutBox()

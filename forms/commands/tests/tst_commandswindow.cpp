@@ -3,8 +3,10 @@
 // elsewhere, the clipboard and the save dialog, answered as a user would.
 #include "buttons/flatcmd.h"
 #include "commandsfixture.h"
+#include "platform/addresses.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,6 +54,36 @@ void answerMessage(QObject *context, QString &text)
     });
 }
 
+// The real desktop, except that the save dialog is answered with a path.
+class SaveAnsweredPlatform : public QtPlatform
+{
+public:
+    explicit SaveAnsweredPlatform(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    QString saveFileName(QWidget *, const SaveFile &) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// What a real message box showed.
+struct ShownBox
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Answers the next message box with its default button, keeping what it showed.
+void answerBox(QObject *context, ShownBox &shown)
+{
+    whenShown<QMessageBox>(context, [&shown](QMessageBox *box) {
+        shown = {box->windowTitle(), box->text(), box->icon()};
+        box->defaultButton()->click();
+    });
+}
+
 } // namespace
 
 class TestCommandsWindow : public QObject
@@ -64,6 +97,8 @@ private slots:
     void menusOpenWithTheMouseAndWithAltLetter();
     void copyPutsTheTextOnTheClipboard();
     void saveDialogIsAnsweredAndTheFileWritten();
+    void failedSaveSaysWhyInARealBox();
+    void pageThatCannotBeOpenedIsNamedInARealBox();
 
 private:
     FrmMenu &menu() { return m_f.menu(); }
@@ -185,6 +220,48 @@ void TestCommandsWindow::saveDialogIsAnsweredAndTheFileWritten()
     menu().Save->trigger();
     QCOMPARE(offered, QStringList {path});
     QCOMPARE(file.size(), written.size());
+}
+
+void TestCommandsWindow::failedSaveSaysWhyInARealBox()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"missing/poem.txt"_s);
+    std::unique_ptr<Platform> previous = setPlatform(std::make_unique<SaveAnsweredPlatform>(path));
+    ShownBox shown;
+    answerBox(this, shown);
+    menu().Save->trigger();
+    setPlatform(std::move(previous));
+    QCOMPARE(shown.title, u"提示"_s);
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.text, u"无法打开文件 %1，诗词没有保存。\n文件夹不存在。"_s.arg(path));
+}
+
+void TestCommandsWindow::pageThatCannotBeOpenedIsNamedInARealBox()
+{
+    // The desktop's handler is there but has nothing to open a page with,
+    // and says so only by its exit status, after it has started.
+    QTemporaryDir bin;
+    {
+        QFile handler(bin.filePath(u"xdg-open"_s));
+        QVERIFY(handler.open(QIODevice::WriteOnly));
+        handler.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        handler.close();
+        QVERIFY(handler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    m_f.setUp(CommandsFixture::Platform::Real);
+    ShownBox shown;
+    answerBox(this, shown);
+    menu().Update->trigger();
+    QTRY_VERIFY(!shown.text.isEmpty());
+    QCOMPARE(shown.title, u"提示"_s);
+    QCOMPARE(shown.icon, QMessageBox::Information);
+    QVERIFY2(shown.text.endsWith(u"\n"_s + UpdatePageAddress()), qPrintable(shown.text));
 }
 
 QTEST_MAIN(TestCommandsWindow)

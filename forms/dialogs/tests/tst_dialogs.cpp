@@ -9,11 +9,16 @@
 #include "platform/fonts.h"
 #include "store/cataloguestore.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
 
 namespace {
 
@@ -70,11 +75,13 @@ private slots:
     void addUserChecksAndWrites_data();
     void addUserChecksAndWrites();
     void addUserWithoutErasRefuses();
+    void anEraWhoseIdIsTextCanBeChosen();
 
     void newPoemLoadsErasAuthorsAndTheTemplate();
     void poemDialogsTabInTheirOrder_data();
     void poemDialogsTabInTheirOrder();
     void newPoemEraChoiceRefillsTheAuthors();
+    void scrollingTheOpenEraListRefillsTheAuthors();
     void newPoemChecksAndWrites_data();
     void newPoemChecksAndWrites();
     void newPoemRefreshesTheListOfTheAuthorLastClicked();
@@ -83,6 +90,8 @@ private slots:
     void editPoemDoesNotOpenWithoutAPoem();
     void editPoemCopiesWhatTheMainWindowShows();
     void editPoemWithAnEraNodeLeavesAuthorAndEraEmpty();
+    void enterInTheTypableEraBoxAddsNothing();
+    void editPoemTakesTheWholeOfAHugeText();
     void editPoemChecksAndWrites_data();
     void editPoemChecksAndWrites();
     void editPoemAfterThePoemWasDeletedReportsAnError();
@@ -410,6 +419,40 @@ void TestDialogs::addUserWithoutErasRefuses()
     QVERIFY(FormRegistry::instance().isLoaded(dialog));
 }
 
+void TestDialogs::anEraWhoseIdIsTextCanBeChosen()
+{
+    // A hand-made catalogue whose era table keeps its ids untyped, one as a word.
+    m_f.tearDown();
+    m_f.MainWindowFixture::setUp([](TestCatalogue &cat) {
+        cat.db().execute(QStringLiteral("DROP TABLE niandai; CREATE TABLE niandai (id, niandai);"
+                                        "INSERT INTO niandai VALUES ('yuan', '元');"));
+    });
+    FrmMenu::Attach(*m_f.form);
+    QVERIFY(m_f.node(QStringLiteral("Type0")));
+
+    m_f.menu().mAddUser->trigger();
+    FrmAddUser *dialog = DialogsFixture::loaded<FrmAddUser>();
+    QCOMPARE(items(dialog->Combo1), QStringList {QStringLiteral("元")});
+    QCOMPARE(items(dialog->List1), QStringList {QStringLiteral("yuan")});
+    dialog->Text1->setText(QStringLiteral("关汉卿"));
+    click(dialog->XpCommand1);
+    QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:新增作者成功！")});
+    const QList<Author> authors = CatalogueStore::EraAuthors(QStringLiteral("yuan"));
+    QCOMPARE(authors.size(), 1);
+    QCOMPARE(authors.first().name, QStringLiteral("关汉卿"));
+    const QString id = QString::number(authors.first().id);
+    QCOMPARE(m_f.cat->value(QStringLiteral("zuozhe"), id, QStringLiteral("niandaiid")).toString(), QStringLiteral("yuan"));
+    QTreeWidgetItem *node = m_f.node(QStringLiteral("Au") + id);
+    QVERIFY(node);
+    QCOMPARE(node->parent(), m_f.node(QStringLiteral("Type0")));
+
+    // The new poem dialog offers the era's authors the same way.
+    m_f.menu().mAdd->trigger();
+    FrmNewTxt *poem = DialogsFixture::loaded<FrmNewTxt>();
+    QCOMPARE(items(poem->Combo2), QStringList {QStringLiteral("关汉卿")});
+    QCOMPARE(items(poem->List2), QStringList {id});
+}
+
 void TestDialogs::newPoemLoadsErasAuthorsAndTheTemplate()
 {
     m_f.menu().mAdd->trigger();
@@ -471,6 +514,41 @@ void TestDialogs::newPoemEraChoiceRefillsTheAuthors()
     emit dialog->Combo1->activated(0);
     QCOMPARE(items(dialog->Combo2), (QStringList {QStringLiteral("李白"), QStringLiteral("杜甫")}));
     QCOMPARE(dialog->Combo2->currentIndex(), 0);
+}
+
+void TestDialogs::scrollingTheOpenEraListRefillsTheAuthors()
+{
+    // Eras enough for the list to scroll.
+    for (int i = 0; i < 30; ++i)
+        CatalogueStore::AddEra(QStringLiteral("年代%1").arg(i));
+    m_f.menu().mAdd->trigger();
+    FrmNewTxt *dialog = DialogsFixture::loaded<FrmNewTxt>();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    dialog->Combo2->setCurrentIndex(1);
+    dialog->List2->addItem(QStringLiteral("stale"));
+
+    // Opening the list is no scroll: the author stays.
+    dialog->Combo1->showPopup();
+    QAbstractItemView *view = dialog->Combo1->view();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(dialog->Combo2->currentIndex(), 1);
+    QScrollBar *bar = view->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(bar->maximum() > 0);
+
+    // The wheel over the open list scrolls it: the box is refilled for the
+    // era still chosen, and its first author chosen.
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent wheel(
+        at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(dialog->Combo1->currentIndex(), 0);
+    QCOMPARE(items(dialog->Combo2), (QStringList {QStringLiteral("李白"), QStringLiteral("杜甫")}));
+    QCOMPARE(items(dialog->List2), (QStringList {m_f.libai, m_f.dufu}));
+    QCOMPARE(dialog->Combo2->currentIndex(), 0);
+    dialog->Combo1->hidePopup();
 }
 
 void TestDialogs::newPoemChecksAndWrites_data()
@@ -602,6 +680,38 @@ void TestDialogs::editPoemWithAnEraNodeLeavesAuthorAndEraEmpty()
     QCOMPARE(dialog->Text4->text(), QString());
     QCOMPARE(dialog->Combo1->currentText(), QString());
     QCOMPARE(dialog->poemId(), m_f.jiangjinjiu.toLongLong());
+}
+
+void TestDialogs::editPoemTakesTheWholeOfAHugeText()
+{
+    // A poem too long for the main window to show whole.
+    const QString whole = QStringLiteral("国破山河在，城春草木深。\r\n").repeated(int(Frmmain::kShownLength / 10));
+    CatalogueStore::UpdatePoem(m_f.chunwang.toLongLong(), QStringLiteral("春望"), whole, QStringLiteral("五言律诗"));
+    FrmEditTxt *dialog = openEditOn(QStringLiteral("Au") + m_f.dufu, 1);
+    QVERIFY(dialog);
+    QVERIFY(m_f.form->Text3->toPlainText().size() < Frmmain::kShownLength + 100);
+    QVERIFY(EditDialog::stored(dialog->Text2) == whole);
+    click(dialog->XpCommand1);
+    QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:诗词修改成功！")});
+    QVERIFY(CatalogueStore::ReadPoem(m_f.chunwang.toLongLong())->text == whole);
+}
+
+void TestDialogs::enterInTheTypableEraBoxAddsNothing()
+{
+    FrmEditTxt *dialog = openEditOn(QStringLiteral("Au") + m_f.libai, 1);
+    QVERIFY(dialog);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    dialog->Combo1->setFocus();
+    dialog->Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(dialog->Combo1->lineEdit(), QStringLiteral("yuan"));
+    QTest::keyClick(dialog->Combo1->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(dialog->Combo1->lineEdit(), Qt::Key_Enter);
+    QCOMPARE(items(dialog->Combo1), (QStringList {QStringLiteral("唐"), QStringLiteral("宋")}));
+    QCOMPARE(dialog->Combo1->currentText(), QStringLiteral("yuan"));
+    QVERIFY(FormRegistry::instance().isLoaded(dialog));
+    QVERIFY(m_f.said().isEmpty());
+    QCOMPARE(m_f.cat->count(QStringLiteral("niandai")), 2);
 }
 
 void TestDialogs::editPoemChecksAndWrites_data()

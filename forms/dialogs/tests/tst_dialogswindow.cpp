@@ -3,6 +3,7 @@
 // catalogue is read back.
 #include "buttons/flatcmd.h"
 #include "buttons/xpcommand.h"
+#include "chrome/cflatcontrol.h"
 #include "dialogs/frmadduser.h"
 #include "dialogs/frmaddyear.h"
 #include "dialogs/frmedittxt.h"
@@ -11,11 +12,13 @@
 #include "platform/fonts.h"
 #include "store/cataloguestore.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 class TestDialogsWindow : public QObject
 {
@@ -30,6 +33,8 @@ private slots:
     void addAuthor();
     void newPoem();
     void editPoem();
+    void openListsDropBelowTheirBoxes_data();
+    void openListsDropBelowTheirBoxes();
 
 private:
     // Opens the edit menu with its button and chooses an entry with the mouse.
@@ -123,6 +128,39 @@ void TestDialogsWindow::editPoem()
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:诗词修改成功！")});
     QCOMPARE(CatalogueStore::ReadPoem(m_f.jingyesi.toLongLong())->title, QStringLiteral("静夜思 II"));
+}
+
+void TestDialogsWindow::openListsDropBelowTheirBoxes_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("新增诗词, era") << QStringLiteral("mAdd") << QStringLiteral("Combo1");
+    QTest::newRow("新增诗词, author") << QStringLiteral("mAdd") << QStringLiteral("Combo2");
+    QTest::newRow("新增作者, era") << QStringLiteral("mAddUser") << QStringLiteral("Combo1");
+}
+
+void TestDialogsWindow::openListsDropBelowTheirBoxes()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, box);
+    auto *dialog = openFromMenu<EditDialog>(m_f.menu().findChild<QAction *>(entry));
+    QVERIFY(dialog);
+    auto *combo = dialog->findChild<QComboBox *>(box);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QWidget *list = combo->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QRect place(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    QVERIFY(list->geometry().top() >= place.bottom());
+
+    // On the screen: the box is in sight, its drop button in the dropped fill.
+    const int right = combo->width() - 1;
+    const QPoint fill = place.topLeft() + QPoint(right - cFlatControl::kButtonWidth + 2, 3);
+    QColor seen;
+    QTRY_VERIFY2((seen = QGuiApplication::primaryScreen()->grabWindow(0, fill.x(), fill.y(), 1, 1).toImage().pixelColor(0, 0))
+            == QColor(146, 171, 195),
+        qPrintable(seen.name()));
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
 }
 
 QTEST_MAIN(TestDialogsWindow)

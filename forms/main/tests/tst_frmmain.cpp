@@ -67,6 +67,10 @@ private slots:
     void searchWithOnlySpacesLeavesTheList();
     void searchKeepsStateAndStartsFromFirstHit();
     void searchErrorKeepsHitsSoFar();
+    void searchTextTooLongForLikeIsTold_data();
+    void searchTextTooLongForLikeIsTold();
+    void hugeTextsShowTheirBeginning_data();
+    void hugeTextsShowTheirBeginning();
     void longListReadsTheTitlesItShows();
     void hintText();
     void tabLeavesThePoemBoxes();
@@ -474,6 +478,86 @@ void TestFrmmain::searchErrorKeepsHitsSoFar()
     search(1, QStringLiteral("明月"));
     QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("静夜思")});
     QCOMPARE((**m_fake).messages.size(), 0);
+}
+
+void TestFrmmain::searchTextTooLongForLikeIsTold_data()
+{
+    // LIKE takes a pattern of 50,000 bytes: the text and a "%" either side.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tooLong");
+    for (int mode = 0; mode < 4; ++mode) {
+        QTest::addRow("mode %d, longest accepted", mode) << mode << QString(49998, QLatin1Char('a')) << false;
+        QTest::addRow("mode %d, one byte more", mode) << mode << QString(49999, QLatin1Char('a')) << true;
+        QTest::addRow("mode %d, 200 kB pasted", mode) << mode << QStringLiteral("明月").repeated(33334) << true;
+    }
+}
+
+void TestFrmmain::searchTextTooLongForLikeIsTold()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(bool, tooLong);
+    clickNode(QStringLiteral("Au") + m_libai);
+    search(mode, text);
+    QCOMPARE((**m_fake).messages.size(), 1);
+    const Platform::Message &told = (**m_fake).messages.constFirst();
+    QCOMPARE(told.title, QStringLiteral("提示"));
+    if (!tooLong) {
+        QCOMPARE(told.text, QStringLiteral("搜索完成！"));
+        return;
+    }
+    QCOMPARE(told.text, QStringLiteral("要搜索的文字太长，请输入短一些的文字！"));
+    QCOMPARE(told.icon, Platform::Icon::Exclamation);
+    // Nothing was searched: the author's poems are still listed.
+    QCOMPARE(m_form->ListView1->ListCount(), 3);
+}
+
+void TestFrmmain::hugeTextsShowTheirBeginning_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("biography") << QStringLiteral("Text2");
+    QTest::newRow("poem") << QStringLiteral("Text3");
+    QTest::newRow("notes") << QStringLiteral("Text4");
+}
+
+void TestFrmmain::hugeTextsShowTheirBeginning()
+{
+    QFETCH(QString, box);
+    // Lines of a poem, over the length a box shows.
+    const QString line = QStringLiteral("床前明月光，疑是地上霜。");
+    const QString whole = line.repeated(int(Frmmain::kShownLength / line.size()) + 10);
+    const QString stored = QString(whole).replace(QStringLiteral("。"), QStringLiteral("。\r\n"));
+    const QString shown = QString(whole).replace(QStringLiteral("。"), QStringLiteral("。\n"));
+    const QString author = m_cat->addAuthor(QStringLiteral("长篇"), m_song, box == QStringLiteral("Text2") ? stored : QString());
+    const QString poem
+        = m_cat->addPoem(author, QStringLiteral("长诗"), box == QStringLiteral("Text3") ? stored : QStringLiteral("短"),
+            box == QStringLiteral("Text4") ? stored : QStringLiteral("注"), QStringLiteral("0"));
+    m_form->LoadTypeList();
+    clickNode(QStringLiteral("Au") + author);
+    m_form->GetText(poem);
+
+    auto *view = m_form->findChild<QPlainTextEdit *>(box);
+    const QString text = view->toPlainText();
+    QVERIFY2(text.size() < Frmmain::kShownLength + 100, qPrintable(QString::number(text.size())));
+    QVERIFY(text.startsWith(shown.left(Frmmain::kShownLength)));
+    QVERIFY2(text.endsWith(QStringLiteral("……（全文共 %1 字，太长，这里只显示了前 %2 字；复制、保存和编辑诗词用的仍是全文。）")
+                               .arg(shown.size())
+                               .arg(Frmmain::kShownLength)),
+        qPrintable(text.right(80)));
+    QVERIFY(m_form->WholeText(view) == shown);
+    // The other boxes hold all of their short texts.
+    for (QPlainTextEdit *other : {m_form->Text2, m_form->Text3, m_form->Text4}) {
+        if (other != view)
+            QVERIFY(!m_form->WholeText(other));
+    }
+    // Once the user types into the box, it holds what it stands for.
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QVERIFY(!m_form->WholeText(view));
+    // Another poem forgets the long text.
+    m_form->GetText(m_jingyesi);
+    QVERIFY(!m_form->WholeText(view));
 }
 
 void TestFrmmain::longListReadsTheTitlesItShows()

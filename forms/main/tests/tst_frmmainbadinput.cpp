@@ -90,7 +90,10 @@ void TestFrmmainBadInput::searchListsWhatLikeFinds()
 
         QList<CatalogueId> expected;
         bool ended = false;
-        if (QString(searched).remove(QLatin1Char(' ')).isEmpty()) {
+        // LIKE takes a pattern of 50,000 bytes, the text between two "%":
+        // a longer text is not searched, and the user is told so.
+        const bool tooLong = searched.toUtf8().size() + 2 > 50000;
+        if (QString(searched).remove(QLatin1Char(' ')).isEmpty() || tooLong) {
             expected = before; // the list is not touched
         } else {
             try {
@@ -100,11 +103,12 @@ void TestFrmmainBadInput::searchListsWhatLikeFinds()
             }
         }
         QCOMPARE(listedIds(), expected);
-        // A search that the database ends (a pattern too long for LIKE) ends
-        // quietly; every other one says it is done.
+        // A search that the database ends ends quietly; every other one says
+        // it is done, or that the text is too long.
         QCOMPARE((*m_f.fake)->messages.size(), ended ? 0 : 1);
         if (!ended)
-            QCOMPARE((*m_f.fake)->messages.constFirst().text, QStringLiteral("搜索完成！"));
+            QCOMPARE((*m_f.fake)->messages.constFirst().text,
+                tooLong ? QStringLiteral("要搜索的文字太长，请输入短一些的文字！") : QStringLiteral("搜索完成！"));
         m_ended += ended ? 1 : 0;
     }
 }
