@@ -1,11 +1,14 @@
-# ymx_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [WM] [WMS <wm>...])
+# ymx_add_test(<name> SOURCES ... [LIBS ...] [XVFB] [WM] [WMS <wm>...] [ATSPI])
 # Builds one Qt Test executable and registers it with CTest. Tests run on the
 # offscreen platform with a fixed locale; XVFB runs them in a real X server
 # for what needs a real window (shape, moving, activation, real dialogs), and
 # WM in one where a window manager (openbox) runs as well. WMS runs the test
 # once under each window manager named (openbox, icewm), as <name>-<wm>.
+# ATSPI gives the test (under XVFB) a session bus of its own, on which the
+# desktop's accessibility bus starts when asked for, and switches Qt's
+# accessibility on.
 function(ymx_add_test name)
-    cmake_parse_arguments(T "XVFB;WM" "" "SOURCES;LIBS;WMS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;WM;ATSPI" "" "SOURCES;LIBS;WMS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ymx_testsupport Qt6::Test ${T_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -13,6 +16,10 @@ function(ymx_add_test name)
     if(T_XVFB OR T_WM OR T_WMS)
         set(command $<TARGET_FILE:${name}>)
         set(xenv "${env};QT_QPA_PLATFORM=xcb")
+        if(T_ATSPI)
+            set(command dbus-run-session -- ${command})
+            set(xenv "${xenv};QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
+        endif()
         set(xvfb xvfb-run -a -s "-screen 0 1280x1024x24")
         set(under sh ${CMAKE_SOURCE_DIR}/cmake/with-window-manager.sh --wm)
         if(T_WMS)
