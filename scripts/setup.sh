@@ -14,7 +14,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev libopencc-dev libopencc-data
     fonts-noto-cjk qt6-translations-l10n
-    xvfb xauth x11-utils openbox xdotool
+    xvfb xauth x11-utils openbox icewm xdotool libxcb1-dev
+    dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
     clang-format-14 clang-tidy-14
     clang-14 libclang-rt-14-dev
     dpkg-dev file desktop-file-utils appstream

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/propertybag.h"
 #include "platform/systemcolors.h"
+#include "platform/windowsystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -150,12 +151,54 @@ bool TransForm::dragAllowed() const
     return !m_disabled && (m_autoDrag == AlwaysDrag || (m_autoDrag == DragWhileTransparent && m_transparent));
 }
 
+void TransForm::watchNativeWindow()
+{
+    QWindow *handle = m_form->window()->windowHandle();
+    if (!handle || handle == m_nativeWindow)
+        return;
+    m_nativeWindow = handle;
+    m_exposed = handle->isExposed();
+    handle->installEventFilter(this);
+}
+
+void TransForm::followWindowSystem()
+{
+    // Under X, Qt may keep a stale place for a borderless window that a
+    // window manager takes into its frame as the window appears: Qt reads
+    // the place back from the server while the new frame still stands at
+    // the screen's corner, and the window manager tells it nothing more
+    // when the frame then goes where the window asked to be. The widget
+    // still knows that place, but its native window, which turns window
+    // points into screen points, does not: menus, boxes and screen readers
+    // take the window to be at the corner until it is moved. The server
+    // knows where it is.
+    const std::optional<QPoint> origin = WindowSystem::screenOrigin(m_nativeWindow);
+    const QPoint believed = m_nativeWindow->mapToGlobal(QPoint(0, 0));
+    if (!origin || *origin == believed)
+        return;
+    // Asked to stand where it stands, the window stays put and Qt learns
+    // the place.
+    m_nativeWindow->setPosition(*origin);
+}
+
 bool TransForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_nativeWindow && event->type() == QEvent::Expose) {
+        // Each time the window comes up, before it is painted.
+        const bool exposed = m_nativeWindow->isExposed();
+        if (exposed && !m_exposed)
+            followWindowSystem();
+        m_exposed = exposed;
+        return false;
+    }
     if (watched != m_form || m_sendingRelease)
         return false;
 
     switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WinIdChange:
+        watchNativeWindow();
+        break;
     case QEvent::WindowActivate:
         rebuildShape();
         break;

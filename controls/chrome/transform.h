@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,8 @@ class PropertyBag;
 // user drags the form's own surface with the left button, and pops up a menu
 // of the window's commands. The host hands over the picture it paints
 // (setFormPicture) and asks for a new shape after changing it (Refresh, or
-// writing Transparent); activating the form rebuilds it as well.
+// writing Transparent); activating the form rebuilds it as well. Each time
+// the window comes up it makes sure Qt knows where the window stands.
 class TransForm : public QObject
 {
     Q_OBJECT
@@ -82,6 +84,11 @@ protected:
 
 private:
     void rebuildShape();
+    // Watches the form's native window for it coming up on the screen.
+    void watchNativeWindow();
+    // Corrects where Qt believes the window stands by what the window
+    // system says.
+    void followWindowSystem();
     void checkOnePerForm();
     bool dragAllowed() const;
     void followPointer(const QPointF &globalPosition);
@@ -100,4 +107,7 @@ private:
     QPointF m_pressGlobal;
     QPoint m_windowStart;
     bool m_sendingRelease = false;
+
+    QPointer<QWindow> m_nativeWindow;
+    bool m_exposed = false; // the native window was on the screen at its last expose
 };

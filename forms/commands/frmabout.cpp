@@ -1,6 +1,7 @@
 #include "commands/frmabout.h"
 
 #include "assets/assets.h"
+#include "platform/accessibility.h"
 #include "platform/addresses.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
@@ -35,6 +36,7 @@ FrmAbout::FrmAbout(QWidget *owner)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     initAssets();
+    Accessibility::setWindowRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("关于软件"));
     setFont(Fonts::songTi(9));

@@ -9,6 +9,7 @@
 #include "dialogs/frmedittxt.h"
 #include "dialogs/frmnewtxt.h"
 #include "main/frmmain.h"
+#include "platform/accessibility.h"
 #include "platform/addresses.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
@@ -43,6 +44,7 @@ void FrmMenu::Attach(Frmmain &main)
             form.PopupMenu(form.*menu, button);
         };
         QObject::connect(button, &FlatCmd::Click, &main, popup);
+        Accessibility::setMenuButton(button);
         // Alt with the letter the caption underlines opens the menu too.
         auto *accessKey = new QShortcut(QKeySequence::mnemonic(button->Caption()), &main);
         accessKey->setObjectName(button->objectName() + QStringLiteral("AccessKey"));
@@ -147,10 +149,12 @@ QAction *FrmMenu::addLine(QMenu *menu, const char *name)
     return line;
 }
 
-void FrmMenu::PopupMenu(QMenu *menu, const QWidget *button)
+void FrmMenu::PopupMenu(QMenu *menu, QWidget *button)
 {
     // Read at the moment of the click, in the main window's pixels.
     const QPoint at(button->x(), button->y() + button->height() + 1);
+    // A screen reader finds the open menu under the button that opened it.
+    Accessibility::menuOpening(button, menu);
     menu->popup(m_main.mapToGlobal(at));
 }
 

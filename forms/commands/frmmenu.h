@@ -30,7 +30,7 @@ public:
 
     // Pops a menu up under its button: left edges aligned, one pixel row
     // free below the button.
-    void PopupMenu(QMenu *menu, const QWidget *button);
+    void PopupMenu(QMenu *menu, QWidget *button);
 
     // The save dialog's file name, offered at the next save.
     QString dlgFileName() const { return m_dlgFileName; }

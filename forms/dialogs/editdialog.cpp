@@ -3,6 +3,7 @@
 #include "buttons/xpcommand.h"
 #include "chrome/cflatcontrol.h"
 #include "main/frmmain.h"
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/prompt.h"
 #include "platform/units.h"
@@ -44,6 +45,7 @@ EditDialog::EditDialog(Frmmain &main, const char *name, const QString &caption, 
     , m_main(main)
     , m_placement(placement)
 {
+    Accessibility::setWindowRole(this, QAccessible::Dialog);
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(caption);
     setAccessibleName(caption);

@@ -10,6 +10,7 @@
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
 #include "main/skinpainter.h"
+#include "platform/accessibility.h"
 #include "platform/addresses.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
@@ -145,6 +146,8 @@ Frmmain::Frmmain(QWidget *parent)
 {
     g_instance = this;
     initAssets();
+    // A frame to a screen reader, named by its caption, not a bare panel.
+    Accessibility::setWindowRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("Frmmain"));
     setWindowTitle(kCaption);
     // No system frame: the window draws its own from the skin. The minimise
