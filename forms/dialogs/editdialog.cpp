@@ -3,6 +3,7 @@
 #include "buttons/xpcommand.h"
 #include "chrome/cflatcontrol.h"
 #include "main/frmmain.h"
+#include "platform/boundary.h"
 #include "platform/fonts.h"
 #include "platform/prompt.h"
 #include "platform/units.h"
@@ -152,7 +153,7 @@ XpCommand *EditDialog::addButton(const char *name, const QString &caption, const
     button->setAccessibleName(caption.trimmed());
     button->setFont(Fonts::songTi(9));
     button->setGeometry(pixels(twips));
-    connect(button, &XpCommand::Click, this, std::move(click));
+    Boundary::connect(button, &XpCommand::Click, this, std::move(click));
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/frmadduser.h"
 #include "dialogs/frmaddyear.h"
 #include "main/frmmain.h"
+#include "platform/boundary.h"
 #include "store/cataloguestore.h"
 
 #include <QComboBox>
@@ -26,8 +27,8 @@ FrmNewTxt::FrmNewTxt(Frmmain &main)
 
     // A choice in the list (the same era too) and a change of the era both
     // refill the author box.
-    connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmNewTxt::Combo1_Click);
-    connect(Combo1, &QComboBox::activated, this, &FrmNewTxt::Combo1_Click);
+    Boundary::connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmNewTxt::Combo1_Click);
+    Boundary::connect(Combo1, &QComboBox::activated, this, &FrmNewTxt::Combo1_Click);
     Form_Load();
     fillEras(Combo1, List1);
 }
