@@ -27,9 +27,10 @@ tidy | tidy-faults)
     options=(--quiet)
     if [ "$action" = tidy-faults ]; then
         # Use after move, a view into a temporary, memset on an object,
-        # and the analyser's null, uninitialised and freed-memory paths.
+        # and the analyser's null and uninitialised paths. (Its new/delete
+        # check takes QSharedPointer's reference count for a double delete.)
         faults='bugprone-use-after-move,bugprone-dangling-handle,bugprone-undefined-memory-manipulation'
-        faults+=',clang-analyzer-core.*,clang-analyzer-cplusplus.NewDelete'
+        faults+=',clang-analyzer-core.*'
         options+=("--checks=-*,$faults" "--warnings-as-errors=$faults")
     fi
     # A header is checked through the source file of its name, and the
