@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/moddata.h"
+#include "platform/boundary.h"
 #include "platform/fonts.h"
 #include "platform/platform.h"
 #include "store/databaseerror.h"
@@ -38,6 +39,25 @@ void installChineseTranslations(QCoreApplication &app)
         delete translator;
 }
 
+// The error as the box shows it: any other error as one without a number.
+DatabaseError asDatabaseError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError &raised) {
+        return raised;
+    } catch (const std::exception &raised) {
+        return DatabaseError(-1, QString::fromLocal8Bit(raised.what()));
+    }
+}
+
+// Shows the error and ends the program with a non-zero status.
+void showAndEnd(const std::exception_ptr &error)
+{
+    ShowFatalError(asDatabaseError(error));
+    platform().exit(1);
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
@@ -48,6 +68,12 @@ Application::Application(int &argc, char **argv)
     setDesktopFileName(QStringLiteral(YMX_APP_ID));
     Fonts::install();
     installChineseTranslations(*this);
+    Boundary::setReport([this](std::exception_ptr error) { report(std::move(error)); });
+}
+
+Application::~Application()
+{
+    Boundary::setReport({});
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -59,20 +85,32 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return false;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DatabaseError &error) {
-        endWith(error);
-    } catch (const std::exception &error) {
-        endWith(DatabaseError(-1, QString::fromLocal8Bit(error.what())));
+    } catch (const std::exception &) {
+        // The last resort: the error came through the toolkit's frames,
+        // past every boundary.
+        ++m_lastResortCatches;
+        endWith(std::current_exception());
     }
     return false;
 }
 
-void Application::endWith(const DatabaseError &error)
+void Application::report(std::exception_ptr error)
 {
-    // An error raised while the box is up (a repaint behind it) adds nothing.
+    // An error raised while the report waits or its box is up (a repaint
+    // behind it) adds nothing.
+    if (m_ending)
+        return;
+    // The user's input stops now; the box comes once the toolkit's frames
+    // that called the failing code have returned.
+    m_ending = true;
+    QMetaObject::invokeMethod(
+        this, [error] { showAndEnd(error); }, Qt::QueuedConnection);
+}
+
+void Application::endWith(std::exception_ptr error)
+{
     if (m_ending)
         return;
     m_ending = true;
-    ShowFatalError(error);
-    platform().exit(1);
+    showAndEnd(error);
 }

@@ -11,6 +11,7 @@
 #include "main/frmmain.h"
 #include "platform/accessibility.h"
 #include "platform/addresses.h"
+#include "platform/boundary.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
 #include "platform/platform.h"
@@ -90,10 +91,10 @@ FrmMenu::FrmMenu(Frmmain &main)
     mAdd = addEntry(Edit, "mAdd", QStringLiteral("新增诗词(&D)"), [this] { emit newPoemRequested(); });
     mEdit = addEntry(Edit, "mEdit", QStringLiteral("编辑诗词(&E)"), [this] { emit editPoemRequested(); });
     // The editing dialogs, one of each, brought to the front when open.
-    connect(this, &FrmMenu::addAuthorRequested, this, [this] { FrmAddUser::Open(m_main); });
-    connect(this, &FrmMenu::addEraRequested, this, [this] { FrmAddYear::Open(m_main); });
-    connect(this, &FrmMenu::newPoemRequested, this, [this] { FrmNewTxt::Open(m_main); });
-    connect(this, &FrmMenu::editPoemRequested, this, [this] { FrmEditTxt::Open(m_main); });
+    Boundary::connect(this, &FrmMenu::addAuthorRequested, this, [this] { FrmAddUser::Open(m_main); });
+    Boundary::connect(this, &FrmMenu::addEraRequested, this, [this] { FrmAddYear::Open(m_main); });
+    Boundary::connect(this, &FrmMenu::newPoemRequested, this, [this] { FrmNewTxt::Open(m_main); });
+    Boundary::connect(this, &FrmMenu::editPoemRequested, this, [this] { FrmEditTxt::Open(m_main); });
     mDell = addEntry(Edit, "mDell", QStringLiteral("删除诗词(&K)"), [this] { PoemCommands::DeletePoem(m_main); });
     mMoveUser = addEntry(Edit, "mMoveUser", QStringLiteral("删除作者(&M)"), [this] { PoemCommands::DeleteAuthor(m_main); });
     LineED = addLine(Edit, "LineED");
@@ -138,7 +139,7 @@ QAction *FrmMenu::addEntry(QMenu *menu, const char *name, const QString &caption
 {
     QAction *entry = menu->addAction(caption);
     entry->setObjectName(QString::fromLatin1(name));
-    connect(entry, &QAction::triggered, this, std::move(run));
+    Boundary::connect(entry, &QAction::triggered, this, std::move(run));
     return entry;
 }
 

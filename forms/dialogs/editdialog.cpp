@@ -4,6 +4,7 @@
 #include "chrome/cflatcontrol.h"
 #include "main/frmmain.h"
 #include "platform/accessibility.h"
+#include "platform/boundary.h"
 #include "platform/fonts.h"
 #include "platform/prompt.h"
 #include "platform/units.h"
@@ -157,7 +158,7 @@ XpCommand *EditDialog::addButton(const char *name, const QString &caption, const
     button->setAccessibleName(caption.trimmed());
     button->setFont(Fonts::songTi(9));
     button->setGeometry(pixels(twips));
-    connect(button, &XpCommand::Click, this, std::move(click));
+    Boundary::connect(button, &XpCommand::Click, this, std::move(click));
     return button;
 }
 

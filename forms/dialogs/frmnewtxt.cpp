@@ -3,6 +3,7 @@
 #include "dialogs/frmadduser.h"
 #include "dialogs/frmaddyear.h"
 #include "main/frmmain.h"
+#include "platform/boundary.h"
 #include "store/cataloguestore.h"
 
 #include <QAbstractItemView>
@@ -28,11 +29,11 @@ FrmNewTxt::FrmNewTxt(Frmmain &main)
 
     // A choice in the list (the same era too) and a change of the era both
     // refill the author box.
-    connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmNewTxt::Combo1_Click);
-    connect(Combo1, &QComboBox::activated, this, &FrmNewTxt::Combo1_Click);
+    Boundary::connect(Combo1, &QComboBox::currentIndexChanged, this, &FrmNewTxt::Combo1_Click);
+    Boundary::connect(Combo1, &QComboBox::activated, this, &FrmNewTxt::Combo1_Click);
     // So does the user scrolling the open list, for the era still chosen;
     // the list placing itself on the chosen era as it opens is no scroll.
-    connect(Combo1->view()->verticalScrollBar(), &QScrollBar::actionTriggered, this, &FrmNewTxt::Combo1_Click);
+    Boundary::connect(Combo1->view()->verticalScrollBar(), &QScrollBar::actionTriggered, this, &FrmNewTxt::Combo1_Click);
     Form_Load();
     fillEras(Combo1, List1);
 }

@@ -12,6 +12,7 @@
 #include "main/skinpainter.h"
 #include "platform/accessibility.h"
 #include "platform/addresses.h"
+#include "platform/boundary.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
 #include "platform/platform.h"
@@ -285,7 +286,7 @@ void Frmmain::createSearchRow()
     // A long search text pasted in is searched whole, not cut at 32767 characters.
     Text1->setMaxLength(std::numeric_limits<int>::max());
     Text1->installEventFilter(this);
-    connect(Text1, &QLineEdit::returnPressed, this, &Frmmain::SearchPoems);
+    Boundary::connect(Text1, &QLineEdit::returnPressed, this, &Frmmain::SearchPoems);
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
@@ -301,7 +302,7 @@ void Frmmain::createSearchRow()
     XpCommand1->setPicture(QPixmap(QStringLiteral(":/icons/search.png")));
     XpCommand1->setToolTip(QStringLiteral("搜索诗词"));
     XpCommand1->setGeometry(344, 56, 21, 21);
-    connect(XpCommand1, &XpCommand::Click, this, &Frmmain::SearchPoems);
+    Boundary::connect(XpCommand1, &XpCommand::Click, this, &Frmmain::SearchPoems);
 }
 
 void Frmmain::createPanels()
@@ -322,10 +323,10 @@ void Frmmain::createPanels()
     TreeV->setIconSize(QSize(16, 16));
     TreeV->setUniformRowHeights(true);
     TreeV->move(1, 1);
-    connect(TreeV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeV_NodeClick(node); });
+    Boundary::connect(TreeV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeV_NodeClick(node); });
     // Enter, or moving onto a node with the keyboard, opens it as a click does.
-    connect(TreeV, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { TreeV_NodeClick(node); });
-    connect(TreeV, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+    Boundary::connect(TreeV, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *node) { TreeV_NodeClick(node); });
+    Boundary::connect(TreeV, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (node && QApplication::mouseButtons() == Qt::NoButton && TreeV->hasFocus())
             TreeV_NodeClick(node);
     });
@@ -336,8 +337,8 @@ void Frmmain::createPanels()
     ListView1->setFrameShape(QFrame::NoFrame);
     ListView1->poems()->setIcon(imageListIcon(PoemIcon));
     ListView1->move(1, 1);
-    connect(ListView1, &PoemListView::Click, this, &Frmmain::ListView1_Click);
-    connect(ListView1, &PoemListView::CurrentMovedByKey, this, &Frmmain::ListView1_Click);
+    Boundary::connect(ListView1, &PoemListView::Click, this, &Frmmain::ListView1_Click);
+    Boundary::connect(ListView1, &PoemListView::CurrentMovedByKey, this, &Frmmain::ListView1_Click);
 }
 
 void Frmmain::createPoemView()
@@ -395,7 +396,7 @@ void Frmmain::createToolbars()
         button->setCursor(handCursor());
         button->setGeometry(QRect(design.place, QSize(25, 19)));
         if (design.run)
-            connect(button, &FlatCmd::Click, this, design.run);
+            Boundary::connect(button, &FlatCmd::Click, this, design.run);
         *design.slot = button;
     }
 }

@@ -1,6 +1,7 @@
 #include "main/poemlistmodel.h"
 
 #include "main/itemdatarole.h"
+#include "platform/boundary.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/sqlite.h"
@@ -29,8 +30,12 @@ QVariant PoemListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return titleAt(index.row());
+    case Qt::ToolTipRole: {
+        // Read while the list paints: a failing read stops here, not in the view.
+        QString title;
+        Boundary::guard([&] { title = titleAt(index.row()); });
+        return title;
+    }
     case Qt::DecorationRole:
         return m_icon;
     case ItemDataRole::Key:

@@ -16,7 +16,10 @@
 #include <QTest>
 
 #include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -266,14 +269,21 @@ void TestTwoInstances::openCatalogueIsMarkedInUse()
     }
     std::unique_ptr<CatalogueLock> held = CatalogueLock::exclusive(path);
     QVERIFY(held);
+    // The importer lets go once the start has found the file locked: each
+    // look at the lock opens the file for reading and closes it again.
+    const int looks = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(looks >= 0);
+    QVERIFY(::inotify_add_watch(looks, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE) >= 0);
     std::thread importer([&] {
-        std::this_thread::sleep_for(300ms);
+        pollfd looked {looks, POLLIN, 0};
+        ::poll(&looked, 1, 60000); // bounds only a start that never looks
         QFile::remove(path);
         QFile::rename(replacement, path);
         held.reset();
     });
     m_cat->install();
     importer.join();
+    ::close(looks);
     const QList<Era> eras = CatalogueStore::Eras();
     QCOMPARE(eras.size(), 1);
     QCOMPARE(eras.constFirst().name, QStringLiteral("宋"));

@@ -91,6 +91,22 @@ void moveCursorAway()
     QCursor::setPos(QPoint(5000, 5000));
 }
 
+// Counts the timer events an object receives: how often the hover timer has
+// looked at the cursor, so a test waits for the looks rather than a time.
+class TimerTicks : public QObject
+{
+public:
+    explicit TimerTicks(QObject *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Timer;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestFlatControl : public QObject
@@ -205,8 +221,9 @@ void TestFlatControl::hoverHighlightsUntilTheCursorLeaves()
     QVERIFY(flat->hovering());
     QCOMPARE(flat->state(), cFlatControl::Highlighted);
     QCOMPARE(form.leftBorder(form.line).first, kAccent);
-    // Still over it: the timer keeps the highlight.
-    QTest::qWait(4 * cFlatControl::kHoverInterval);
+    // Still over it: the timer, having looked four times, keeps the highlight.
+    TimerTicks ticks(flat);
+    QTRY_VERIFY(ticks.count >= 4);
     QVERIFY(flat->hovering());
     moveCursorAway();
     QTRY_VERIFY(!flat->hovering());

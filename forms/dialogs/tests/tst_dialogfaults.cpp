@@ -41,8 +41,9 @@ void TestDialogFaults::aFullDiskWhileAddingAnAuthorIsShownAndEndsTheProgram()
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
     QCOMPARE(vfs.injected(), 13);
 
+    // The report shows the error from the event loop.
     const auto &fake = **m_f.fake;
-    QCOMPARE(fake.messages.size(), 1);
+    QTRY_COMPARE(fake.messages.size(), 1);
     QCOMPARE(fake.messages.constFirst().icon, Platform::Icon::Critical);
     QCOMPARE(fake.messages.constFirst().text, QStringLiteral("运行时错误 '13':\r\n\r\ndatabase or disk is full"));
     QCOMPARE(fake.exitStatuses, QList<int> {1});
