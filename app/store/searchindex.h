@@ -34,6 +34,18 @@
 // next write marks the index to be built anew when the catalogue is next
 // opened (prepare()).
 //
+// Why not SQLite's FTS5: its trigram tokenizer indexes runs of three
+// characters, so it cannot find a text of one or two characters, and those
+// are most of what readers of classical poems search for (a word like 明月 or
+// a single character). Measured with SQLite 3.40: on a table holding
+// 床前明月光, MATCH '前明月' finds the row, MATCH '月' and MATCH '明月' find
+// nothing, and neither does LIKE '%明月%' on the FTS table itself.
+//
+// The code: searchkeys.cpp (the key scheme), searchbuild.cpp (counting pairs
+// and the build), searchlog.cpp (the triggers and folding the log),
+// searchquery.cpp (planning a search), searchindex.cpp (version, staleness
+// and damage checks); searchindexinternal.h is shared by those files alone.
+//
 // A search returns exactly the rows, in the order, of
 //   SELECT rowid FROM table WHERE column LIKE '%' || text || '%' ORDER BY rowid
 // An answer read straight from the lists (a one-character search, a
