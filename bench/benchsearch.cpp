@@ -189,11 +189,11 @@ int childBareStartup(const QString &folder)
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     QHash<CatalogueId, QTreeWidgetItem *> eras;
-    for (const Era &era : CatalogueStore::Eras()) {
+    for (const Era &era : CatalogueStore::eras()) {
         auto *node = new QTreeWidgetItem(tree, QStringList {era.name});
         eras.insert(era.id, node);
     }
-    for (const Author &author : CatalogueStore::Authors()) {
+    for (const Author &author : CatalogueStore::authors()) {
         if (QTreeWidgetItem *era = eras.value(author.eraId))
             new QTreeWidgetItem(era, QStringList {author.name});
     }
@@ -230,8 +230,8 @@ int childWindow(const QString &folder, int runs)
     // The author with the most poems, clicked in the tree.
     CatalogueId largest = 0;
     qsizetype most = -1;
-    for (const Author &author : CatalogueStore::Authors()) {
-        const qsizetype poems = CatalogueStore::AuthorPoemIds(author.id).size();
+    for (const Author &author : CatalogueStore::authors()) {
+        const qsizetype poems = CatalogueStore::authorPoemIds(author.id).size();
         if (poems > most) {
             most = poems;
             largest = author.id;
@@ -279,18 +279,18 @@ int childWindow(const QString &folder, int runs)
     {
         auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
         for (int i = 0; i < 1000; ++i)
-            CatalogueStore::SetFavourite(form->ListView1->poems()->idAt(int(qint64(i) * poems / 1000)), true);
+            CatalogueStore::setFavourite(form->ListView1->poems()->idAt(int(qint64(i) * poems / 1000)), true);
         transaction->commit();
     }
     const double favourites = timeRuns(runs, [&] {
         form->ListView1->Clear();
-        form->ListView1->AddPoems(CatalogueStore::FavouriteIds());
+        form->ListView1->AddPoems(CatalogueStore::favouriteIds());
         settle(listPainted);
     });
     report(QStringLiteral("favourites"), favourites, form->ListView1->ListCount());
     const double favouriteTitles = timeRuns(runs, [&] {
         form->ListView1->Clear();
-        form->ListView1->AddItems(CatalogueStore::Favourites());
+        form->ListView1->AddItems(CatalogueStore::favourites());
         settle(listPainted);
     });
     report(QStringLiteral("favourites, titles read first"), favouriteTitles, form->ListView1->ListCount());
@@ -410,7 +410,7 @@ int childBaselines(const QString &path, int runs)
             qsizetype rows = 0;
             const double ms = timeRuns(runs, [&] {
                 QList<CatalogueId> hits;
-                CatalogueStore::SearchPoems(SearchMode(mode), search.text, hits);
+                CatalogueStore::searchPoems(SearchMode(mode), search.text, hits);
                 rows = hits.size();
             });
             report(QStringLiteral("store %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),

@@ -195,12 +195,12 @@ private:
 
 void appendTitled(const QList<CatalogueId> &ids, QList<PoemTitle> &list)
 {
-    const QStringList titles = PoemTitles(ids);
+    const QStringList titles = poemTitles(ids);
     for (qsizetype i = 0; i < ids.size(); ++i)
         list.append({ids.at(i), titles.at(i)});
 }
 
-QList<PoemTitle> poemTitles(const Query &query)
+QList<PoemTitle> titlesOf(const Query &query)
 {
     QList<PoemTitle> titles;
     auto &rs = open(SharedRecordset, query);
@@ -243,7 +243,7 @@ template<typename Change> PoemChange changePoem(CatalogueId poemId, Change chang
 }
 
 // The adds below, inside the caller's write.
-CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
+CatalogueId insertPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
     auto &rs = open(SharedRecordset, Queries::PoemByTitle(title));
     rs->AddNew();
@@ -256,7 +256,7 @@ CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &t
     return CatalogueConnection->lastInsertRowId();
 }
 
-CatalogueId addAuthor(const QString &eraKey, const QString &name, const QString &biography)
+CatalogueId insertAuthor(const QString &eraKey, const QString &name, const QString &biography)
 {
     auto &author = open(SharedRecordset, Queries::AuthorByName(name));
     author->AddNew();
@@ -277,7 +277,7 @@ CatalogueId addAuthor(const QString &eraKey, const QString &name, const QString 
     return id;
 }
 
-CatalogueId addEra(const QString &name)
+CatalogueId insertEra(const QString &name)
 {
     auto &rs = open(SharedRecordset, Queries::EraByName(name));
     rs->AddNew();
@@ -308,7 +308,7 @@ CatalogueId idFromText(const QString &id)
     return ok ? value : 0;
 }
 
-QList<Era> Eras()
+QList<Era> eras()
 {
     return readAll<Era>(Queries::AllEras(), [](const Recordset &rs) {
         const QString key = rs.Text(kId);
@@ -316,42 +316,42 @@ QList<Era> Eras()
     });
 }
 
-QList<Author> Authors()
+QList<Author> authors()
 {
     return readAll<Author>(Queries::AllAuthors(), readAuthor);
 }
 
-QList<Author> EraAuthors(CatalogueId eraId)
+QList<Author> eraAuthors(CatalogueId eraId)
 {
-    return EraAuthors(idText(eraId));
+    return eraAuthors(idText(eraId));
 }
 
-QList<Author> EraAuthors(const QString &eraKey)
+QList<Author> eraAuthors(const QString &eraKey)
 {
     return readAll<Author>(Queries::EraAuthors(eraKey), readAuthor);
 }
 
-QList<PoemTitle> AuthorPoems(CatalogueId authorId)
+QList<PoemTitle> authorPoems(CatalogueId authorId)
 {
-    return poemTitles(Queries::AuthorPoems(idText(authorId)));
+    return titlesOf(Queries::AuthorPoems(idText(authorId)));
 }
 
-QList<PoemTitle> Favourites()
+QList<PoemTitle> favourites()
 {
-    return poemTitles(Queries::Favourites());
+    return titlesOf(Queries::Favourites());
 }
 
-QList<CatalogueId> AuthorPoemIds(CatalogueId authorId)
+QList<CatalogueId> authorPoemIds(CatalogueId authorId)
 {
     return listable(Queries::AuthorPoems(idText(authorId)));
 }
 
-QList<CatalogueId> FavouriteIds()
+QList<CatalogueId> favouriteIds()
 {
     return listable(Queries::Favourites());
 }
 
-QStringList PoemTitles(const QList<CatalogueId> &poemIds)
+QStringList poemTitles(const QList<CatalogueId> &poemIds)
 {
     QStringList titles;
     titles.reserve(poemIds.size());
@@ -367,7 +367,7 @@ QStringList PoemTitles(const QList<CatalogueId> &poemIds)
     return titles;
 }
 
-std::optional<Poem> ReadPoem(CatalogueId poemId)
+std::optional<Poem> readPoem(CatalogueId poemId)
 {
     auto &rs = open(PoemRecordset, Queries::Poem(idText(poemId)));
     std::optional<Poem> poem;
@@ -379,7 +379,7 @@ std::optional<Poem> ReadPoem(CatalogueId poemId)
     return poem;
 }
 
-std::optional<QString> Biography(CatalogueId authorId)
+std::optional<QString> biography(CatalogueId authorId)
 {
     auto &rs = open(BiographyRecordset, Queries::Biography(idText(authorId)));
     std::optional<QString> biography;
@@ -389,7 +389,7 @@ std::optional<QString> Biography(CatalogueId authorId)
     return biography;
 }
 
-void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
+void searchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
 {
     // Each hit's title is read as the list once read it, so a missing one
     // raises where it did.
@@ -419,7 +419,7 @@ void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId
     rs->Close();
 }
 
-bool SearchTextTooLong(const QString &text)
+bool searchTextTooLong(const QString &text)
 {
     sqlite::Database &db = *CatalogueConnection;
     sqlite::Savepoint read(db);
@@ -430,7 +430,7 @@ bool SearchTextTooLong(const QString &text)
     return bytes > sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
 }
 
-void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
+void searchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
 {
     sqlite::Database &db = *CatalogueConnection;
     // One read transaction for the whole search: outside one, every
@@ -440,7 +440,7 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
     const CatalogueFacts facts = catalogueFacts();
     const QString query = inCatalogueScript(text, facts);
     if (!facts.indexed) {
-        SearchPoemsWithLike(mode, query, hits);
+        searchPoemsWithLike(mode, query, hits);
         read.release();
         return;
     }
@@ -460,11 +460,11 @@ void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
     read.release();
 }
 
-void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
+void searchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
 {
     QList<CatalogueId> ids;
     try {
-        SearchPoems(mode, text, ids);
+        searchPoems(mode, text, ids);
     } catch (const DatabaseError &) {
         appendTitled(ids, hits);
         throw;
@@ -472,22 +472,22 @@ void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
     appendTitled(ids, hits);
 }
 
-bool PoemTitleExists(const QString &title)
+bool poemTitleExists(const QString &title)
 {
     return exists(Queries::PoemByTitle(title));
 }
 
-bool AuthorNameExists(const QString &name)
+bool authorNameExists(const QString &name)
 {
     return exists(Queries::AuthorByName(name));
 }
 
-bool EraNameExists(const QString &name)
+bool eraNameExists(const QString &name)
 {
     return exists(Queries::EraByName(name));
 }
 
-PoemChange SetFavourite(CatalogueId poemId, bool favourite)
+PoemChange setFavourite(CatalogueId poemId, bool favourite)
 {
     return changePoem(poemId, [favourite](Recordset &rs) {
         rs.SetField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0"));
@@ -495,7 +495,7 @@ PoemChange SetFavourite(CatalogueId poemId, bool favourite)
     });
 }
 
-PoemChange DeletePoem(CatalogueId poemId)
+PoemChange deletePoem(CatalogueId poemId)
 {
     IndexedWrite write(*CatalogueConnection);
     const PoemChange deleted = changePoem(poemId, [](Recordset &rs) { rs.Delete(); });
@@ -503,7 +503,7 @@ PoemChange DeletePoem(CatalogueId poemId)
     return deleted;
 }
 
-void DeleteAuthor(CatalogueId authorId)
+void deleteAuthor(CatalogueId authorId)
 {
     // Poems without their author would be lost to the tree: all or nothing.
     IndexedWrite write(*CatalogueConnection);
@@ -518,15 +518,15 @@ void DeleteAuthor(CatalogueId authorId)
     write.commit();
 }
 
-CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
+CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
     IndexedWrite write(*CatalogueConnection);
-    const CatalogueId id = addPoem(authorId, title, text, notes);
+    const CatalogueId id = insertPoem(authorId, title, text, notes);
     write.commit();
     return id;
 }
 
-PoemChange UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes)
+PoemChange updatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes)
 {
     IndexedWrite write(*CatalogueConnection);
     const PoemChange updated = changePoem(poemId, [&](Recordset &rs) {
@@ -539,41 +539,41 @@ PoemChange UpdatePoem(CatalogueId poemId, const QString &title, const QString &t
     return updated;
 }
 
-CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography)
+CatalogueId addAuthor(CatalogueId eraId, const QString &name, const QString &biography)
 {
     // An author without the biography typed for it is half an author.
     IndexedWrite write(*CatalogueConnection);
-    const CatalogueId id = addAuthor(idText(eraId), name, biography);
+    const CatalogueId id = insertAuthor(idText(eraId), name, biography);
     write.commit();
     return id;
 }
 
-CatalogueId AddEra(const QString &name)
+CatalogueId addEra(const QString &name)
 {
     sqlite::WriteBlock block(*CatalogueConnection);
-    const CatalogueId id = addEra(name);
+    const CatalogueId id = insertEra(name);
     block.commit();
     return id;
 }
 
-std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
+std::optional<CatalogueId> addPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
-    return addIfNew<IndexedWrite>(Queries::PoemByTitle(title), [&] { return addPoem(authorId, title, text, notes); });
+    return addIfNew<IndexedWrite>(Queries::PoemByTitle(title), [&] { return insertPoem(authorId, title, text, notes); });
 }
 
-std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography)
+std::optional<CatalogueId> addAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography)
 {
-    return AddAuthorIfNew(idText(eraId), name, biography);
+    return addAuthorIfNew(idText(eraId), name, biography);
 }
 
-std::optional<CatalogueId> AddAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography)
+std::optional<CatalogueId> addAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography)
 {
-    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return addAuthor(eraKey, name, biography); });
+    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return insertAuthor(eraKey, name, biography); });
 }
 
-std::optional<CatalogueId> AddEraIfNew(const QString &name)
+std::optional<CatalogueId> addEraIfNew(const QString &name)
 {
-    return addIfNew<sqlite::WriteBlock>(Queries::EraByName(name), [&] { return addEra(name); });
+    return addIfNew<sqlite::WriteBlock>(Queries::EraByName(name), [&] { return insertEra(name); });
 }
 
 } // namespace CatalogueStore

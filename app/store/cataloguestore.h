@@ -9,25 +9,25 @@
 // and closes them before it returns; a failure is a DatabaseError.
 namespace CatalogueStore {
 
-QList<Era> Eras();
-QList<Author> Authors();
-QList<Author> EraAuthors(CatalogueId eraId);
+QList<Era> eras();
+QList<Author> authors();
+QList<Author> eraAuthors(CatalogueId eraId);
 // The same for an era's id as the catalogue holds it (Era::key), which
 // matches by value: "7" finds the authors of era 7 however either is kept.
-QList<Author> EraAuthors(const QString &eraKey);
-QList<PoemTitle> AuthorPoems(CatalogueId authorId);
-QList<PoemTitle> Favourites();
+QList<Author> eraAuthors(const QString &eraKey);
+QList<PoemTitle> authorPoems(CatalogueId authorId);
+QList<PoemTitle> favourites();
 // The same lists as ids only, which is what a long list keeps; a poem
 // without a title ends the list there with an error, as reading its title
 // would.
-QList<CatalogueId> AuthorPoemIds(CatalogueId authorId);
-QList<CatalogueId> FavouriteIds();
+QList<CatalogueId> authorPoemIds(CatalogueId authorId);
+QList<CatalogueId> favouriteIds();
 // The titles of the poems, in their order, for the rows a list shows: a poem
 // that is gone, or has no title, reads as empty.
-QStringList PoemTitles(const QList<CatalogueId> &poemIds);
-std::optional<Poem> ReadPoem(CatalogueId poemId);
+QStringList poemTitles(const QList<CatalogueId> &poemIds);
+std::optional<Poem> readPoem(CatalogueId poemId);
 // The author's first biography row, if any.
-std::optional<QString> Biography(CatalogueId authorId);
+std::optional<QString> biography(CatalogueId authorId);
 
 // Appends the poems whose column contains the text ("%" and "_" typed by the
 // user keep their meaning), in the order of the LIKE queries of the query
@@ -35,19 +35,19 @@ std::optional<QString> Biography(CatalogueId authorId);
 // converted from traditional ones. Uses the search index when the catalogue
 // carries a current one. On an error the hits so far stay in hits and the
 // error is raised.
-void SearchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
-void SearchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits);
+void searchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
+void searchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits);
 // Whether a search text is longer than the plain LIKE query accepts (its
 // pattern is limited to 50,000 bytes of UTF-8), so that no search for it
 // can be answered.
-bool SearchTextTooLong(const QString &text);
+bool searchTextTooLong(const QString &text);
 // The same search run as the plain LIKE queries, without the index and
 // without converting the text.
-void SearchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
+void searchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId> &hits);
 
-bool PoemTitleExists(const QString &title);
-bool AuthorNameExists(const QString &name);
-bool EraNameExists(const QString &name);
+bool poemTitleExists(const QString &title);
+bool authorNameExists(const QString &name);
+bool eraNameExists(const QString &name);
 
 // What a write to one poem, named by its id, did. A catalogue made by hand
 // may give one id to several poems; a list item, which knows its poem by id
@@ -63,30 +63,30 @@ struct PoemChange
 };
 
 // Marks or unmarks a favourite.
-PoemChange SetFavourite(CatalogueId poemId, bool favourite);
-PoemChange DeletePoem(CatalogueId poemId);
+PoemChange setFavourite(CatalogueId poemId, bool favourite);
+PoemChange deletePoem(CatalogueId poemId);
 // The author and all of the author's poems, all or nothing; the biography stays.
-void DeleteAuthor(CatalogueId authorId);
+void deleteAuthor(CatalogueId authorId);
 
 // A new poem takes the default of fav.
-CatalogueId AddPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
+CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
 // Rewrites title, text and notes.
-PoemChange UpdatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes);
+PoemChange updatePoem(CatalogueId poemId, const QString &title, const QString &text, const QString &notes);
 // The author and a biography (also an empty one) unless one exists for the
 // new id, all or nothing. Returns the new author's id.
-CatalogueId AddAuthor(CatalogueId eraId, const QString &name, const QString &biography);
-CatalogueId AddEra(const QString &name);
+CatalogueId addAuthor(CatalogueId eraId, const QString &name, const QString &biography);
+CatalogueId addEra(const QString &name);
 
-// As AddPoem, AddAuthor and AddEra, unless a poem of that title (an author,
+// As addPoem, addAuthor and addEra, unless a poem of that title (an author,
 // an era of that name) is there already: then nothing is written and the
 // result is empty. The test and the write are one transaction that holds
 // the write lock from its start, so that two copies of the program adding
 // the same name at once cannot both add it.
-std::optional<CatalogueId> AddPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
-std::optional<CatalogueId> AddAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography);
+std::optional<CatalogueId> addPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
+std::optional<CatalogueId> addAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography);
 // The same under an era given by its id as the catalogue holds it (Era::key).
-std::optional<CatalogueId> AddAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography);
-std::optional<CatalogueId> AddEraIfNew(const QString &name);
+std::optional<CatalogueId> addAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography);
+std::optional<CatalogueId> addEraIfNew(const QString &name);
 
 // An id as the design handles it, text; 0 for text that is no id.
 CatalogueId idFromText(const QString &id);

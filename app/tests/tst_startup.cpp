@@ -215,8 +215,8 @@ void TestStartup::olderCatalogueIsIndexedOnOpen()
     for (const QString &text : {QStringLiteral("明月"), QStringLiteral("举头"), QStringLiteral("床前")}) {
         QList<CatalogueId> found;
         QList<CatalogueId> expected;
-        CatalogueStore::SearchPoems(SearchMode::Text, text, found);
-        CatalogueStore::SearchPoemsWithLike(SearchMode::Text, text, expected);
+        CatalogueStore::searchPoems(SearchMode::Text, text, found);
+        CatalogueStore::searchPoemsWithLike(SearchMode::Text, text, expected);
         QCOMPARE(found, expected);
     }
     CatalogueConnection.reset();
@@ -347,7 +347,7 @@ void TestStartup::waitingForALockKeepsTheWindowsPainted()
     };
     window.update();
 
-    const QList<Era> eras = CatalogueStore::Eras();
+    const QList<Era> eras = CatalogueStore::eras();
     QCOMPARE(eras.size(), 2);
     QCOMPARE(cursors, QList<int>(3, int(Qt::WaitCursor)));
     // The cursor goes back once the program is back in its event loop.

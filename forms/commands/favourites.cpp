@@ -15,7 +15,7 @@ QString changedTitle(const Frmmain &main, CatalogueId poemId)
 {
     if (main.ListView1->SelectedPoemId() == poemId)
         return main.ListView1->SelectedText();
-    const std::optional<Poem> poem = CatalogueStore::ReadPoem(poemId);
+    const std::optional<Poem> poem = CatalogueStore::readPoem(poemId);
     return poem ? poem->title : QString();
 }
 
@@ -26,8 +26,8 @@ void markShownPoem(Frmmain &main, bool favourite, const QString &done)
         return;
     const CatalogueId poemId = CatalogueStore::idFromText(shown);
     // A poem deleted since it was shown: nothing to mark, nothing to say.
-    const CatalogueStore::PoemChange marked = CatalogueStore::SetFavourite(poemId, favourite);
-    if (RefusedAsNotUnique(&main, marked, poemId, favourite ? QStringLiteral("收藏") : QStringLiteral("移除")) || !marked)
+    const CatalogueStore::PoemChange marked = CatalogueStore::setFavourite(poemId, favourite);
+    if (refusedAsNotUnique(&main, marked, poemId, favourite ? QStringLiteral("收藏") : QStringLiteral("移除")) || !marked)
         return;
     Prompt(&main, changedTitle(main, poemId) + done, Platform::Icon::Information);
     main.favouriteOffer()->setFavourite(favourite);
@@ -49,7 +49,7 @@ void RemoveFav(Frmmain &main)
 
 void RefReshFav(Frmmain &main)
 {
-    const QList<CatalogueId> favourites = CatalogueStore::FavouriteIds();
+    const QList<CatalogueId> favourites = CatalogueStore::favouriteIds();
     if (favourites.isEmpty()) {
         Prompt(&main, QStringLiteral("当前收藏夹中没有任何诗词！"), Platform::Icon::Information);
         return;

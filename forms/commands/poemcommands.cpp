@@ -159,7 +159,7 @@ void DeletePoem(Frmmain &main)
     const CatalogueId poemId = list->SelectedPoemId();
     if (!confirmed(main, QStringLiteral("确定要删除诗词 ") + list->SelectedText() + QStringLiteral(" 吗？")))
         return;
-    if (RefusedAsNotUnique(&main, CatalogueStore::DeletePoem(poemId), poemId, QStringLiteral("删除")))
+    if (refusedAsNotUnique(&main, CatalogueStore::deletePoem(poemId), poemId, QStringLiteral("删除")))
         return;
     Prompt(&main, QStringLiteral("所选择的诗词已经删除！"), Platform::Icon::Information);
     list->RemoveSelected();
@@ -173,7 +173,7 @@ void DeleteAuthor(Frmmain &main)
     const CatalogueId authorId = node->data(0, ItemDataRole::Id).value<CatalogueId>();
     if (!confirmed(main, QStringLiteral("确定要删除作者 ") + node->text(0) + QStringLiteral(" 及相关的诗词吗？")))
         return;
-    CatalogueStore::DeleteAuthor(authorId);
+    CatalogueStore::deleteAuthor(authorId);
     main.RemoveSelectedNode();
     main.ListView1->Clear();
     Prompt(&main, QStringLiteral("选定的作者及相关诗词已经删除！"), Platform::Icon::Information);

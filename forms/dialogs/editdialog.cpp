@@ -183,7 +183,7 @@ void EditDialog::fillEras(QComboBox *box, QListWidget *ids)
         const QSignalBlocker quiet(box);
         box->clear();
         ids->clear();
-        for (const Era &era : CatalogueStore::Eras()) {
+        for (const Era &era : CatalogueStore::eras()) {
             box->addItem(era.name);
             ids->addItem(era.key);
         }

@@ -39,7 +39,7 @@ void FrmAddUser::XpCommand1_Click()
         exclaim(QStringLiteral("还没有可选的年代，请先新增年代！"));
         return;
     }
-    const std::optional<CatalogueId> added = CatalogueStore::AddAuthorIfNew(eraId, name, stored(Text2));
+    const std::optional<CatalogueId> added = CatalogueStore::addAuthorIfNew(eraId, name, stored(Text2));
     if (!added) {
         refuse(QStringLiteral("作者名已经存在！"));
         return;

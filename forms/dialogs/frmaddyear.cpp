@@ -19,7 +19,7 @@ void FrmAddYear::XpCommand1_Click()
 {
     // No blank test: the name is stored as typed, an empty one too.
     const QString name = Text1->text();
-    if (!CatalogueStore::AddEraIfNew(name)) {
+    if (!CatalogueStore::addEraIfNew(name)) {
         refuse(QStringLiteral("年代已经存在！"));
         return;
     }

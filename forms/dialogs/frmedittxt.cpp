@@ -28,7 +28,7 @@ FrmEditTxt::FrmEditTxt(Frmmain &main)
     // A copy of what the main window shows; the row itself is not read.
     m_poemId = CatalogueStore::idFromText(main.CurrentPoemId());
     Combo1->clear();
-    for (const Era &era : CatalogueStore::Eras())
+    for (const Era &era : CatalogueStore::eras())
         Combo1->addItem(era.name);
     // Only an author node names an author and, by its parent, an era.
     const QTreeWidgetItem *node = main.TreeV->currentItem();
@@ -50,11 +50,11 @@ void FrmEditTxt::XpCommand1_Click()
         return;
     // Only title, text and notes: the poem stays with its author.
     const CatalogueStore::PoemChange updated = m_poemId != 0
-        ? CatalogueStore::UpdatePoem(m_poemId, Text1->text(), *text, stored(Text3))
+        ? CatalogueStore::updatePoem(m_poemId, Text1->text(), *text, stored(Text3))
         : CatalogueStore::PoemChange {};
     if (updated)
         inform(QStringLiteral("诗词修改成功！"));
-    else if (!RefusedAsNotUnique(this, updated, m_poemId, QStringLiteral("修改")))
+    else if (!refusedAsNotUnique(this, updated, m_poemId, QStringLiteral("修改")))
         refuse(QStringLiteral("修改诗词时发生错误！"));
     unload();
 }

@@ -45,7 +45,7 @@ void FrmNewTxt::Combo1_Click()
     Combo2->clear();
     List2->clear();
     if (!eraId.isEmpty()) {
-        for (const Author &author : CatalogueStore::EraAuthors(eraId)) {
+        for (const Author &author : CatalogueStore::eraAuthors(eraId)) {
             Combo2->addItem(author.name);
             List2->addItem(QString::number(author.id));
         }
@@ -65,7 +65,7 @@ void FrmNewTxt::XpCommand1_Click()
         exclaim(QStringLiteral("这个年代还没有作者，请先添加作者！"));
         return;
     }
-    if (!CatalogueStore::AddPoemIfNew(authorId, title, *text, stored(Text3))) {
+    if (!CatalogueStore::addPoemIfNew(authorId, title, *text, stored(Text3))) {
         refuse(QStringLiteral("要添加的诗词已经存在！"));
         return;
     }

@@ -537,13 +537,13 @@ void Frmmain::LoadTypeList()
     // tree told of each node as it comes takes several times as long.
     QHash<CatalogueId, QTreeWidgetItem *> eras;
     QList<QTreeWidgetItem *> nodes;
-    for (const Era &era : CatalogueStore::Eras()) {
+    for (const Era &era : CatalogueStore::eras()) {
         auto *node = new CatalogueNode(CatalogueNode::Era, era.id, era.name);
         nodes.append(node);
         eras.insert(era.id, node);
     }
     QList<QTreeWidgetItem *> orphans;
-    for (const Author &author : CatalogueStore::Authors()) {
+    for (const Author &author : CatalogueStore::authors()) {
         auto *node = new CatalogueNode(CatalogueNode::Author, author.id, author.name);
         if (QTreeWidgetItem *era = eras.value(author.eraId))
             era->addChild(node);
@@ -581,7 +581,7 @@ void Frmmain::RefReshList()
 
 void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
-    ShowPoemList(CatalogueStore::AuthorPoemIds(authorId));
+    ShowPoemList(CatalogueStore::authorPoemIds(authorId));
 
     showText(Text3, QString());
     showText(Text4, QString());
@@ -642,7 +642,7 @@ void Frmmain::GetText(const QString &poemId)
 void Frmmain::GetText(CatalogueId poemId)
 {
     CatalogueId authorId = 0;
-    if (const std::optional<Poem> poem = CatalogueStore::ReadPoem(poemId)) {
+    if (const std::optional<Poem> poem = CatalogueStore::readPoem(poemId)) {
         authorId = poem->authorId;
         showText(Text3, forDisplay(textOrFallback(poem->text, kNoPoemText)));
         showText(Text4, forDisplay(textOrFallback(poem->notes, kNoNotesText)));
@@ -662,7 +662,7 @@ QString Frmmain::GetZuoZheInfo(const QString &authorId)
 
 QString Frmmain::GetZuoZheInfo(CatalogueId authorId)
 {
-    return CatalogueStore::Biography(authorId).value_or(kNoBiographyText);
+    return CatalogueStore::biography(authorId).value_or(kNoBiographyText);
 }
 
 void Frmmain::showPoemAt(int index)
@@ -706,7 +706,7 @@ void Frmmain::SearchPoems()
     const QString text = Text1->text();
     if (!QString(text).remove(QLatin1Char(' ')).isEmpty()) {
         // No search can answer it; the list stays as it is.
-        if (CatalogueStore::SearchTextTooLong(text)) {
+        if (CatalogueStore::searchTextTooLong(text)) {
             MsgBox(this, QStringLiteral("要搜索的文字太长，请输入短一些的文字！"), Platform::Icon::Exclamation,
                 QStringLiteral("提示"));
             return;
@@ -715,7 +715,7 @@ void Frmmain::SearchPoems()
         QList<CatalogueId> hits;
         bool finished = true;
         try {
-            CatalogueStore::SearchPoems(searchMode(), text, hits);
+            CatalogueStore::searchPoems(searchMode(), text, hits);
         } catch (const DatabaseError &) {
             // The search ends quietly; the hits found so far stay listed.
             finished = false;

@@ -6,7 +6,7 @@
 // Tells the user that a write to the poem of the list's current item changed
 // nothing because more than one poem has its id; true when it told so.
 // doing: what the write would have done, as a verb ("删除").
-inline bool RefusedAsNotUnique(QWidget *owner, CatalogueStore::PoemChange change, CatalogueId poemId, const QString &doing)
+inline bool refusedAsNotUnique(QWidget *owner, CatalogueStore::PoemChange change, CatalogueId poemId, const QString &doing)
 {
     if (!change.notUnique())
         return false;

@@ -93,7 +93,7 @@ void PoemListModel::readTitles(int row) const
         if (!m_titles.contains(m_ids.at(i)))
             wanted.append(m_ids.at(i));
     }
-    const QStringList titles = CatalogueStore::PoemTitles(wanted);
+    const QStringList titles = CatalogueStore::poemTitles(wanted);
     for (qsizetype i = 0; i < wanted.size(); ++i)
         m_titles.insert(wanted.at(i), titles.at(i));
 }

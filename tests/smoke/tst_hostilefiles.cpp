@@ -330,15 +330,15 @@ void TestHostileFiles::startUp()
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->TreeV->topLevelItemCount(), 1);
         QCOMPARE(shown->TreeV->topLevelItem(0)->text(0), u"唐"_s);
-        QCOMPARE(CatalogueStore::AuthorPoems(CatalogueStore::Authors().constFirst().id).size(), 40);
+        QCOMPARE(CatalogueStore::authorPoems(CatalogueStore::authors().constFirst().id).size(), 40);
         QList<CatalogueId> hits;
-        CatalogueStore::SearchPoems(SearchMode::Text, u"地上霜"_s, hits);
+        CatalogueStore::searchPoems(SearchMode::Text, u"地上霜"_s, hits);
         QCOMPARE(hits.size(), 40);
         if (!m_readOnly.isEmpty()) {
             // A write says why it cannot be made, and makes nothing.
-            for (const auto &write : QList<std::function<void()>> {[] { CatalogueStore::AddEra(u"宋"_s); },
-                     [&] { CatalogueStore::SetFavourite(hits.constFirst(), true); },
-                     [&] { CatalogueStore::DeletePoem(hits.constFirst()); }}) {
+            for (const auto &write : QList<std::function<void()>> {[] { CatalogueStore::addEra(u"宋"_s); },
+                     [&] { CatalogueStore::setFavourite(hits.constFirst(), true); },
+                     [&] { CatalogueStore::deletePoem(hits.constFirst()); }}) {
                 const auto [number, description] = errorOf(write);
                 QCOMPARE(number, 8);
                 QVERIFY2(description.contains(u"readonly"_s), qPrintable(description));

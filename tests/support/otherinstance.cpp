@@ -43,7 +43,7 @@ int holdWrite(const QString &path, int holdMs)
 {
     CatalogueConnection = Catalogue::open(path);
     auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
-    CatalogueStore::AddEra(OtherInstance::kEraName);
+    CatalogueStore::addEra(OtherInstance::kEraName);
     say(kReady);
     pause(holdMs);
     transaction->commit();
@@ -81,12 +81,12 @@ bool OtherInstance::userActions(const QString &prefix, int count)
     bool done = true;
     for (int i = 0; i < count; ++i) {
         const QString name = prefix + QString::number(i);
-        const CatalogueId era = CatalogueStore::AddEra(name);
-        const CatalogueId author = CatalogueStore::AddAuthor(era, name, name);
-        const CatalogueId poem = CatalogueStore::AddPoem(author, name, name, name);
-        done = CatalogueStore::UpdatePoem(poem, name, name + name, name) && done;
-        done = CatalogueStore::SetFavourite(poem, true) && done;
-        done = CatalogueStore::DeletePoem(CatalogueStore::AddPoem(author, name + QStringLiteral("删"), name, name)) && done;
+        const CatalogueId era = CatalogueStore::addEra(name);
+        const CatalogueId author = CatalogueStore::addAuthor(era, name, name);
+        const CatalogueId poem = CatalogueStore::addPoem(author, name, name, name);
+        done = CatalogueStore::updatePoem(poem, name, name + name, name) && done;
+        done = CatalogueStore::setFavourite(poem, true) && done;
+        done = CatalogueStore::deletePoem(CatalogueStore::addPoem(author, name + QStringLiteral("删"), name, name)) && done;
     }
     return done;
 }
@@ -96,11 +96,11 @@ bool OtherInstance::addIfNew(Race kind, int round)
     const QString name = QStringLiteral("争") + QString::number(round);
     switch (kind) {
     case Race::Era:
-        return CatalogueStore::AddEraIfNew(name).has_value();
+        return CatalogueStore::addEraIfNew(name).has_value();
     case Race::Author:
-        return CatalogueStore::AddAuthorIfNew(CatalogueStore::Eras().constFirst().id, name, name).has_value();
+        return CatalogueStore::addAuthorIfNew(CatalogueStore::eras().constFirst().id, name, name).has_value();
     case Race::Poem:
-        return CatalogueStore::AddPoemIfNew(CatalogueStore::Authors().constFirst().id, name, name, name).has_value();
+        return CatalogueStore::addPoemIfNew(CatalogueStore::authors().constFirst().id, name, name, name).has_value();
     }
     return false;
 }

@@ -460,11 +460,11 @@ void TestImporter::script()
     QVERIFY(SearchIndex::isCurrent(catalogue.db()));
     CatalogueConnection = Catalogue::open(import(u"all"_s, keepScript));
     QList<PoemTitle> hits;
-    CatalogueStore::SearchPoems(SearchMode::Title, u"題西林壁"_s, hits);
+    CatalogueStore::searchPoems(SearchMode::Title, u"題西林壁"_s, hits);
     QCOMPARE(hits.size(), 1);
     QCOMPARE(hits.constFirst().title, title);
     hits.clear();
-    CatalogueStore::SearchPoems(SearchMode::Title, u"题西林壁"_s, hits);
+    CatalogueStore::searchPoems(SearchMode::Title, u"题西林壁"_s, hits);
     QCOMPARE(hits.size(), keepScript ? 0 : 1);
     CatalogueConnection.reset();
 }

@@ -87,9 +87,9 @@ inline QString disagreement(sqlite::Database &db, const QString &text, int *sear
     }
     for (const SearchMode mode : modes) {
         const auto found
-            = attempt<QList<CatalogueId>>([&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
+            = attempt<QList<CatalogueId>>([&](QList<CatalogueId> &hits) { CatalogueStore::searchPoems(mode, text, hits); });
         const auto expected = attempt<QList<CatalogueId>>(
-            [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, text, hits); });
+            [&](QList<CatalogueId> &hits) { CatalogueStore::searchPoemsWithLike(mode, text, hits); });
         if (searches)
             ++*searches;
         if (!same(found, expected))

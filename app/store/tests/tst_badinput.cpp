@@ -56,16 +56,16 @@ void TestBadInput::initTestCase()
 {
     m_cat.install();
     QVERIFY(Catalogue::script(m_cat.db()) != Catalogue::Script::Simplified);
-    m_era = CatalogueStore::AddEra(QStringLiteral("唐"));
-    m_author = CatalogueStore::AddAuthor(m_era, QStringLiteral("李白"), QStringLiteral("字太白"));
+    m_era = CatalogueStore::addEra(QStringLiteral("唐"));
+    m_author = CatalogueStore::addAuthor(m_era, QStringLiteral("李白"), QStringLiteral("字太白"));
     // Each input is a value of every searched column, beside ordinary ones,
     // so that the searches below have something to find; the lists hold them.
     for (const BadInput &input : BadInputs::all()) {
-        CatalogueStore::AddPoem(m_author, QStringLiteral("题") + input.text, input.text, input.text);
-        CatalogueStore::AddAuthor(m_era, QStringLiteral("名") + input.text, input.text);
+        CatalogueStore::addPoem(m_author, QStringLiteral("题") + input.text, input.text, input.text);
+        CatalogueStore::addAuthor(m_era, QStringLiteral("名") + input.text, input.text);
         m_poems++;
     }
-    CatalogueStore::AddPoem(m_author, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言"));
+    CatalogueStore::addPoem(m_author, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言"));
     m_poems++;
     SearchIndex::build(m_cat.db());
     QVERIFY(SearchIndex::isCurrent(m_cat.db()));
@@ -90,12 +90,12 @@ void TestBadInput::poemReadsBackExactly()
     const QString stored = BadInputs::stored(typed);
 
     // Written new, then rewritten: title, text and notes each as typed.
-    const CatalogueId id = CatalogueStore::AddPoem(m_author, typed, typed, typed);
+    const CatalogueId id = CatalogueStore::addPoem(m_author, typed, typed, typed);
     m_poems++;
     for (const QString &prefix : {QString(), QStringLiteral("改")}) {
         if (!prefix.isEmpty())
-            QVERIFY(CatalogueStore::UpdatePoem(id, prefix + typed, typed + prefix, prefix + typed + prefix));
-        const std::optional<Poem> poem = CatalogueStore::ReadPoem(id);
+            QVERIFY(CatalogueStore::updatePoem(id, prefix + typed, typed + prefix, prefix + typed + prefix));
+        const std::optional<Poem> poem = CatalogueStore::readPoem(id);
         QVERIFY(poem);
         QCOMPARE(poem->authorId, m_author);
         QCOMPARE(poem->title, prefix + stored);
@@ -103,11 +103,11 @@ void TestBadInput::poemReadsBackExactly()
         QCOMPARE(poem->notes, prefix + stored + prefix);
         QVERIFY(!poem->favourite);
         // The list reads the title as the poem view does.
-        QCOMPARE(CatalogueStore::PoemTitles({id}), QStringList {prefix + stored});
-        QVERIFY(CatalogueStore::AuthorPoems(m_author).contains(PoemTitle {id, prefix + stored}));
+        QCOMPARE(CatalogueStore::poemTitles({id}), QStringList {prefix + stored});
+        QVERIFY(CatalogueStore::authorPoems(m_author).contains(PoemTitle {id, prefix + stored}));
         // The duplicate test compares the whole text, not a pattern.
-        QVERIFY(CatalogueStore::PoemTitleExists(prefix + typed));
-        QVERIFY(!CatalogueStore::PoemTitleExists(prefix + typed + QStringLiteral("x")));
+        QVERIFY(CatalogueStore::poemTitleExists(prefix + typed));
+        QVERIFY(!CatalogueStore::poemTitleExists(prefix + typed + QStringLiteral("x")));
         m_roundTrips += 3;
     }
 }
@@ -117,20 +117,20 @@ void TestBadInput::authorAndEraReadBackExactly()
     QFETCH(QString, typed);
     const QString stored = BadInputs::stored(typed);
 
-    const CatalogueId era = CatalogueStore::AddEra(typed);
-    const QList<Era> eras = CatalogueStore::Eras();
+    const CatalogueId era = CatalogueStore::addEra(typed);
+    const QList<Era> eras = CatalogueStore::eras();
     QVERIFY(std::any_of(eras.begin(), eras.end(), [&](const Era &e) { return e.id == era && e.name == stored; }));
-    QVERIFY(CatalogueStore::EraNameExists(typed));
+    QVERIFY(CatalogueStore::eraNameExists(typed));
 
-    const CatalogueId author = CatalogueStore::AddAuthor(era, typed, typed);
-    const QList<Author> authors = CatalogueStore::Authors();
+    const CatalogueId author = CatalogueStore::addAuthor(era, typed, typed);
+    const QList<Author> authors = CatalogueStore::authors();
     const auto found = std::find_if(authors.begin(), authors.end(), [&](const Author &a) { return a.id == author; });
     QVERIFY(found != authors.end());
     QCOMPARE(found->name, stored);
     QCOMPARE(found->eraId, era);
-    QCOMPARE(CatalogueStore::Biography(author), std::optional<QString>(stored));
-    QVERIFY(CatalogueStore::AuthorNameExists(typed));
-    QCOMPARE(CatalogueStore::EraAuthors(era).size(), 1);
+    QCOMPARE(CatalogueStore::biography(author), std::optional<QString>(stored));
+    QVERIFY(CatalogueStore::authorNameExists(typed));
+    QCOMPARE(CatalogueStore::eraAuthors(era).size(), 1);
     m_roundTrips += 3;
 }
 

@@ -98,24 +98,24 @@ void TestCatalogueStore::failOn(const QString &table, const char *operation)
 
 void TestCatalogueStore::readsTheTreeAndTheLists()
 {
-    const QList<Era> eras = CatalogueStore::Eras();
+    const QList<Era> eras = CatalogueStore::eras();
     QCOMPARE(eras.size(), 2);
     QCOMPARE(eras.at(0).id, id(m_tang));
     QCOMPARE(eras.at(1).name, QStringLiteral("宋"));
 
-    const QList<Author> authors = CatalogueStore::Authors();
+    const QList<Author> authors = CatalogueStore::authors();
     QCOMPARE(authors.size(), 3);
     QCOMPARE(authors.at(2).name, QStringLiteral("苏轼"));
     QCOMPARE(authors.at(2).eraId, id(m_song));
-    QCOMPARE(CatalogueStore::EraAuthors(id(m_tang)).size(), 2);
+    QCOMPARE(CatalogueStore::eraAuthors(id(m_tang)).size(), 2);
 
-    const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(id(m_libai));
+    const QList<PoemTitle> poems = CatalogueStore::authorPoems(id(m_libai));
     QCOMPARE(titles(poems), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
     QCOMPARE(poems.at(1).id, id(m_jiangjinjiu));
-    QCOMPARE(titles(CatalogueStore::Favourites()), (QStringList {QStringLiteral("春望"), QStringLiteral("将进酒")}));
+    QCOMPARE(titles(CatalogueStore::favourites()), (QStringList {QStringLiteral("春望"), QStringLiteral("将进酒")}));
 
-    QCOMPARE(CatalogueStore::Biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
-    QCOMPARE(CatalogueStore::Biography(id(m_dufu)), std::nullopt);
+    QCOMPARE(CatalogueStore::biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
+    QCOMPARE(CatalogueStore::biography(id(m_dufu)), std::nullopt);
 }
 
 void TestCatalogueStore::readsAPoem_data()
@@ -142,7 +142,7 @@ void TestCatalogueStore::readsAPoem()
     const QString poemId = m_cat->addPoem(m_sushi, QStringLiteral("定风波"), QVariant(), notes, fav);
     if (!fav.isValid())
         m_cat->db().execute(QStringLiteral("UPDATE shici SET fav = NULL WHERE id = ") + poemId);
-    const std::optional<Poem> poem = CatalogueStore::ReadPoem(id(poemId));
+    const std::optional<Poem> poem = CatalogueStore::readPoem(id(poemId));
     QVERIFY(poem);
     QCOMPARE(poem->id, id(poemId));
     QCOMPARE(poem->authorId, id(m_sushi));
@@ -151,7 +151,7 @@ void TestCatalogueStore::readsAPoem()
     QCOMPARE(poem->notes, readNotes);
     QCOMPARE(poem->favourite, favourite);
 
-    QCOMPARE(CatalogueStore::ReadPoem(424242), std::nullopt);
+    QCOMPARE(CatalogueStore::readPoem(424242), std::nullopt);
 }
 
 void TestCatalogueStore::searchesEachMode_data()
@@ -178,7 +178,7 @@ void TestCatalogueStore::searchesEachMode()
     QFETCH(QStringList, found);
 
     QList<PoemTitle> hits {{7, QStringLiteral("earlier")}};
-    CatalogueStore::SearchPoems(mode, text, hits);
+    CatalogueStore::searchPoems(mode, text, hits);
     QCOMPARE(titles(hits), QStringList {QStringLiteral("earlier")} + found);
 }
 
@@ -188,7 +188,7 @@ void TestCatalogueStore::searchKeepsTheHitsBeforeAnError()
     m_cat->addPoem(m_dufu, QStringLiteral("x"));
     m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE Title = 'x'"));
     QList<PoemTitle> hits;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("_"), hits));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::searchPoems(SearchMode::Author, QStringLiteral("_"), hits));
     QCOMPARE(titles(hits), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("春望")}));
 }
 
@@ -199,123 +199,123 @@ void TestCatalogueStore::searchSeesEveryChangeSinceTheLast()
 {
     const auto search = [](SearchMode mode, const QString &text) {
         QList<CatalogueId> hits;
-        CatalogueStore::SearchPoems(mode, text, hits);
+        CatalogueStore::searchPoems(mode, text, hits);
         return hits;
     };
     const QList<CatalogueId> all = search(SearchMode::Author, QStringLiteral("_"));
     QCOMPARE(all.size(), 4);
-    QCOMPARE(CatalogueStore::AuthorPoemIds(id(m_libai)).size(), 2);
+    QCOMPARE(CatalogueStore::authorPoemIds(id(m_libai)).size(), 2);
 
     m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE id = ") + m_chunwang);
     QList<CatalogueId> hits;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("_"), hits));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::searchPoems(SearchMode::Author, QStringLiteral("_"), hits));
     QCOMPARE(hits, all.first(2));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::AuthorPoemIds(id(m_dufu)));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::authorPoemIds(id(m_dufu)));
 
     m_cat->db().execute(QStringLiteral("UPDATE shici SET Title = '春望' WHERE id = ") + m_chunwang);
     QCOMPARE(search(SearchMode::Author, QStringLiteral("_")), all);
 
     // This connection's own writes, in and out of a transaction.
-    const CatalogueId added = CatalogueStore::AddPoem(id(m_dufu), QStringLiteral("月夜"), QStringLiteral("今夜鄜州月"), {});
+    const CatalogueId added = CatalogueStore::addPoem(id(m_dufu), QStringLiteral("月夜"), QStringLiteral("今夜鄜州月"), {});
     QCOMPARE(search(SearchMode::Title, QStringLiteral("月夜")), QList<CatalogueId> {added});
     {
         auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
         CatalogueConnection->execute(QStringLiteral("UPDATE shici SET Title = NULL WHERE id = ") + QString::number(added));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::AuthorPoemIds(id(m_dufu)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::authorPoemIds(id(m_dufu)));
     }
-    QCOMPARE(CatalogueStore::AuthorPoemIds(id(m_dufu)), (QList<CatalogueId> {id(m_chunwang), added}));
+    QCOMPARE(CatalogueStore::authorPoemIds(id(m_dufu)), (QList<CatalogueId> {id(m_chunwang), added}));
 }
 
 void TestCatalogueStore::findsNamesExactlyAsTyped()
 {
-    QVERIFY(CatalogueStore::PoemTitleExists(QStringLiteral("春望")));
-    QVERIFY(!CatalogueStore::PoemTitleExists(QStringLiteral("春望 ")));
-    QVERIFY(!CatalogueStore::PoemTitleExists(QStringLiteral("春%")));
-    QVERIFY(CatalogueStore::AuthorNameExists(QStringLiteral("杜甫")));
-    QVERIFY(!CatalogueStore::AuthorNameExists(QStringLiteral("杜")));
-    QVERIFY(CatalogueStore::EraNameExists(QStringLiteral("宋")));
-    QVERIFY(!CatalogueStore::EraNameExists(QStringLiteral("元")));
+    QVERIFY(CatalogueStore::poemTitleExists(QStringLiteral("春望")));
+    QVERIFY(!CatalogueStore::poemTitleExists(QStringLiteral("春望 ")));
+    QVERIFY(!CatalogueStore::poemTitleExists(QStringLiteral("春%")));
+    QVERIFY(CatalogueStore::authorNameExists(QStringLiteral("杜甫")));
+    QVERIFY(!CatalogueStore::authorNameExists(QStringLiteral("杜")));
+    QVERIFY(CatalogueStore::eraNameExists(QStringLiteral("宋")));
+    QVERIFY(!CatalogueStore::eraNameExists(QStringLiteral("元")));
 }
 
 void TestCatalogueStore::setsAndClearsTheFavourite()
 {
-    QVERIFY(CatalogueStore::SetFavourite(id(m_jingyesi), true));
+    QVERIFY(CatalogueStore::setFavourite(id(m_jingyesi), true));
     QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("fav")).toString(), QStringLiteral("1"));
-    QVERIFY(CatalogueStore::SetFavourite(id(m_jingyesi), false));
+    QVERIFY(CatalogueStore::setFavourite(id(m_jingyesi), false));
     QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("fav")).toString(), QStringLiteral("0"));
-    QVERIFY(!CatalogueStore::SetFavourite(424242, true));
+    QVERIFY(!CatalogueStore::setFavourite(424242, true));
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 4);
 }
 
 void TestCatalogueStore::deletesAPoem()
 {
-    QVERIFY(CatalogueStore::DeletePoem(id(m_chunwang)));
-    QVERIFY(!CatalogueStore::DeletePoem(id(m_chunwang)));
+    QVERIFY(CatalogueStore::deletePoem(id(m_chunwang)));
+    QVERIFY(!CatalogueStore::deletePoem(id(m_chunwang)));
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 3);
-    QCOMPARE(CatalogueStore::ReadPoem(id(m_chunwang)), std::nullopt);
+    QCOMPARE(CatalogueStore::readPoem(id(m_chunwang)), std::nullopt);
 }
 
 void TestCatalogueStore::deletesAnAuthorWithItsPoemsAndKeepsTheBiography()
 {
-    CatalogueStore::DeleteAuthor(id(m_libai));
+    CatalogueStore::deleteAuthor(id(m_libai));
     QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 2);
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 2);
-    QVERIFY(CatalogueStore::AuthorPoems(id(m_libai)).isEmpty());
-    QCOMPARE(CatalogueStore::Biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
+    QVERIFY(CatalogueStore::authorPoems(id(m_libai)).isEmpty());
+    QCOMPARE(CatalogueStore::biography(id(m_libai)), std::optional<QString>(QStringLiteral("字太白")));
 
     // An author row that is gone already still takes its poems with it.
     m_cat->db().execute(QStringLiteral("DELETE FROM zuozhe WHERE id = ") + m_dufu);
-    CatalogueStore::DeleteAuthor(id(m_dufu));
+    CatalogueStore::deleteAuthor(id(m_dufu));
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 1);
 }
 
 void TestCatalogueStore::deletingAnAuthorIsAllOrNothing()
 {
     failOn(QStringLiteral("shici"), "DELETE");
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::DeleteAuthor(id(m_libai)));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::deleteAuthor(id(m_libai)));
     QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 3);
-    QCOMPARE(CatalogueStore::AuthorPoems(id(m_libai)).size(), 2);
+    QCOMPARE(CatalogueStore::authorPoems(id(m_libai)).size(), 2);
 }
 
 void TestCatalogueStore::addsAndUpdatesPoems()
 {
     const CatalogueId added
-        = CatalogueStore::AddPoem(id(m_dufu), QStringLiteral(" 登高 "), QStringLiteral("风急天高\r\n猿啸哀"), QString());
+        = CatalogueStore::addPoem(id(m_dufu), QStringLiteral(" 登高 "), QStringLiteral("风急天高\r\n猿啸哀"), QString());
     QCOMPARE(m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("zzid")).toString(), m_dufu);
     QCOMPARE(
         m_cat->value(QStringLiteral("shici"), QString::number(added), QStringLiteral("fav")).toString(), QStringLiteral("0"));
-    const std::optional<Poem> poem = CatalogueStore::ReadPoem(added);
+    const std::optional<Poem> poem = CatalogueStore::readPoem(added);
     QVERIFY(poem);
     QCOMPARE(poem->title, QStringLiteral(" 登高 "));
     QCOMPARE(poem->text, QStringLiteral("风急天高\r\n猿啸哀"));
     QVERIFY(!poem->favourite);
 
-    QVERIFY(CatalogueStore::UpdatePoem(added, QStringLiteral("登高"), QStringLiteral("万里悲秋"), QStringLiteral("七律")));
-    QCOMPARE(CatalogueStore::ReadPoem(added)->notes, QStringLiteral("七律"));
-    QCOMPARE(CatalogueStore::ReadPoem(added)->authorId, id(m_dufu));
-    QVERIFY(!CatalogueStore::UpdatePoem(424242, QStringLiteral("a"), QStringLiteral("b"), QString()));
+    QVERIFY(CatalogueStore::updatePoem(added, QStringLiteral("登高"), QStringLiteral("万里悲秋"), QStringLiteral("七律")));
+    QCOMPARE(CatalogueStore::readPoem(added)->notes, QStringLiteral("七律"));
+    QCOMPARE(CatalogueStore::readPoem(added)->authorId, id(m_dufu));
+    QVERIFY(!CatalogueStore::updatePoem(424242, QStringLiteral("a"), QStringLiteral("b"), QString()));
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 5);
 }
 
 void TestCatalogueStore::addsAnAuthorWithItsBiographyAllOrNothing()
 {
-    const CatalogueId added = CatalogueStore::AddAuthor(id(m_song), QStringLiteral("辛弃疾"), QString());
-    QCOMPARE(CatalogueStore::EraAuthors(id(m_song)).last().id, added);
+    const CatalogueId added = CatalogueStore::addAuthor(id(m_song), QStringLiteral("辛弃疾"), QString());
+    QCOMPARE(CatalogueStore::eraAuthors(id(m_song)).last().id, added);
     // An empty biography is a row all the same.
-    QCOMPARE(CatalogueStore::Biography(added), std::optional<QString>(QString()));
+    QCOMPARE(CatalogueStore::biography(added), std::optional<QString>(QString()));
 
     failOn(QStringLiteral("xiaozhuan"), "INSERT");
     QVERIFY_THROWS_EXCEPTION(
-        DatabaseError, CatalogueStore::AddAuthor(id(m_song), QStringLiteral("陆游"), QStringLiteral("字务观")));
-    QVERIFY(!CatalogueStore::AuthorNameExists(QStringLiteral("陆游")));
+        DatabaseError, CatalogueStore::addAuthor(id(m_song), QStringLiteral("陆游"), QStringLiteral("字务观")));
+    QVERIFY(!CatalogueStore::authorNameExists(QStringLiteral("陆游")));
     QCOMPARE(m_cat->count(QStringLiteral("zuozhe")), 4);
 }
 
 void TestCatalogueStore::addsAnEra()
 {
-    const CatalogueId added = CatalogueStore::AddEra(QStringLiteral("元"));
-    QCOMPARE(CatalogueStore::Eras().last().id, added);
-    QCOMPARE(CatalogueStore::Eras().last().name, QStringLiteral("元"));
+    const CatalogueId added = CatalogueStore::addEra(QStringLiteral("元"));
+    QCOMPARE(CatalogueStore::eras().last().id, added);
+    QCOMPARE(CatalogueStore::eras().last().name, QStringLiteral("元"));
 }
 
 void TestCatalogueStore::idsFromText_data()
@@ -381,25 +381,25 @@ void TestCatalogueStore::idsMatchByValueWhateverTheirStoredType()
             result << author.name;
         return result;
     };
-    QCOMPARE(names(CatalogueStore::EraAuthors(1)), (QStringList {QStringLiteral("李白"), QStringLiteral("杜甫")}));
-    QCOMPARE(names(CatalogueStore::EraAuthors(2)), QStringList {QStringLiteral("苏轼")});
-    QCOMPARE(titles(CatalogueStore::AuthorPoems(1)), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
-    QCOMPARE(CatalogueStore::AuthorPoemIds(2), QList<CatalogueId> {2});
-    QCOMPARE(CatalogueStore::AuthorPoemIds(3), QList<CatalogueId> {4});
-    QCOMPARE(CatalogueStore::Biography(1), std::optional<QString>(QStringLiteral("字太白")));
-    QCOMPARE(CatalogueStore::Biography(3), std::optional<QString>(QStringLiteral("字子瞻")));
-    QCOMPARE(CatalogueStore::ReadPoem(1)->authorId, CatalogueId(1));
+    QCOMPARE(names(CatalogueStore::eraAuthors(1)), (QStringList {QStringLiteral("李白"), QStringLiteral("杜甫")}));
+    QCOMPARE(names(CatalogueStore::eraAuthors(2)), QStringList {QStringLiteral("苏轼")});
+    QCOMPARE(titles(CatalogueStore::authorPoems(1)), (QStringList {QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    QCOMPARE(CatalogueStore::authorPoemIds(2), QList<CatalogueId> {2});
+    QCOMPARE(CatalogueStore::authorPoemIds(3), QList<CatalogueId> {4});
+    QCOMPARE(CatalogueStore::biography(1), std::optional<QString>(QStringLiteral("字太白")));
+    QCOMPARE(CatalogueStore::biography(3), std::optional<QString>(QStringLiteral("字子瞻")));
+    QCOMPARE(CatalogueStore::readPoem(1)->authorId, CatalogueId(1));
     QList<CatalogueId> hits;
-    CatalogueStore::SearchPoems(SearchMode::Author, QStringLiteral("李"), hits);
+    CatalogueStore::searchPoems(SearchMode::Author, QStringLiteral("李"), hits);
     QCOMPARE(hits, (QList<CatalogueId> {1, 3}));
     hits.clear();
-    CatalogueStore::SearchPoemsWithLike(SearchMode::Author, QStringLiteral("苏"), hits);
+    CatalogueStore::searchPoemsWithLike(SearchMode::Author, QStringLiteral("苏"), hits);
     QCOMPARE(hits, QList<CatalogueId> {4});
 
     // Deleting the author takes its poems, whichever way their ids are kept.
-    CatalogueStore::DeleteAuthor(1);
-    QVERIFY(CatalogueStore::AuthorPoems(1).isEmpty());
-    QCOMPARE(CatalogueStore::AuthorPoemIds(2), QList<CatalogueId> {2});
+    CatalogueStore::deleteAuthor(1);
+    QVERIFY(CatalogueStore::authorPoems(1).isEmpty());
+    QCOMPARE(CatalogueStore::authorPoemIds(2), QList<CatalogueId> {2});
     CatalogueConnection.reset();
 }
 
@@ -456,11 +456,11 @@ void TestCatalogueStore::writesToAPoemWhoseIdIsSharedChangeNothing()
     const auto run = [write](CatalogueId poem) {
         switch (write) {
         case 0:
-            return CatalogueStore::DeletePoem(poem);
+            return CatalogueStore::deletePoem(poem);
         case 1:
-            return CatalogueStore::UpdatePoem(poem, QStringLiteral("改"), QStringLiteral("改"), QStringLiteral("改"));
+            return CatalogueStore::updatePoem(poem, QStringLiteral("改"), QStringLiteral("改"), QStringLiteral("改"));
         default:
-            return CatalogueStore::SetFavourite(poem, true);
+            return CatalogueStore::setFavourite(poem, true);
         }
     };
     const auto poems = [] {
@@ -472,7 +472,7 @@ void TestCatalogueStore::writesToAPoemWhoseIdIsSharedChangeNothing()
         return rows;
     };
     const QStringList before = poems();
-    QCOMPARE(CatalogueStore::AuthorPoemIds(1), (QList<CatalogueId> {7, 7, 8}));
+    QCOMPARE(CatalogueStore::authorPoemIds(1), (QList<CatalogueId> {7, 7, 8}));
 
     const CatalogueStore::PoemChange shared = run(7);
     QVERIFY(shared.notUnique());
@@ -500,11 +500,11 @@ void TestCatalogueStore::addsANameOnlyWhenItIsNew()
     const auto add = [&](const QString &name) {
         switch (kind) {
         case 0:
-            return CatalogueStore::AddEraIfNew(name);
+            return CatalogueStore::addEraIfNew(name);
         case 1:
-            return CatalogueStore::AddAuthorIfNew(id(m_tang), name, QStringLiteral("小传"));
+            return CatalogueStore::addAuthorIfNew(id(m_tang), name, QStringLiteral("小传"));
         default:
-            return CatalogueStore::AddPoemIfNew(id(m_libai), name, QStringLiteral("诗"), QString());
+            return CatalogueStore::addPoemIfNew(id(m_libai), name, QStringLiteral("诗"), QString());
         }
     };
     const QString table = QStringList {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("shici")}.at(kind);
@@ -519,7 +519,7 @@ void TestCatalogueStore::addsANameOnlyWhenItIsNew()
     QCOMPARE(m_cat->count(table), rows + 1);
     // Nothing is left open: the next write of the program goes through.
     QVERIFY(!CatalogueConnection->isWriting());
-    CatalogueStore::AddEra(QStringLiteral("元"));
+    CatalogueStore::addEra(QStringLiteral("元"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueStore)

@@ -477,12 +477,12 @@ void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
             bool foundFailed = false;
             bool expectedFailed = false;
             try {
-                CatalogueStore::SearchPoems(mode, text, found);
+                CatalogueStore::searchPoems(mode, text, found);
             } catch (const DatabaseError &) {
                 foundFailed = true;
             }
             try {
-                CatalogueStore::SearchPoemsWithLike(mode, Simplifier::toSimplified(text), expected);
+                CatalogueStore::searchPoemsWithLike(mode, Simplifier::toSimplified(text), expected);
             } catch (const DatabaseError &) {
                 expectedFailed = true;
             }
@@ -559,26 +559,26 @@ void TestSearchIndex::staysCurrentAfterEachWrite()
     const qint64 before = qint64(likeRows(*m_db, column, text).size());
     switch (write) {
     case Write::AddPoem:
-        CatalogueStore::AddPoem(author, QStringLiteral("逍遥游"), QStringLiteral("北冥有鱼，化而为鲲鹏。"), QString());
+        CatalogueStore::addPoem(author, QStringLiteral("逍遥游"), QStringLiteral("北冥有鱼，化而为鲲鹏。"), QString());
         break;
     case Write::UpdatePoem:
-        QVERIFY(CatalogueStore::UpdatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("鲲鹏")));
+        QVERIFY(CatalogueStore::updatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("鲲鹏")));
         break;
     case Write::DeletePoem:
-        QVERIFY(CatalogueStore::DeletePoem(poem));
+        QVERIFY(CatalogueStore::deletePoem(poem));
         break;
     case Write::DeleteAuthor:
-        CatalogueStore::DeleteAuthor(author);
+        CatalogueStore::deleteAuthor(author);
         break;
     case Write::SetFavourite:
-        QVERIFY(CatalogueStore::SetFavourite(poem, true));
-        QVERIFY(CatalogueStore::FavouriteIds().contains(poem));
+        QVERIFY(CatalogueStore::setFavourite(poem, true));
+        QVERIFY(CatalogueStore::favouriteIds().contains(poem));
         break;
     case Write::AddAuthor:
-        CatalogueStore::AddAuthor(1, QStringLiteral("鲲鹏子"), QStringLiteral("逍遥"));
+        CatalogueStore::addAuthor(1, QStringLiteral("鲲鹏子"), QStringLiteral("逍遥"));
         break;
     case Write::AddEra:
-        CatalogueStore::AddEra(QStringLiteral("鲲鹏"));
+        CatalogueStore::addEra(QStringLiteral("鲲鹏"));
         break;
     case Write::RecordsetAddNew: {
         auto rs = OpenRecordset(*CatalogueConnection, Queries::PoemByTitle(QStringLiteral("鲲鹏")));
@@ -643,16 +643,16 @@ void TestSearchIndex::staysCurrentUnderRandomWrites()
             switch (random.bounded(8)) {
             case 0:
             case 1:
-                CatalogueStore::AddPoem(someAuthor(), someText(), someText(), someText());
+                CatalogueStore::addPoem(someAuthor(), someText(), someText(), someText());
                 break;
             case 2:
-                CatalogueStore::UpdatePoem(somePoem(), someText(), someText() + someText(), QString());
+                CatalogueStore::updatePoem(somePoem(), someText(), someText() + someText(), QString());
                 break;
             case 3:
-                CatalogueStore::DeletePoem(somePoem());
+                CatalogueStore::deletePoem(somePoem());
                 break;
             case 4:
-                CatalogueStore::AddAuthor(1, someText().left(4), QString());
+                CatalogueStore::addAuthor(1, someText().left(4), QString());
                 break;
             case 5: {
                 // Another program rewrites a block of rows.
@@ -664,7 +664,7 @@ void TestSearchIndex::staysCurrentUnderRandomWrites()
             }
             case 6:
                 if (random.bounded(10) == 0)
-                    CatalogueStore::DeleteAuthor(someAuthor());
+                    CatalogueStore::deleteAuthor(someAuthor());
                 break;
             default:
                 m_db->execute(QStringLiteral("UPDATE zuozhe SET zz = zz || '子' WHERE id = %1").arg(someAuthor()));
@@ -697,7 +697,7 @@ void TestSearchIndex::longLogIsFoldedOrRebuilt()
     const qint64 author = scalar(*m_db, QStringLiteral("SELECT zzid FROM shici WHERE id = %1").arg(poem));
     const qint64 deleted = scalar(*m_db, QStringLiteral("SELECT count(*) FROM shici WHERE zzid = '%1'").arg(author));
     QVERIFY(deleted > 1);
-    CatalogueStore::DeleteAuthor(author);
+    CatalogueStore::deleteAuthor(author);
     m_db->execute(QStringLiteral("INSERT INTO shici (id, zzid, Title, Text) VALUES (%1, '1', '旧题', '戊己庚')").arg(poem));
     m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '甲' WHERE id % 2 = 1"));
     SearchIndex::maintain(*CatalogueConnection);
@@ -737,7 +737,7 @@ void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
     }
     QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
     QList<CatalogueId> plain;
-    CatalogueStore::SearchPoems(SearchMode::Text, QStringLiteral("明月"), plain);
+    CatalogueStore::searchPoems(SearchMode::Text, QStringLiteral("明月"), plain);
     QCOMPARE(PostingList::Ids(plain.begin(), plain.end()), likeRows(*m_db, Column::Text, QStringLiteral("明月")));
 
     qint64 last = -1;
@@ -752,8 +752,8 @@ void TestSearchIndex::catalogueWithoutIndexIsIndexedOnOpen()
     QVERIFY(total > 0);
     QCOMPARE(last, total);
     checkAgainstLike({QStringLiteral("明月"), QStringLiteral("月"), QStringLiteral("白日依山_")}, "indexed on open");
-    CatalogueStore::AddPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸"), QString());
-    CatalogueStore::DeletePoem(scalar(*m_db, QStringLiteral("SELECT id FROM shici WHERE Text LIKE '%床前明月光%'")));
+    CatalogueStore::addPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸"), QString());
+    CatalogueStore::deletePoem(scalar(*m_db, QStringLiteral("SELECT id FROM shici WHERE Text LIKE '%床前明月光%'")));
     checkAgainstLike({QStringLiteral("壬癸"), QStringLiteral("床前明月光")}, "written after indexing on open");
 }
 
@@ -764,7 +764,7 @@ void TestSearchIndex::readOnlyCatalogueWithoutIndexSearchesWithLike()
     SearchIndex::prepare(*CatalogueConnection);
     QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
     QList<CatalogueId> found;
-    CatalogueStore::SearchPoems(SearchMode::Title, QStringLiteral("月"), found);
+    CatalogueStore::searchPoems(SearchMode::Title, QStringLiteral("月"), found);
     QCOMPARE(PostingList::Ids(found.begin(), found.end()), likeRows(*m_db, Column::Title, QStringLiteral("月")));
 }
 
@@ -880,7 +880,7 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
         m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id,"
                                      " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists;"
                                      "UPDATE shici SET js = coalesce(js, '') || '乙' WHERE id % 2 = 0;"));
-        CatalogueStore::AddPoem(1, QStringLiteral("旧题"), QStringLiteral("戊己"), QString());
+        CatalogueStore::addPoem(1, QStringLiteral("旧题"), QStringLiteral("戊己"), QString());
         QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
         break;
     case Harm::HugeCounts:
@@ -928,9 +928,9 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
         for (const QString &text : texts) {
             for (const SearchMode mode : kModes) {
                 const auto found = LikeReference::attempt<QList<CatalogueId>>(
-                    [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoems(mode, text, hits); });
+                    [&](QList<CatalogueId> &hits) { CatalogueStore::searchPoems(mode, text, hits); });
                 const auto expected = LikeReference::attempt<QList<CatalogueId>>(
-                    [&](QList<CatalogueId> &hits) { CatalogueStore::SearchPoemsWithLike(mode, text, hits); });
+                    [&](QList<CatalogueId> &hits) { CatalogueStore::searchPoemsWithLike(mode, text, hits); });
                 if (!LikeReference::same(found, expected))
                     return QStringLiteral("\"%1\" by mode %2: %3 hits, LIKE %4")
                         .arg(text)
@@ -949,7 +949,7 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
     QString differs = mismatch();
     QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after the harm: ") + differs));
     // The program's next write marks a damaged index for building anew.
-    CatalogueStore::AddPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸月"), QString());
+    CatalogueStore::addPoem(1, QStringLiteral("新题"), QStringLiteral("壬癸月"), QString());
     differs = mismatch();
     QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("after a write: ") + differs));
 
@@ -996,11 +996,11 @@ void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue()
 
     Catalogue::setScript(*m_db, script);
     QList<CatalogueId> found;
-    CatalogueStore::SearchPoems(mode, text, found);
+    CatalogueStore::searchPoems(mode, text, found);
     QList<CatalogueId> asSimplified;
-    CatalogueStore::SearchPoemsWithLike(mode, simplified, asSimplified);
+    CatalogueStore::searchPoemsWithLike(mode, simplified, asSimplified);
     QList<CatalogueId> asTyped;
-    CatalogueStore::SearchPoemsWithLike(mode, text, asTyped);
+    CatalogueStore::searchPoemsWithLike(mode, text, asTyped);
     QVERIFY(!asSimplified.isEmpty());
     QCOMPARE(found, converted ? asSimplified : asTyped);
 }

@@ -54,21 +54,21 @@ const QList<Write> &writes()
     static const QList<Write> all = {
         {"add a poem",
             [](CatalogueId, CatalogueId author, CatalogueId) {
-                CatalogueStore::AddPoem(author, QStringLiteral("登高"), QStringLiteral("风急天高"), QString());
+                CatalogueStore::addPoem(author, QStringLiteral("登高"), QStringLiteral("风急天高"), QString());
             }},
         {"edit a poem",
             [](CatalogueId, CatalogueId, CatalogueId poem) {
-                QVERIFY(CatalogueStore::UpdatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("举头望明月"), QString()));
+                QVERIFY(CatalogueStore::updatePoem(poem, QStringLiteral("静夜思"), QStringLiteral("举头望明月"), QString()));
             }},
         {"mark a favourite",
-            [](CatalogueId, CatalogueId, CatalogueId poem) { QVERIFY(CatalogueStore::SetFavourite(poem, true)); }},
-        {"delete a poem", [](CatalogueId, CatalogueId, CatalogueId poem) { QVERIFY(CatalogueStore::DeletePoem(poem)); }},
-        {"delete an author", [](CatalogueId, CatalogueId author, CatalogueId) { CatalogueStore::DeleteAuthor(author); }},
+            [](CatalogueId, CatalogueId, CatalogueId poem) { QVERIFY(CatalogueStore::setFavourite(poem, true)); }},
+        {"delete a poem", [](CatalogueId, CatalogueId, CatalogueId poem) { QVERIFY(CatalogueStore::deletePoem(poem)); }},
+        {"delete an author", [](CatalogueId, CatalogueId author, CatalogueId) { CatalogueStore::deleteAuthor(author); }},
         {"add an author",
             [](CatalogueId era, CatalogueId, CatalogueId) {
-                CatalogueStore::AddAuthor(era, QStringLiteral("杜甫"), QStringLiteral("字子美"));
+                CatalogueStore::addAuthor(era, QStringLiteral("杜甫"), QStringLiteral("字子美"));
             }},
-        {"add an era", [](CatalogueId, CatalogueId, CatalogueId) { CatalogueStore::AddEra(QStringLiteral("宋")); }},
+        {"add an era", [](CatalogueId, CatalogueId, CatalogueId) { CatalogueStore::addEra(QStringLiteral("宋")); }},
     };
     return all;
 }
@@ -134,7 +134,7 @@ void TestTwoInstances::openWaitsForALockHeldAtStartUp()
     } catch (const DatabaseError &error) {
         QFAIL(qPrintable(QStringLiteral("failed at once: %1 %2").arg(error.number()).arg(error.description())));
     }
-    QCOMPARE(CatalogueStore::Eras().size(), 1);
+    QCOMPARE(CatalogueStore::eras().size(), 1);
     QVERIFY2(other.finished(), qPrintable(other.output()));
 }
 
@@ -150,7 +150,7 @@ void TestTwoInstances::writeWaitsForTheOthersTransaction()
     QFETCH(int, write);
     m_cat->install();
     // Read first, as the program has the catalogue on screen.
-    QCOMPARE(CatalogueStore::AuthorPoems(m_author).size(), 1);
+    QCOMPARE(CatalogueStore::authorPoems(m_author).size(), 1);
 
     OtherInstance other;
     QVERIFY2(other.hold(m_cat->path(), OtherInstance::Hold::Write, 1000), qPrintable(other.output()));
@@ -161,7 +161,7 @@ void TestTwoInstances::writeWaitsForTheOthersTransaction()
     }
     QVERIFY2(other.finished(), qPrintable(other.output()));
     // Both writes are there.
-    QVERIFY(CatalogueStore::EraNameExists(OtherInstance::kEraName));
+    QVERIFY(CatalogueStore::eraNameExists(OtherInstance::kEraName));
     m_cat->uninstall();
     QCOMPARE(integrity(m_cat->path()), QStringLiteral("ok"));
 }
@@ -190,7 +190,7 @@ void TestTwoInstances::lockHeldPastTheWaitFailsWithItsNumber()
         if (atStartUp)
             m_cat->install();
         else
-            CatalogueStore::AddEra(QStringLiteral("宋"));
+            CatalogueStore::addEra(QStringLiteral("宋"));
     } catch (const DatabaseError &error) {
         number = error.number();
         description = error.description();
@@ -204,8 +204,8 @@ void TestTwoInstances::lockHeldPastTheWaitFailsWithItsNumber()
     m_cat->uninstall();
     QCOMPARE(integrity(m_cat->path()), QStringLiteral("ok"));
     m_cat->install();
-    QVERIFY(!CatalogueStore::EraNameExists(OtherInstance::kEraName));
-    QVERIFY(!CatalogueStore::EraNameExists(QStringLiteral("宋")));
+    QVERIFY(!CatalogueStore::eraNameExists(OtherInstance::kEraName));
+    QVERIFY(!CatalogueStore::eraNameExists(QStringLiteral("宋")));
     m_cat->uninstall();
     QCOMPARE(fileContent(m_cat->path()), before);
 }
@@ -229,8 +229,8 @@ void TestTwoInstances::twoInstancesWriteTogether()
     for (const QString &text : {QStringLiteral("甲"), OtherInstance::kWriterName, QStringLiteral("删")}) {
         QList<CatalogueId> indexed;
         QList<CatalogueId> scanned;
-        CatalogueStore::SearchPoems(SearchMode::Title, text, indexed);
-        CatalogueStore::SearchPoemsWithLike(SearchMode::Title, text, scanned);
+        CatalogueStore::searchPoems(SearchMode::Title, text, indexed);
+        CatalogueStore::searchPoemsWithLike(SearchMode::Title, text, scanned);
         QCOMPARE(indexed, scanned);
     }
     QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
@@ -284,7 +284,7 @@ void TestTwoInstances::openCatalogueIsMarkedInUse()
     m_cat->install();
     importer.join();
     ::close(looks);
-    const QList<Era> eras = CatalogueStore::Eras();
+    const QList<Era> eras = CatalogueStore::eras();
     QCOMPARE(eras.size(), 1);
     QCOMPARE(eras.constFirst().name, QStringLiteral("宋"));
 
@@ -304,7 +304,7 @@ void TestTwoInstances::addIfNewTestsAfterTheOthersWrite()
     m_cat->install();
     OtherInstance other;
     QVERIFY2(other.hold(m_cat->path(), OtherInstance::Hold::Write, 1000), qPrintable(other.output()));
-    QVERIFY(!CatalogueStore::AddEraIfNew(OtherInstance::kEraName));
+    QVERIFY(!CatalogueStore::addEraIfNew(OtherInstance::kEraName));
     QVERIFY2(other.finished(), qPrintable(other.output()));
     m_cat->uninstall();
     QCOMPARE(scalar(m_cat->path(), QStringLiteral("SELECT count(*) FROM niandai WHERE niandai = '另一个'")), qint64(1));

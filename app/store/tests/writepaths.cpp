@@ -45,7 +45,7 @@ QList<CatalogueId> realPoems(const QList<Author> &authors)
 {
     QList<CatalogueId> poems;
     for (const Author &author : authors)
-        poems += CatalogueStore::AuthorPoemIds(author.id);
+        poems += CatalogueStore::authorPoemIds(author.id);
     std::sort(poems.begin(), poems.end());
     return poems;
 }
@@ -107,18 +107,18 @@ QList<Path> all(const Base &base)
     using namespace CatalogueStore;
     return {
         {QStringLiteral("add poem"),
-            [base] { AddPoem(base.libai, QStringLiteral("月下独酌"), QString(kPool).repeated(30), QStringLiteral("五言古诗")); }},
+            [base] { addPoem(base.libai, QStringLiteral("月下独酌"), QString(kPool).repeated(30), QStringLiteral("五言古诗")); }},
         {QStringLiteral("edit poem"),
             [base] {
-                UpdatePoem(base.shudaonan, QStringLiteral("蜀道难（改）"), QString(kPool).repeated(20), QStringLiteral("乐府"));
+                updatePoem(base.shudaonan, QStringLiteral("蜀道难（改）"), QString(kPool).repeated(20), QStringLiteral("乐府"));
             }},
-        {QStringLiteral("delete poem"), [base] { DeletePoem(base.jiangjinjiu); }},
-        {QStringLiteral("delete author"), [base] { DeleteAuthor(base.libai); }},
+        {QStringLiteral("delete poem"), [base] { deletePoem(base.jiangjinjiu); }},
+        {QStringLiteral("delete author"), [base] { deleteAuthor(base.libai); }},
         {QStringLiteral("add author"),
-            [base] { AddAuthor(base.tang, QStringLiteral("白居易"), QStringLiteral("字乐天\r\n号香山居士").repeated(40)); }},
-        {QStringLiteral("add era"), [] { AddEra(QStringLiteral("元")); }, false},
-        {QStringLiteral("mark favourite"), [base] { SetFavourite(base.jingyesi, true); }, false},
-        {QStringLiteral("unmark favourite"), [base] { SetFavourite(base.shuidiao, false); }, false},
+            [base] { addAuthor(base.tang, QStringLiteral("白居易"), QStringLiteral("字乐天\r\n号香山居士").repeated(40)); }},
+        {QStringLiteral("add era"), [] { addEra(QStringLiteral("元")); }, false},
+        {QStringLiteral("mark favourite"), [base] { setFavourite(base.jingyesi, true); }, false},
+        {QStringLiteral("unmark favourite"), [base] { setFavourite(base.shuidiao, false); }, false},
     };
 }
 
@@ -127,8 +127,8 @@ QString runStep(quint64 seed, int step)
     using namespace CatalogueStore;
     const quint32 seeds[] = {quint32(seed), quint32(seed >> 32), quint32(step)};
     QRandomGenerator random(seeds, 3);
-    const QList<Era> eras = Eras();
-    QList<Author> authors = Authors();
+    const QList<Era> eras = CatalogueStore::eras();
+    QList<Author> authors = CatalogueStore::authors();
     authors.removeIf([](const Author &author) { return author.name == kFillerName; });
     const QList<CatalogueId> poems = realPoems(authors);
     const auto pick = [&random](const auto &list) { return list.at(qsizetype(random.bounded(quint32(list.size())))); };
@@ -149,37 +149,37 @@ QString runStep(quint64 seed, int step)
     case AddPoemKind: {
         const Author author = pick(authors);
         const QString title = QStringLiteral("新诗") + n;
-        AddPoem(author.id, title, poemText(random, int(random.bounded(20, 2000))), title + QStringLiteral("注"));
+        addPoem(author.id, title, poemText(random, int(random.bounded(20, 2000))), title + QStringLiteral("注"));
         return QStringLiteral("add poem %1 to author %2").arg(title).arg(author.id);
     }
     case EditKind: {
         const CatalogueId poem = pick(poems);
         const QString title = QStringLiteral("改题") + n;
-        UpdatePoem(poem, title, poemText(random, int(random.bounded(20, 2000))), QStringLiteral("改注") + n);
+        updatePoem(poem, title, poemText(random, int(random.bounded(20, 2000))), QStringLiteral("改注") + n);
         return QStringLiteral("edit poem %1 as %2").arg(poem).arg(title);
     }
     case DeletePoemKind: {
         const CatalogueId poem = pick(poems);
-        DeletePoem(poem);
+        deletePoem(poem);
         return QStringLiteral("delete poem %1").arg(poem);
     }
     case DeleteAuthorKind: {
         const Author author = pick(authors);
-        DeleteAuthor(author.id);
+        deleteAuthor(author.id);
         return QStringLiteral("delete author %1").arg(author.id);
     }
     case AddAuthorKind: {
         const QString name = QStringLiteral("作者") + n;
-        AddAuthor(pick(eras).id, name, poemText(random, int(random.bounded(0, 800))));
+        addAuthor(pick(eras).id, name, poemText(random, int(random.bounded(0, 800))));
         return QStringLiteral("add author %1").arg(name);
     }
     case AddEraKind:
-        AddEra(QStringLiteral("朝代") + n);
+        addEra(QStringLiteral("朝代") + n);
         return QStringLiteral("add era %1").arg(n);
     case FavouriteKind: {
         const CatalogueId poem = pick(poems);
-        const bool favourite = !ReadPoem(poem).value_or(Poem()).favourite;
-        SetFavourite(poem, favourite);
+        const bool favourite = !readPoem(poem).value_or(Poem()).favourite;
+        setFavourite(poem, favourite);
         return QStringLiteral("%1 favourite %2").arg(favourite ? QStringLiteral("mark") : QStringLiteral("unmark")).arg(poem);
     }
     }
@@ -292,8 +292,8 @@ QStringList searchMismatches(const QList<Probe> &probes)
         QList<CatalogueId> indexed;
         QList<CatalogueId> like;
         try {
-            CatalogueStore::SearchPoems(probe.mode, probe.text, indexed);
-            CatalogueStore::SearchPoemsWithLike(probe.mode, probe.text, like);
+            CatalogueStore::searchPoems(probe.mode, probe.text, indexed);
+            CatalogueStore::searchPoemsWithLike(probe.mode, probe.text, like);
         } catch (const DatabaseError &error) {
             mismatches << context + QStringLiteral(" raised %1 %2").arg(error.number()).arg(error.description());
             continue;

@@ -302,7 +302,7 @@ void TestCommands::twinsGiveTheSameResult()
         if (eraSelected)
             m_f.clickNode(u"Type"_s + m_f.tang);
         if (deletedMeanwhile)
-            QVERIFY(CatalogueStore::DeletePoem(CatalogueStore::idFromText(m_f.form->CurrentPoemId())));
+            QVERIFY(CatalogueStore::deletePoem(CatalogueStore::idFromText(m_f.form->CurrentPoemId())));
 
         if (viaButton) {
             auto *twin = m_f.form->findChild<FlatCmd *>(button);
@@ -416,7 +416,7 @@ void TestCommands::favouritesList()
     QCOMPARE(m_f.listed(), QStringList {u"[春望]"_s});
 
     // With no favourites the list keeps what it shows.
-    QVERIFY(CatalogueStore::SetFavourite(CatalogueStore::idFromText(m_f.shuidiao), false));
+    QVERIFY(CatalogueStore::setFavourite(CatalogueStore::idFromText(m_f.shuidiao), false));
     fake().messages.clear();
     m_f.menu().GuanLi->trigger();
     QCOMPARE(messageTexts(), QStringList {u"当前收藏夹中没有任何诗词！"_s});
@@ -511,7 +511,7 @@ void TestCommands::deleteAuthor()
     QCOMPARE(messageTexts(), QStringList({u"确定要删除作者 李白 及相关的诗词吗？"_s, u"选定的作者及相关诗词已经删除！"_s}));
     QCOMPARE(m_f.cat->count(u"zuozhe"_s), 2);
     QCOMPARE(m_f.poemRows(), QStringList({u"春望:0"_s, u"水调歌头:1"_s}));
-    QCOMPARE(CatalogueStore::Biography(CatalogueStore::idFromText(m_f.libai)), std::optional<QString>(u"字太白"_s));
+    QCOMPARE(CatalogueStore::biography(CatalogueStore::idFromText(m_f.libai)), std::optional<QString>(u"字太白"_s));
     QVERIFY(!m_f.node(u"Au"_s + m_f.libai));
     QCOMPARE(m_f.listed(), QStringList());
     QCOMPARE(m_f.form->Text3->toPlainText(), u"床前明月光\n疑是地上霜"_s);

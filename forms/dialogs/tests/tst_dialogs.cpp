@@ -316,7 +316,7 @@ void TestDialogs::addYearChecksAndWrites()
     QCOMPARE(m_f.cat->count(QStringLiteral("niandai")), before + (written ? 1 : 0));
     QCOMPARE(FormRegistry::instance().isLoaded(dialog), !written);
     if (written) {
-        const QList<Era> eras = CatalogueStore::Eras();
+        const QList<Era> eras = CatalogueStore::eras();
         QCOMPARE(eras.last().name, name);
         // The tree was rebuilt with the new era.
         QVERIFY(m_f.node(QStringLiteral("Type") + QString::number(eras.last().id)));
@@ -333,7 +333,7 @@ void TestDialogs::anEmptyEraNameIsStoredOnceThenRefused()
     }
     QCOMPARE(m_f.said(), (QStringList {QStringLiteral("information:年代新增成功！"), QStringLiteral("critical:年代已经存在！")}));
     QCOMPARE(m_f.cat->count(QStringLiteral("niandai")), 3);
-    QCOMPARE(CatalogueStore::Eras().last().name, QString());
+    QCOMPARE(CatalogueStore::eras().last().name, QString());
 }
 
 void TestDialogs::addUserLoadsEverEraAndPicksTheFirst()
@@ -391,11 +391,11 @@ void TestDialogs::addUserChecksAndWrites()
     if (!written)
         return;
     const QString eraId = era == 0 ? m_f.tang : m_f.song;
-    const QList<Author> inEra = CatalogueStore::EraAuthors(eraId.toLongLong());
+    const QList<Author> inEra = CatalogueStore::eraAuthors(eraId.toLongLong());
     QCOMPARE(inEra.last().name, name);
     const QString id = QString::number(inEra.last().id);
     QCOMPARE(m_f.cat->value(QStringLiteral("zuozhe"), id, QStringLiteral("niandaiid")).toString(), eraId);
-    QCOMPARE(CatalogueStore::Biography(inEra.last().id).value_or(QStringLiteral("none")),
+    QCOMPARE(CatalogueStore::biography(inEra.last().id).value_or(QStringLiteral("none")),
         QString(biography).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
     // The tree shows the author under the chosen era.
     QTreeWidgetItem *node = m_f.node(QStringLiteral("Au") + id);
@@ -437,7 +437,7 @@ void TestDialogs::anEraWhoseIdIsTextCanBeChosen()
     dialog->Text1->setText(QStringLiteral("关汉卿"));
     click(dialog->XpCommand1);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:新增作者成功！")});
-    const QList<Author> authors = CatalogueStore::EraAuthors(QStringLiteral("yuan"));
+    const QList<Author> authors = CatalogueStore::eraAuthors(QStringLiteral("yuan"));
     QCOMPARE(authors.size(), 1);
     QCOMPARE(authors.first().name, QStringLiteral("关汉卿"));
     const QString id = QString::number(authors.first().id);
@@ -520,7 +520,7 @@ void TestDialogs::scrollingTheOpenEraListRefillsTheAuthors()
 {
     // Eras enough for the list to scroll.
     for (int i = 0; i < 30; ++i)
-        CatalogueStore::AddEra(QStringLiteral("年代%1").arg(i));
+        CatalogueStore::addEra(QStringLiteral("年代%1").arg(i));
     m_f.menu().mAdd->trigger();
     FrmNewTxt *dialog = DialogsFixture::loaded<FrmNewTxt>();
     dialog->activateWindow();
@@ -599,7 +599,7 @@ void TestDialogs::newPoemChecksAndWrites()
         return;
     }
     const QString authorId = author == 0 ? m_f.libai : m_f.dufu;
-    const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(authorId.toLongLong());
+    const QList<PoemTitle> poems = CatalogueStore::authorPoems(authorId.toLongLong());
     const QString id = QString::number(poems.last().id);
     const auto column
         = [&](const char *name) { return m_f.cat->value(QStringLiteral("shici"), id, QString::fromLatin1(name)).toString(); };
@@ -686,14 +686,14 @@ void TestDialogs::editPoemTakesTheWholeOfAHugeText()
 {
     // A poem too long for the main window to show whole.
     const QString whole = QStringLiteral("国破山河在，城春草木深。\r\n").repeated(int(Frmmain::kShownLength / 10));
-    CatalogueStore::UpdatePoem(m_f.chunwang.toLongLong(), QStringLiteral("春望"), whole, QStringLiteral("五言律诗"));
+    CatalogueStore::updatePoem(m_f.chunwang.toLongLong(), QStringLiteral("春望"), whole, QStringLiteral("五言律诗"));
     FrmEditTxt *dialog = openEditOn(QStringLiteral("Au") + m_f.dufu, 1);
     QVERIFY(dialog);
     QVERIFY(m_f.form->Text3->toPlainText().size() < Frmmain::kShownLength + 100);
     QVERIFY(EditDialog::stored(dialog->Text2) == whole);
     click(dialog->XpCommand1);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:诗词修改成功！")});
-    QVERIFY(CatalogueStore::ReadPoem(m_f.chunwang.toLongLong())->text == whole);
+    QVERIFY(CatalogueStore::readPoem(m_f.chunwang.toLongLong())->text == whole);
 }
 
 void TestDialogs::enterInTheTypableEraBoxAddsNothing()
@@ -764,7 +764,7 @@ void TestDialogs::editPoemChecksAndWrites()
 void TestDialogs::editPoemAfterThePoemWasDeletedReportsAnError()
 {
     FrmEditTxt *dialog = openEditOn(QStringLiteral("Au") + m_f.libai, 1);
-    QVERIFY(CatalogueStore::DeletePoem(m_f.jingyesi.toLongLong()));
+    QVERIFY(CatalogueStore::deletePoem(m_f.jingyesi.toLongLong()));
     click(dialog->XpCommand1);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("critical:修改诗词时发生错误！")});
     QVERIFY(!FormRegistry::instance().isLoaded(dialog));

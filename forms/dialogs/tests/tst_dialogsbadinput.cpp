@@ -169,10 +169,10 @@ void TestDialogsBadInput::newPoemKeepsEachBox()
         }
         QCOMPARE(saidAndClear(), QStringList {QStringLiteral("information:诗词添加成功！")});
         QVERIFY(!DialogsFixture::loaded<FrmNewTxt>());
-        const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(libai);
+        const QList<PoemTitle> poems = CatalogueStore::authorPoems(libai);
         const Poem expected {poems.last().id, libai, BadInputs::stored(title), text,
             box == Field::Notes ? BadInputs::storedMultiLine(typed) : QString(), false};
-        const std::optional<Poem> poem = CatalogueStore::ReadPoem(expected.id);
+        const std::optional<Poem> poem = CatalogueStore::readPoem(expected.id);
         QVERIFY(poem);
         QCOMPARE(poem->title, expected.title);
         QCOMPARE(poem->text, expected.text);
@@ -189,7 +189,7 @@ void TestDialogsBadInput::editPoemKeepsEachBox()
     for (const Field box : {Field::Title, Field::Text, Field::Notes}) {
         m_f.clickNode(QStringLiteral("Au") + m_f.libai);
         m_f.showPoem(1);
-        const Poem before = *CatalogueStore::ReadPoem(poemId);
+        const Poem before = *CatalogueStore::readPoem(poemId);
         // The view's placeholder for empty notes is what the dialog copies.
         Poem shownBefore = before;
         if (shownBefore.notes.isEmpty())
@@ -226,7 +226,7 @@ void TestDialogsBadInput::editPoemKeepsEachBox()
             QCOMPARE(saidAndClear(), QStringList {QStringLiteral("information:诗词修改成功！")});
             QVERIFY(!DialogsFixture::loaded<FrmEditTxt>());
         }
-        const std::optional<Poem> poem = CatalogueStore::ReadPoem(poemId);
+        const std::optional<Poem> poem = CatalogueStore::readPoem(poemId);
         QVERIFY(poem);
         QCOMPARE(poem->title, expected.title);
         QCOMPARE(poem->text, expected.text);
@@ -256,11 +256,11 @@ void TestDialogsBadInput::addUserKeepsNameAndBiography()
             continue;
         }
         QCOMPARE(saidAndClear(), QStringList {QStringLiteral("information:新增作者成功！")});
-        const Author author = CatalogueStore::Authors().last();
+        const Author author = CatalogueStore::authors().last();
         QCOMPARE(author.name, name ? BadInputs::stored(typed) : other);
         QCOMPARE(author.eraId, m_f.tang.toLongLong());
         const QString biography = name ? QStringLiteral("简介") : BadInputs::storedMultiLine(typed);
-        QCOMPARE(CatalogueStore::Biography(author.id), std::optional<QString>(biography));
+        QCOMPARE(CatalogueStore::biography(author.id), std::optional<QString>(biography));
         // The rebuilt tree shows the name under its era; a click shows the biography.
         QTreeWidgetItem *node = m_f.node(QStringLiteral("Au") + QString::number(author.id));
         QVERIFY(node);
@@ -274,7 +274,7 @@ void TestDialogsBadInput::addUserKeepsNameAndBiography()
 void TestDialogsBadInput::addYearKeepsName()
 {
     QFETCH(QString, typed);
-    const qsizetype eras = CatalogueStore::Eras().size();
+    const qsizetype eras = CatalogueStore::eras().size();
     m_f.menu().mAddYear->trigger();
     FrmAddYear *dialog = DialogsFixture::loaded<FrmAddYear>();
     QVERIFY(dialog);
@@ -283,7 +283,7 @@ void TestDialogsBadInput::addYearKeepsName()
     m_tried++;
     // No blank test here: every name is an era, once.
     QCOMPARE(saidAndClear(), QStringList {QStringLiteral("information:年代新增成功！")});
-    const Era era = CatalogueStore::Eras().last();
+    const Era era = CatalogueStore::eras().last();
     QCOMPARE(era.name, BadInputs::stored(typed));
     QTreeWidgetItem *node = m_f.node(QStringLiteral("Type") + QString::number(era.id));
     QVERIFY(node);
@@ -297,7 +297,7 @@ void TestDialogsBadInput::addYearKeepsName()
     m_tried++;
     m_refused++;
     QCOMPARE(saidAndClear(), QStringList {QStringLiteral("critical:年代已经存在！")});
-    QCOMPARE(CatalogueStore::Eras().size(), eras + 1);
+    QCOMPARE(CatalogueStore::eras().size(), eras + 1);
 }
 
 QTEST_MAIN(TestDialogsBadInput)

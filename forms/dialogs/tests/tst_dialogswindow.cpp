@@ -70,7 +70,7 @@ void TestDialogsWindow::addEra()
     type(QStringLiteral("yuan"));
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:年代新增成功！")});
-    QCOMPARE(CatalogueStore::Eras().last().name, QStringLiteral("yuan"));
+    QCOMPARE(CatalogueStore::eras().last().name, QStringLiteral("yuan"));
     QVERIFY(!DialogsFixture::loaded<FrmAddYear>());
 }
 
@@ -88,9 +88,9 @@ void TestDialogsWindow::addAuthor()
     type(QStringLiteral("wu guan"));
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:新增作者成功！")});
-    const QList<Author> song = CatalogueStore::EraAuthors(m_f.song.toLongLong());
+    const QList<Author> song = CatalogueStore::eraAuthors(m_f.song.toLongLong());
     QCOMPARE(song.last().name, QStringLiteral("Lu You"));
-    QCOMPARE(CatalogueStore::Biography(song.last().id).value_or(QString()), QStringLiteral("wu guan"));
+    QCOMPARE(CatalogueStore::biography(song.last().id).value_or(QString()), QStringLiteral("wu guan"));
 }
 
 void TestDialogsWindow::newPoem()
@@ -108,9 +108,9 @@ void TestDialogsWindow::newPoem()
     type(QStringLiteral("bu jue xiao"));
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:诗词添加成功！")});
-    const QList<PoemTitle> poems = CatalogueStore::AuthorPoems(m_f.libai.toLongLong());
+    const QList<PoemTitle> poems = CatalogueStore::authorPoems(m_f.libai.toLongLong());
     QCOMPARE(poems.last().title, QStringLiteral("Chun Xiao"));
-    const auto poem = CatalogueStore::ReadPoem(poems.last().id);
+    const auto poem = CatalogueStore::readPoem(poems.last().id);
     QVERIFY(poem);
     QCOMPARE(poem->text, QStringLiteral("chun mian\r\nbu jue xiao"));
 }
@@ -127,7 +127,7 @@ void TestDialogsWindow::editPoem()
     type(QStringLiteral(" II"));
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
     QCOMPARE(m_f.said(), QStringList {QStringLiteral("information:诗词修改成功！")});
-    QCOMPARE(CatalogueStore::ReadPoem(m_f.jingyesi.toLongLong())->title, QStringLiteral("静夜思 II"));
+    QCOMPARE(CatalogueStore::readPoem(m_f.jingyesi.toLongLong())->title, QStringLiteral("静夜思 II"));
 }
 
 void TestDialogsWindow::openListsDropBelowTheirBoxes_data()

@@ -67,7 +67,7 @@ void TestFrmmainBadInput::searchListsWhatLikeFinds()
 {
     QFETCH(QString, typed);
     Frmmain *form = m_f.form;
-    const QList<CatalogueId> before = CatalogueStore::AuthorPoemIds(1);
+    const QList<CatalogueId> before = CatalogueStore::authorPoemIds(1);
     for (int mode = 0; mode < 4; ++mode) {
         form->ShowPoemList(before);
         form->Combo1->setCurrentIndex(mode);
@@ -97,7 +97,7 @@ void TestFrmmainBadInput::searchListsWhatLikeFinds()
             expected = before; // the list is not touched
         } else {
             try {
-                CatalogueStore::SearchPoemsWithLike(SearchMode(mode), searched, expected);
+                CatalogueStore::searchPoemsWithLike(SearchMode(mode), searched, expected);
             } catch (const DatabaseError &) {
                 ended = true;
             }
