@@ -983,8 +983,10 @@ void TestImporter::interruptedImportLeavesNothing()
     QProcess tool;
     tool.start(QStringLiteral(YMX_IMPORT_TOOL), {u"--corpus"_s, corpus.path(), u"--output"_s, out.filePath(u"Update.DLL"_s)});
     QVERIFY(tool.waitForStarted());
-    // The catalogue being built and its journal.
-    QTRY_COMPARE(entries(out.path()).size(), 2);
+    // The catalogue being built and its journal. Loading the conversion
+    // tables first takes seconds on a busy machine; the bound is only for a
+    // tool that never gets there.
+    QTRY_COMPARE_WITH_TIMEOUT(entries(out.path()).size(), 2, 60000);
     QVERIFY2(entries(out.path()).constLast().endsWith(u"-journal"_s), qPrintable(entries(out.path()).join(u' ')));
     QCOMPARE(::kill(pid_t(tool.processId()), signal), 0);
     QVERIFY(tool.waitForFinished());
