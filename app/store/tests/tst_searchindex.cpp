@@ -659,21 +659,21 @@ void TestSearchIndex::staysCurrentAfterEachWrite()
         CatalogueStore::addEra(QStringLiteral("鲲鹏"));
         break;
     case Write::RecordsetAddNew: {
-        auto rs = OpenRecordset(*CatalogueConnection, Queries::PoemByTitle(QStringLiteral("鲲鹏")));
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::poemByTitle(QStringLiteral("鲲鹏")));
         rs->AddNew();
-        rs->SetField(QStringLiteral("zzid"), QString::number(author));
-        rs->SetField(QStringLiteral("Title"), QStringLiteral("鲲鹏"));
+        rs->setField(QStringLiteral("zzid"), QString::number(author));
+        rs->setField(QStringLiteral("Title"), QStringLiteral("鲲鹏"));
         rs->Update();
         break;
     }
     case Write::RecordsetUpdate: {
-        auto rs = OpenRecordset(*CatalogueConnection, Queries::Poem(QString::number(poem)));
-        rs->SetField(QStringLiteral("title"), QStringLiteral("鲲鹏之歌"));
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::poem(QString::number(poem)));
+        rs->setField(QStringLiteral("title"), QStringLiteral("鲲鹏之歌"));
         rs->Update();
         break;
     }
     case Write::RecordsetDelete: {
-        auto rs = OpenRecordset(*CatalogueConnection, Queries::Poem(QString::number(poem)));
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::poem(QString::number(poem)));
         rs->Delete();
         break;
     }
