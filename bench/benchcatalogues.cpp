@@ -38,11 +38,11 @@ void derive(const QString &whole, const QString &output, int keep, int copies)
 {
     auto source = Catalogue::open(whole);
     QList<QPair<QString, QString>> eras;
-    for (auto rs = OpenRecordset(*source, Queries::AllEras()); !rs->Eof(); rs->MoveNext())
-        eras.append({rs->Text(QStringLiteral("id")), rs->Text(QStringLiteral("niandai"))});
+    for (auto rs = OpenRecordset(*source, Queries::allEras()); !rs->Eof(); rs->MoveNext())
+        eras.append({rs->text(QStringLiteral("id")), rs->text(QStringLiteral("niandai"))});
     QList<AuthorRow> authors;
-    for (auto rs = OpenRecordset(*source, Queries::AllAuthors()); !rs->Eof(); rs->MoveNext())
-        authors.append({rs->Text(QStringLiteral("id")), rs->Text(QStringLiteral("zz")), rs->Text(QStringLiteral("niandaiid"))});
+    for (auto rs = OpenRecordset(*source, Queries::allAuthors()); !rs->Eof(); rs->MoveNext())
+        authors.append({rs->text(QStringLiteral("id")), rs->text(QStringLiteral("zz")), rs->text(QStringLiteral("niandaiid"))});
 
     const QString temporary = output + QStringLiteral(".part");
     QFile::remove(temporary);
@@ -61,17 +61,17 @@ void derive(const QString &whole, const QString &output, int keep, int copies)
     }
     for (int copy = 0; copy < copies; ++copy) {
         for (auto rs = OpenRecordset(*source, allRows(QStringLiteral("xiaozhuan"))); !rs->Eof(); rs->MoveNext()) {
-            const QString author = authorIds.at(copy).value(rs->Text(QStringLiteral("zzid")));
+            const QString author = authorIds.at(copy).value(rs->text(QStringLiteral("zzid")));
             if (!author.isEmpty())
-                writer.addBiography(author, rs->Text(QStringLiteral("Text")));
+                writer.addBiography(author, rs->text(QStringLiteral("Text")));
         }
     }
     for (int copy = 0; copy < copies; ++copy) {
         for (auto rs = OpenRecordset(*source, allRows(QStringLiteral("shici"))); !rs->Eof(); rs->MoveNext()) {
-            const QString author = authorIds.at(copy).value(rs->Text(QStringLiteral("zzid")));
+            const QString author = authorIds.at(copy).value(rs->text(QStringLiteral("zzid")));
             if (!author.isEmpty())
-                writer.addPoem(author, rs->Text(QStringLiteral("Title")), rs->TextOrEmpty(QStringLiteral("Text")),
-                    rs->TextOrEmpty(QStringLiteral("js")));
+                writer.addPoem(author, rs->text(QStringLiteral("Title")), rs->textOrEmpty(QStringLiteral("Text")),
+                    rs->textOrEmpty(QStringLiteral("js")));
         }
     }
     Catalogue::setScript(*target, Catalogue::script(*source));

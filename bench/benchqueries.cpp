@@ -21,7 +21,7 @@ int walk(sqlite::Database &db, const Query &query, const QString &field)
     int count = 0;
     auto rs = OpenRecordset(db, query);
     for (; !rs->Eof(); rs->MoveNext()) {
-        if (!rs->TextOrEmpty(field).isNull())
+        if (!rs->textOrEmpty(field).isNull())
             ++count;
     }
     rs->Close();
@@ -32,7 +32,7 @@ int walk(sqlite::Database &db, const Query &query, const QString &field)
 QString first(sqlite::Database &db, const Query &query, const QString &field)
 {
     auto rs = OpenRecordset(db, query);
-    return rs->Eof() ? QString() : rs->TextOrEmpty(field);
+    return rs->Eof() ? QString() : rs->textOrEmpty(field);
 }
 
 } // namespace
@@ -57,13 +57,13 @@ int main(int argc, char *argv[])
     std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
 
     // The most prolific author, a poem of theirs, and a hundred favourites.
-    const QString author = first(*db, Queries::AuthorByName(QStringLiteral("陆游")), QStringLiteral("id"));
-    const QString poem = first(*db, Queries::AuthorPoems(author), QStringLiteral("id"));
+    const QString author = first(*db, Queries::authorByName(QStringLiteral("陆游")), QStringLiteral("id"));
+    const QString poem = first(*db, Queries::authorPoems(author), QStringLiteral("id"));
     {
         auto transaction = Catalogue::beginTransaction(*db);
-        auto rs = OpenRecordset(*db, Queries::AuthorPoems(author));
+        auto rs = OpenRecordset(*db, Queries::authorPoems(author));
         for (int marked = 0; !rs->Eof() && marked < 100; rs->MoveNext(), ++marked) {
-            rs->SetField(QStringLiteral("fav"), QStringLiteral("1"));
+            rs->setField(QStringLiteral("fav"), QStringLiteral("1"));
             rs->Update();
         }
         rs->Close();
@@ -75,40 +75,40 @@ int main(int argc, char *argv[])
                      .arg(given.isEmpty() ? QStringLiteral("the whole corpus") : given, author, poem, text)
                      .arg(runs));
     Bench::time(
-        QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::AllEras(), QStringLiteral("niandai")); },
+        QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::allEras(), QStringLiteral("niandai")); },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("all authors"), runs, [&] { return walk(*db, Queries::AllAuthors(), QStringLiteral("zz")); },
+        QStringLiteral("all authors"), runs, [&] { return walk(*db, Queries::allAuthors(), QStringLiteral("zz")); },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("an author's poems (陆游)"), runs, [&] { return walk(*db, Queries::AuthorPoems(author), title); },
+        QStringLiteral("an author's poems (陆游)"), runs, [&] { return walk(*db, Queries::authorPoems(author), title); },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("one poem"), runs, [&] { return walk(*db, Queries::Poem(poem), QStringLiteral("Text")); },
+        QStringLiteral("one poem"), runs, [&] { return walk(*db, Queries::poem(poem), QStringLiteral("Text")); },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("a biography"), runs, [&] { return walk(*db, Queries::Biography(author), QStringLiteral("Text")); },
+        QStringLiteral("a biography"), runs, [&] { return walk(*db, Queries::biography(author), QStringLiteral("Text")); },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("title search"), runs, [&] { return walk(*db, Queries::TitleSearch(text), title); },
+        QStringLiteral("title search"), runs, [&] { return walk(*db, Queries::titleSearch(text), title); },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("text search"), runs, [&] { return walk(*db, Queries::TextSearch(text), title); }, QStringLiteral("rows"));
+        QStringLiteral("text search"), runs, [&] { return walk(*db, Queries::textSearch(text), title); }, QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("notes search"), runs, [&] { return walk(*db, Queries::NotesSearch(text), title); },
+        QStringLiteral("notes search"), runs, [&] { return walk(*db, Queries::notesSearch(text), title); },
         QStringLiteral("rows"));
     Bench::time(
         QStringLiteral("author search (with poems)"), runs,
         [&] {
             // Each matching author's poems, as the search walks them.
             int rows = 0;
-            auto authors = OpenRecordset(*db, Queries::AuthorSearch(text));
+            auto authors = OpenRecordset(*db, Queries::authorSearch(text));
             for (; !authors->Eof(); authors->MoveNext())
-                rows += walk(*db, Queries::AuthorPoems(authors->Text(QStringLiteral("id"))), title);
+                rows += walk(*db, Queries::authorPoems(authors->text(QStringLiteral("id"))), title);
             return rows;
         },
         QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("favourites"), runs, [&] { return walk(*db, Queries::Favourites(), title); }, QStringLiteral("rows"));
+        QStringLiteral("favourites"), runs, [&] { return walk(*db, Queries::favourites(), title); }, QStringLiteral("rows"));
     return 0;
 }

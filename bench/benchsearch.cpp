@@ -316,7 +316,7 @@ TextsInMemory loadTexts(const QString &table, const QString &column)
          rs->MoveNext()) {
         texts.starts.append(texts.bytes.size());
         texts.ids.append(rs->Fields(QStringLiteral("id")).toLongLong());
-        texts.bytes.append(rs->TextOrEmpty(column).toUtf8());
+        texts.bytes.append(rs->textOrEmpty(column).toUtf8());
         texts.bytes.append('\0');
     }
     return texts;
@@ -390,13 +390,13 @@ int childBaselines(const QString &path, int runs)
             const double ms = timeRuns(runs, [&] {
                 if (SearchMode(mode) == SearchMode::Author) {
                     rows = 0;
-                    for (auto authors = OpenRecordset(*CatalogueConnection, Queries::AuthorSearch(search.text)); !authors->Eof();
+                    for (auto authors = OpenRecordset(*CatalogueConnection, Queries::authorSearch(search.text)); !authors->Eof();
                          authors->MoveNext())
-                        rows += walk(Queries::AuthorPoems(authors->Text(QStringLiteral("id"))));
+                        rows += walk(Queries::authorPoems(authors->text(QStringLiteral("id"))));
                 } else {
-                    rows = walk(SearchMode(mode) == SearchMode::Title ? Queries::TitleSearch(search.text)
-                            : SearchMode(mode) == SearchMode::Text    ? Queries::TextSearch(search.text)
-                                                                      : Queries::NotesSearch(search.text));
+                    rows = walk(SearchMode(mode) == SearchMode::Title ? Queries::titleSearch(search.text)
+                            : SearchMode(mode) == SearchMode::Text    ? Queries::textSearch(search.text)
+                                                                      : Queries::notesSearch(search.text));
                 }
             });
             report(QStringLiteral("like %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
@@ -425,7 +425,7 @@ int childBaselines(const QString &path, int runs)
     QHash<CatalogueId, QList<CatalogueId>> poemsOf;
     for (auto rs = OpenRecordset(*CatalogueConnection, Query {poems, {}, Query::Compare::None, {}, {}}); !rs->Eof();
          rs->MoveNext())
-        poemsOf[rs->Text(QStringLiteral("zzid")).toLongLong()].append(rs->Fields(QStringLiteral("id")).toLongLong());
+        poemsOf[rs->text(QStringLiteral("zzid")).toLongLong()].append(rs->Fields(QStringLiteral("id")).toLongLong());
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
             qsizetype rows = 0;

@@ -389,67 +389,67 @@ QVariant idValue(const QString &id)
     return ok ? QVariant(number) : QVariant(id);
 }
 
-Query AllEras()
+Query allEras()
 {
     return all("niandai");
 }
-Query AllAuthors()
+Query allAuthors()
 {
     return all("zuozhe");
 }
-Query AuthorPoems(const QString &authorId)
+Query authorPoems(const QString &authorId)
 {
     return sameId("shici", "zzid", authorId);
 }
-Query Poem(const QString &poemId)
+Query poem(const QString &poemId)
 {
     return sameId("shici", "id", poemId);
 }
-Query Biography(const QString &authorId)
+Query biography(const QString &authorId)
 {
     return sameId("xiaozhuan", "zzid", authorId);
 }
-Query TitleSearch(const QString &text)
+Query titleSearch(const QString &text)
 {
     return contains("shici", "Title", text);
 }
-Query TextSearch(const QString &text)
+Query textSearch(const QString &text)
 {
     return contains("shici", "Text", text);
 }
-Query AuthorSearch(const QString &text)
+Query authorSearch(const QString &text)
 {
     return contains("zuozhe", "zz", text);
 }
-Query NotesSearch(const QString &text)
+Query notesSearch(const QString &text)
 {
     return contains("shici", "js", text);
 }
-Query Favourites()
+Query favourites()
 {
     return all("shici", QStringLiteral("fav = '1'"));
 }
-Query EraAuthors(const QString &eraId)
+Query eraAuthors(const QString &eraId)
 {
     return sameId("zuozhe", "niandaiid", eraId);
 }
-Query PoemByTitle(const QString &title)
+Query poemByTitle(const QString &title)
 {
     return equals("shici", "Title", title);
 }
-Query AuthorByName(const QString &name)
+Query authorByName(const QString &name)
 {
     return equals("zuozhe", "zz", name);
 }
-Query EraByName(const QString &name)
+Query eraByName(const QString &name)
 {
     return equals("niandai", "niandai", name);
 }
-Query Author(const QString &authorId)
+Query author(const QString &authorId)
 {
     return sameId("zuozhe", "id", authorId);
 }
-Query PoemsWithoutTitle()
+Query poemsWithoutTitle()
 {
     return all("shici", QStringLiteral("Title IS NULL"));
 }

@@ -99,22 +99,22 @@ bool convertsIds(sqlite::Database &db, const QString &table, const QString &colu
 // wildcards typed by the user keep their meaning.
 namespace Queries {
 
-Query AllEras();
-Query AllAuthors();
-Query AuthorPoems(const QString &authorId);
-Query Poem(const QString &poemId);
-Query Biography(const QString &authorId);
-Query TitleSearch(const QString &text);
-Query TextSearch(const QString &text);
-Query AuthorSearch(const QString &text);
-Query NotesSearch(const QString &text);
-Query Favourites();
-Query EraAuthors(const QString &eraId);
-Query PoemByTitle(const QString &title);
-Query AuthorByName(const QString &name);
-Query EraByName(const QString &name);
-Query Author(const QString &authorId);
-Query PoemsWithoutTitle();
+Query allEras();
+Query allAuthors();
+Query authorPoems(const QString &authorId);
+Query poem(const QString &poemId);
+Query biography(const QString &authorId);
+Query titleSearch(const QString &text);
+Query textSearch(const QString &text);
+Query authorSearch(const QString &text);
+Query notesSearch(const QString &text);
+Query favourites();
+Query eraAuthors(const QString &eraId);
+Query poemByTitle(const QString &title);
+Query authorByName(const QString &name);
+Query eraByName(const QString &name);
+Query author(const QString &authorId);
+Query poemsWithoutTitle();
 
 // A catalogue id given as text, as the value a number column is compared with.
 QVariant idValue(const QString &id);

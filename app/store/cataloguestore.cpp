@@ -50,7 +50,7 @@ template<typename Row, typename Read> QList<Row> readAll(const Query &query, Rea
 void appendPoemTitles(Recordset &rs, QList<PoemTitle> &titles)
 {
     for (; !rs.Eof(); rs.MoveNext())
-        titles.append({idFromText(rs.Text(kId)), rs.Text(kTitle)});
+        titles.append({idFromText(rs.text(kId)), rs.text(kTitle)});
 }
 
 // The ids of a query's rows, in its order, reading nothing else: a list of
@@ -106,7 +106,7 @@ CatalogueFacts readFacts(sqlite::Database &db)
     CatalogueFacts facts;
     facts.indexed = SearchIndex::isCurrent(db);
     facts.script = Catalogue::script(db);
-    facts.untitled = facts.indexed ? SearchIndex::poemsWithoutTitle(db) : queryIds(Queries::PoemsWithoutTitle());
+    facts.untitled = facts.indexed ? SearchIndex::poemsWithoutTitle(db) : queryIds(Queries::poemsWithoutTitle());
     for (const QString &column : {kId, kAuthorRef}) {
         if (Catalogue::convertsIds(db, kPoemTable, column))
             facts.convertingIdColumns << column;
@@ -211,7 +211,7 @@ QList<PoemTitle> titlesOf(const Query &query)
 
 Author readAuthor(const Recordset &rs)
 {
-    return {idFromText(rs.Text(kId)), rs.Text(kAuthorName), idFromText(rs.Text(kAuthorEra))};
+    return {idFromText(rs.text(kId)), rs.text(kAuthorName), idFromText(rs.text(kAuthorEra))};
 }
 
 bool exists(const Query &query)
@@ -227,7 +227,7 @@ bool exists(const Query &query)
 template<typename Change> PoemChange changePoem(CatalogueId poemId, Change change)
 {
     sqlite::WriteBlock block(*CatalogueConnection);
-    const Query query = Queries::Poem(idText(poemId));
+    const Query query = Queries::poem(idText(poemId));
     auto &found = open(SharedRecordset, query);
     int rows = 0;
     for (; !found->Eof() && rows < 2; found->MoveNext())
@@ -245,12 +245,12 @@ template<typename Change> PoemChange changePoem(CatalogueId poemId, Change chang
 // The adds below, inside the caller's write.
 CatalogueId insertPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
-    auto &rs = open(SharedRecordset, Queries::PoemByTitle(title));
+    auto &rs = open(SharedRecordset, Queries::poemByTitle(title));
     rs->AddNew();
-    rs->SetField(kAuthorRef, idText(authorId));
-    rs->SetField(kTitle, title);
-    rs->SetField(kText, text);
-    rs->SetField(kNotes, notes);
+    rs->setField(kAuthorRef, idText(authorId));
+    rs->setField(kTitle, title);
+    rs->setField(kText, text);
+    rs->setField(kNotes, notes);
     rs->Update();
     rs->Close();
     return CatalogueConnection->lastInsertRowId();
@@ -258,19 +258,19 @@ CatalogueId insertPoem(CatalogueId authorId, const QString &title, const QString
 
 CatalogueId insertAuthor(const QString &eraKey, const QString &name, const QString &biography)
 {
-    auto &author = open(SharedRecordset, Queries::AuthorByName(name));
+    auto &author = open(SharedRecordset, Queries::authorByName(name));
     author->AddNew();
-    author->SetField(kAuthorEra, eraKey);
-    author->SetField(kAuthorName, name);
+    author->setField(kAuthorEra, eraKey);
+    author->setField(kAuthorName, name);
     author->Update();
     author->Close();
     const CatalogueId id = CatalogueConnection->lastInsertRowId();
 
-    auto &existing = open(SharedRecordset, Queries::Biography(idText(id)));
+    auto &existing = open(SharedRecordset, Queries::biography(idText(id)));
     if (existing->Eof()) {
         existing->AddNew();
-        existing->SetField(kAuthorRef, idText(id));
-        existing->SetField(kText, biography);
+        existing->setField(kAuthorRef, idText(id));
+        existing->setField(kText, biography);
         existing->Update();
     }
     existing->Close();
@@ -279,9 +279,9 @@ CatalogueId insertAuthor(const QString &eraKey, const QString &name, const QStri
 
 CatalogueId insertEra(const QString &name)
 {
-    auto &rs = open(SharedRecordset, Queries::EraByName(name));
+    auto &rs = open(SharedRecordset, Queries::eraByName(name));
     rs->AddNew();
-    rs->SetField(kEraName, name);
+    rs->setField(kEraName, name);
     rs->Update();
     rs->Close();
     return CatalogueConnection->lastInsertRowId();
@@ -310,15 +310,15 @@ CatalogueId idFromText(const QString &id)
 
 QList<Era> eras()
 {
-    return readAll<Era>(Queries::AllEras(), [](const Recordset &rs) {
-        const QString key = rs.Text(kId);
-        return Era {idFromText(key), rs.Text(kEraName), key};
+    return readAll<Era>(Queries::allEras(), [](const Recordset &rs) {
+        const QString key = rs.text(kId);
+        return Era {idFromText(key), rs.text(kEraName), key};
     });
 }
 
 QList<Author> authors()
 {
-    return readAll<Author>(Queries::AllAuthors(), readAuthor);
+    return readAll<Author>(Queries::allAuthors(), readAuthor);
 }
 
 QList<Author> eraAuthors(CatalogueId eraId)
@@ -328,27 +328,27 @@ QList<Author> eraAuthors(CatalogueId eraId)
 
 QList<Author> eraAuthors(const QString &eraKey)
 {
-    return readAll<Author>(Queries::EraAuthors(eraKey), readAuthor);
+    return readAll<Author>(Queries::eraAuthors(eraKey), readAuthor);
 }
 
 QList<PoemTitle> authorPoems(CatalogueId authorId)
 {
-    return titlesOf(Queries::AuthorPoems(idText(authorId)));
+    return titlesOf(Queries::authorPoems(idText(authorId)));
 }
 
 QList<PoemTitle> favourites()
 {
-    return titlesOf(Queries::Favourites());
+    return titlesOf(Queries::favourites());
 }
 
 QList<CatalogueId> authorPoemIds(CatalogueId authorId)
 {
-    return listable(Queries::AuthorPoems(idText(authorId)));
+    return listable(Queries::authorPoems(idText(authorId)));
 }
 
 QList<CatalogueId> favouriteIds()
 {
-    return listable(Queries::Favourites());
+    return listable(Queries::favourites());
 }
 
 QStringList poemTitles(const QList<CatalogueId> &poemIds)
@@ -356,7 +356,7 @@ QStringList poemTitles(const QList<CatalogueId> &poemIds)
     QStringList titles;
     titles.reserve(poemIds.size());
     sqlite::Savepoint read(*CatalogueConnection);
-    auto poem = CatalogueConnection->prepare(catalogueFacts().plain(Queries::Poem(QString())).columnSql(kTitle));
+    auto poem = CatalogueConnection->prepare(catalogueFacts().plain(Queries::poem(QString())).columnSql(kTitle));
     for (const CatalogueId id : poemIds) {
         poem.reset();
         poem.bind(1, id);
@@ -369,11 +369,11 @@ QStringList poemTitles(const QList<CatalogueId> &poemIds)
 
 std::optional<Poem> readPoem(CatalogueId poemId)
 {
-    auto &rs = open(PoemRecordset, Queries::Poem(idText(poemId)));
+    auto &rs = open(PoemRecordset, Queries::poem(idText(poemId)));
     std::optional<Poem> poem;
     if (!rs->Eof()) {
-        poem = Poem {idFromText(rs->Text(kId)), idFromText(rs->Text(kAuthorRef)), rs->TextOrEmpty(kTitle), rs->TextOrEmpty(kText),
-            rs->TextOrEmpty(kNotes), rs->IsNull(kFavourite) || rs->Text(kFavourite) != QStringLiteral("0")};
+        poem = Poem {idFromText(rs->text(kId)), idFromText(rs->text(kAuthorRef)), rs->textOrEmpty(kTitle), rs->textOrEmpty(kText),
+            rs->textOrEmpty(kNotes), rs->isNull(kFavourite) || rs->text(kFavourite) != QStringLiteral("0")};
     }
     rs->Close();
     return poem;
@@ -381,10 +381,10 @@ std::optional<Poem> readPoem(CatalogueId poemId)
 
 std::optional<QString> biography(CatalogueId authorId)
 {
-    auto &rs = open(BiographyRecordset, Queries::Biography(idText(authorId)));
+    auto &rs = open(BiographyRecordset, Queries::biography(idText(authorId)));
     std::optional<QString> biography;
     if (!rs->Eof())
-        biography = rs->Text(kText);
+        biography = rs->text(kText);
     rs->Close();
     return biography;
 }
@@ -395,25 +395,25 @@ void searchPoemsWithLike(SearchMode mode, const QString &text, QList<CatalogueId
     // raises where it did.
     const auto appendHits = [&hits](Recordset &rs) {
         for (; !rs.Eof(); rs.MoveNext()) {
-            const CatalogueId id = idFromText(rs.Text(kId));
-            rs.Text(kTitle);
+            const CatalogueId id = idFromText(rs.text(kId));
+            rs.text(kTitle);
             hits.append(id);
         }
     };
     if (mode == SearchMode::Author) {
         // The matching authors in one slot, each one's poems in another.
-        auto &authors = open(PoemRecordset, Queries::AuthorSearch(text));
+        auto &authors = open(PoemRecordset, Queries::authorSearch(text));
         for (; !authors->Eof(); authors->MoveNext()) {
-            auto &poems = open(SharedRecordset, Queries::AuthorPoems(authors->Text(kId)));
+            auto &poems = open(SharedRecordset, Queries::authorPoems(authors->text(kId)));
             appendHits(*poems);
             poems->Close();
         }
         authors->Close();
         return;
     }
-    const Query query = mode == SearchMode::Text ? Queries::TextSearch(text)
-        : mode == SearchMode::Notes              ? Queries::NotesSearch(text)
-                                                 : Queries::TitleSearch(text);
+    const Query query = mode == SearchMode::Text ? Queries::textSearch(text)
+        : mode == SearchMode::Notes              ? Queries::notesSearch(text)
+                                                 : Queries::titleSearch(text);
     auto &rs = open(SharedRecordset, query);
     appendHits(*rs);
     rs->Close();
@@ -447,7 +447,7 @@ void searchPoems(SearchMode mode, const QString &text, QList<CatalogueId> &hits)
     QList<CatalogueId> found;
     if (mode == SearchMode::Author) {
         // Each matching author's poems in turn, authors in their order.
-        auto poems = db.prepare(facts.plain(Queries::AuthorPoems(QString())).idSql());
+        auto poems = db.prepare(facts.plain(Queries::authorPoems(QString())).idSql());
         for (const qint64 author : SearchIndex::search(db, SearchIndex::Column::AuthorName, query))
             found += queryIds(poems, Queries::idValue(idText(author)));
     } else {
@@ -474,23 +474,23 @@ void searchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
 
 bool poemTitleExists(const QString &title)
 {
-    return exists(Queries::PoemByTitle(title));
+    return exists(Queries::poemByTitle(title));
 }
 
 bool authorNameExists(const QString &name)
 {
-    return exists(Queries::AuthorByName(name));
+    return exists(Queries::authorByName(name));
 }
 
 bool eraNameExists(const QString &name)
 {
-    return exists(Queries::EraByName(name));
+    return exists(Queries::eraByName(name));
 }
 
 PoemChange setFavourite(CatalogueId poemId, bool favourite)
 {
     return changePoem(poemId, [favourite](Recordset &rs) {
-        rs.SetField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0"));
+        rs.setField(kFavourite, favourite ? QStringLiteral("1") : QStringLiteral("0"));
         rs.Update();
     });
 }
@@ -507,11 +507,11 @@ void deleteAuthor(CatalogueId authorId)
 {
     // Poems without their author would be lost to the tree: all or nothing.
     IndexedWrite write(*CatalogueConnection);
-    auto &author = open(SharedRecordset, Queries::Author(idText(authorId)));
+    auto &author = open(SharedRecordset, Queries::author(idText(authorId)));
     if (!author->Eof())
         author->Delete();
     author->Close();
-    auto &poems = open(SharedRecordset, Queries::AuthorPoems(idText(authorId)));
+    auto &poems = open(SharedRecordset, Queries::authorPoems(idText(authorId)));
     for (; !poems->Eof(); poems->MoveNext())
         poems->Delete();
     poems->Close();
@@ -530,9 +530,9 @@ PoemChange updatePoem(CatalogueId poemId, const QString &title, const QString &t
 {
     IndexedWrite write(*CatalogueConnection);
     const PoemChange updated = changePoem(poemId, [&](Recordset &rs) {
-        rs.SetField(kTitle, title);
-        rs.SetField(kText, text);
-        rs.SetField(kNotes, notes);
+        rs.setField(kTitle, title);
+        rs.setField(kText, text);
+        rs.setField(kNotes, notes);
         rs.Update();
     });
     write.commit();
@@ -558,7 +558,7 @@ CatalogueId addEra(const QString &name)
 
 std::optional<CatalogueId> addPoemIfNew(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)
 {
-    return addIfNew<IndexedWrite>(Queries::PoemByTitle(title), [&] { return insertPoem(authorId, title, text, notes); });
+    return addIfNew<IndexedWrite>(Queries::poemByTitle(title), [&] { return insertPoem(authorId, title, text, notes); });
 }
 
 std::optional<CatalogueId> addAuthorIfNew(CatalogueId eraId, const QString &name, const QString &biography)
@@ -568,12 +568,12 @@ std::optional<CatalogueId> addAuthorIfNew(CatalogueId eraId, const QString &name
 
 std::optional<CatalogueId> addAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography)
 {
-    return addIfNew<IndexedWrite>(Queries::AuthorByName(name), [&] { return insertAuthor(eraKey, name, biography); });
+    return addIfNew<IndexedWrite>(Queries::authorByName(name), [&] { return insertAuthor(eraKey, name, biography); });
 }
 
 std::optional<CatalogueId> addEraIfNew(const QString &name)
 {
-    return addIfNew<sqlite::WriteBlock>(Queries::EraByName(name), [&] { return insertEra(name); });
+    return addIfNew<sqlite::WriteBlock>(Queries::eraByName(name), [&] { return insertEra(name); });
 }
 
 } // namespace CatalogueStore

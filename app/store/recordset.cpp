@@ -121,7 +121,7 @@ QVariant Recordset::Fields(const QString &column) const
     return m_stmt->value(index + 1);
 }
 
-QString Recordset::Text(const QString &column) const
+QString Recordset::text(const QString &column) const
 {
     const int index = columnFor(column);
     requireRow();
@@ -130,14 +130,14 @@ QString Recordset::Text(const QString &column) const
     return m_stmt->text(index + 1);
 }
 
-QString Recordset::TextOrEmpty(const QString &column) const
+QString Recordset::textOrEmpty(const QString &column) const
 {
     const int index = columnFor(column);
     requireRow();
     return m_stmt->isNull(index + 1) ? QString() : m_stmt->text(index + 1);
 }
 
-bool Recordset::IsNull(const QString &column) const
+bool Recordset::isNull(const QString &column) const
 {
     const int index = columnFor(column);
     requireRow();
@@ -150,7 +150,7 @@ void Recordset::AddNew()
     m_pending.clear();
 }
 
-void Recordset::SetField(const QString &column, const QVariant &value)
+void Recordset::setField(const QString &column, const QVariant &value)
 {
     const QString name = m_columns.at(columnFor(column));
     if (!m_adding)

@@ -63,16 +63,16 @@ public:
     QVariant Fields(const QString &column) const;
     // The field as text; a missing value is an error, as for every column the
     // program needs.
-    QString Text(const QString &column) const;
+    QString text(const QString &column) const;
     // The field as text, or an empty string where the value is missing.
-    QString TextOrEmpty(const QString &column) const;
-    bool IsNull(const QString &column) const;
+    QString textOrEmpty(const QString &column) const;
+    bool isNull(const QString &column) const;
 
-    // AddNew, then SetField for each column, then Update inserts one row.
+    // AddNew, then setField for each column, then Update inserts one row.
     void AddNew();
     // Sets a field of the new row (after AddNew) or of the current row.
-    void SetField(const QString &column, const QVariant &value);
-    // Writes what AddNew or SetField prepared.
+    void setField(const QString &column, const QVariant &value);
+    // Writes what AddNew or setField prepared.
     void Update();
     // Removes the current row at once.
     void Delete();

@@ -161,7 +161,7 @@ void TestStartup::goodCatalogueShowsMainWindow()
                  [&] {
                      shown = true;
                      // The connection is open before the main window loads.
-                     auto rs = OpenRecordset(*CatalogueConnection, Queries::AllEras());
+                     auto rs = OpenRecordset(*CatalogueConnection, Queries::allEras());
                      QVERIFY(!rs->Eof());
                  }),
         0);

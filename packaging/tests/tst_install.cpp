@@ -66,7 +66,7 @@ bool holdsOpen(qint64 pid, const QString &path)
 bool hasEra(const QString &catalogue, const QString &name)
 {
     const auto db = Catalogue::open(catalogue);
-    return !OpenRecordset(*db, Queries::EraByName(name))->Eof();
+    return !OpenRecordset(*db, Queries::eraByName(name))->Eof();
 }
 
 } // namespace

@@ -25,7 +25,7 @@ QString insert(sqlite::Database &db, const QString &table, const QList<QPair<QSt
     rs.AddNew();
     for (const auto &field : fields) {
         if (field.second.isValid())
-            rs.SetField(field.first, field.second);
+            rs.setField(field.first, field.second);
     }
     rs.Update();
     return QString::number(db.lastInsertRowId());
@@ -63,7 +63,7 @@ void TestCatalogue::addBiography(const QString &authorId, const QString &text)
 void TestCatalogue::setNull(const QString &table, const QString &id, const QString &column)
 {
     Recordset rs(*m_db, Query {table, QStringLiteral("id"), Query::Compare::Equals, Queries::idValue(id), {}});
-    rs.SetField(column, QVariant());
+    rs.setField(column, QVariant());
     rs.Update();
 }
 

@@ -102,7 +102,7 @@ QList<Row> rows(sqlite::Database &db, const Query &query, const QStringList &col
     for (; !rs->Eof(); rs->MoveNext()) {
         Row row;
         for (const QString &column : columns)
-            row.insert(column, rs->TextOrEmpty(column));
+            row.insert(column, rs->textOrEmpty(column));
         result << row;
     }
     return result;
@@ -115,11 +115,11 @@ public:
     explicit Written(const QString &path)
         : m_db(Catalogue::open(path))
     {
-        for (const Row &era : rows(*m_db, Queries::AllEras(), {QStringLiteral("id"), QStringLiteral("niandai")})) {
+        for (const Row &era : rows(*m_db, Queries::allEras(), {QStringLiteral("id"), QStringLiteral("niandai")})) {
             m_eraNames << era.value(QStringLiteral("niandai"));
             m_eraById.insert(era.value(QStringLiteral("id")), era.value(QStringLiteral("niandai")));
         }
-        m_authors = rows(*m_db, Queries::AllAuthors(), {QStringLiteral("id"), QStringLiteral("zz"), QStringLiteral("niandaiid")});
+        m_authors = rows(*m_db, Queries::allAuthors(), {QStringLiteral("id"), QStringLiteral("zz"), QStringLiteral("niandaiid")});
     }
 
     QStringList eras() const { return m_eraNames; }
@@ -147,14 +147,14 @@ public:
 
     QList<Row> poemsTitled(const QString &title)
     {
-        return rows(*m_db, Queries::PoemByTitle(title),
+        return rows(*m_db, Queries::poemByTitle(title),
             {QStringLiteral("id"), QStringLiteral("zzid"), QStringLiteral("Text"), QStringLiteral("js"), QStringLiteral("fav")});
     }
 
     QStringList titlesOf(const QString &authorId)
     {
         QStringList titles;
-        for (const Row &poem : rows(*m_db, Queries::AuthorPoems(authorId), {QStringLiteral("Title")}))
+        for (const Row &poem : rows(*m_db, Queries::authorPoems(authorId), {QStringLiteral("Title")}))
             titles << poem.value(QStringLiteral("Title"));
         return titles;
     }
@@ -163,7 +163,7 @@ public:
     QStringList biographies(const QString &authorId)
     {
         QStringList texts;
-        for (const Row &row : rows(*m_db, Queries::Biography(authorId), {QStringLiteral("Text")}))
+        for (const Row &row : rows(*m_db, Queries::biography(authorId), {QStringLiteral("Text")}))
             texts << row.value(QStringLiteral("Text"));
         return texts;
     }
@@ -807,7 +807,7 @@ void TestImporter::forceRefusesACatalogueOpenInTheProgram()
     QCOMPARE(fileContent(path), before);
     QCOMPARE(entries(out.path()), QStringList {u"Update.DLL"_s});
     // The program goes on with its catalogue as it was.
-    QCOMPARE(rows(*program, Queries::AllEras(), {u"niandai"_s}).size(), 5);
+    QCOMPARE(rows(*program, Queries::allEras(), {u"niandai"_s}).size(), 5);
 
     // Once the program has ended, the catalogue is replaced.
     program.reset();
@@ -868,7 +868,7 @@ void TestImporter::forceLeavesNoJournalOfTheOldFile()
     QCOMPARE(check.text(0), u"ok"_s);
     QCOMPARE(Catalogue::script(*db), Catalogue::Script::Original);
     // The starter catalogue's eras, none of the killed write's.
-    const QList<Row> eras = rows(*db, Queries::AllEras(), {u"niandai"_s});
+    const QList<Row> eras = rows(*db, Queries::allEras(), {u"niandai"_s});
     QCOMPARE(eras.size(), 5);
     for (const Row &era : eras)
         QVERIFY(!era.value(u"niandai"_s).endsWith(u'*'));

@@ -21,7 +21,7 @@ QStringList column(Recordset &rs, const QString &name)
 {
     QStringList values;
     for (; !rs.Eof(); rs.MoveNext())
-        values << rs.TextOrEmpty(name);
+        values << rs.textOrEmpty(name);
     rs.Close();
     return values;
 }
@@ -94,28 +94,28 @@ void TestCatalogue_::cleanup()
 void TestCatalogue_::eachQueryFindsItsRows()
 {
     auto &db = m_cat->db();
-    QCOMPARE(run(db, Queries::AllEras(), QStringLiteral("niandai")), QStringList({QStringLiteral("唐"), QStringLiteral("宋")}));
-    QCOMPARE(run(db, Queries::AllAuthors(), QStringLiteral("zz")),
+    QCOMPARE(run(db, Queries::allEras(), QStringLiteral("niandai")), QStringList({QStringLiteral("唐"), QStringLiteral("宋")}));
+    QCOMPARE(run(db, Queries::allAuthors(), QStringLiteral("zz")),
         QStringList({QStringLiteral("李白"), QStringLiteral("杜甫"), QStringLiteral("苏轼")}));
-    QCOMPARE(run(db, Queries::AuthorPoems(m_libai)), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
-    QCOMPARE(run(db, Queries::Poem(m_chunwang)), QStringList {QStringLiteral("春望")});
-    QCOMPARE(run(db, Queries::Biography(m_sushi), QStringLiteral("Text")), QStringList {QStringLiteral("字子瞻")});
-    QCOMPARE(run(db, Queries::Biography(m_dufu), QStringLiteral("Text")), QStringList());
-    QCOMPARE(run(db, Queries::TitleSearch(QStringLiteral("夜"))), QStringList {QStringLiteral("静夜思")});
-    QCOMPARE(run(db, Queries::TextSearch(QStringLiteral("明月"))),
+    QCOMPARE(run(db, Queries::authorPoems(m_libai)), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒")}));
+    QCOMPARE(run(db, Queries::poem(m_chunwang)), QStringList {QStringLiteral("春望")});
+    QCOMPARE(run(db, Queries::biography(m_sushi), QStringLiteral("Text")), QStringList {QStringLiteral("字子瞻")});
+    QCOMPARE(run(db, Queries::biography(m_dufu), QStringLiteral("Text")), QStringList());
+    QCOMPARE(run(db, Queries::titleSearch(QStringLiteral("夜"))), QStringList {QStringLiteral("静夜思")});
+    QCOMPARE(run(db, Queries::textSearch(QStringLiteral("明月"))),
         QStringList({QStringLiteral("静夜思"), QStringLiteral("水调歌头")}));
-    QCOMPARE(run(db, Queries::AuthorSearch(QStringLiteral("杜")), QStringLiteral("zz")), QStringList {QStringLiteral("杜甫")});
-    QCOMPARE(run(db, Queries::NotesSearch(QStringLiteral("绝句"))), QStringList {QStringLiteral("静夜思")});
-    QCOMPARE(run(db, Queries::Favourites()), QStringList({QStringLiteral("春望"), QStringLiteral("水调歌头")}));
-    QCOMPARE(run(db, Queries::EraAuthors(m_song), QStringLiteral("zz")), QStringList {QStringLiteral("苏轼")});
-    QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望"))), QStringList {QStringLiteral("春望")});
-    QCOMPARE(run(db, Queries::PoemByTitle(QStringLiteral("春望 "))), QStringList());
-    QCOMPARE(run(db, Queries::AuthorByName(QStringLiteral("李白")), QStringLiteral("id")), QStringList {m_libai});
-    QCOMPARE(run(db, Queries::EraByName(QStringLiteral("宋")), QStringLiteral("id")), QStringList {m_song});
-    QCOMPARE(run(db, Queries::Author(m_dufu), QStringLiteral("zz")), QStringList {QStringLiteral("杜甫")});
+    QCOMPARE(run(db, Queries::authorSearch(QStringLiteral("杜")), QStringLiteral("zz")), QStringList {QStringLiteral("杜甫")});
+    QCOMPARE(run(db, Queries::notesSearch(QStringLiteral("绝句"))), QStringList {QStringLiteral("静夜思")});
+    QCOMPARE(run(db, Queries::favourites()), QStringList({QStringLiteral("春望"), QStringLiteral("水调歌头")}));
+    QCOMPARE(run(db, Queries::eraAuthors(m_song), QStringLiteral("zz")), QStringList {QStringLiteral("苏轼")});
+    QCOMPARE(run(db, Queries::poemByTitle(QStringLiteral("春望"))), QStringList {QStringLiteral("春望")});
+    QCOMPARE(run(db, Queries::poemByTitle(QStringLiteral("春望 "))), QStringList());
+    QCOMPARE(run(db, Queries::authorByName(QStringLiteral("李白")), QStringLiteral("id")), QStringList {m_libai});
+    QCOMPARE(run(db, Queries::eraByName(QStringLiteral("宋")), QStringLiteral("id")), QStringList {m_song});
+    QCOMPARE(run(db, Queries::author(m_dufu), QStringLiteral("zz")), QStringList {QStringLiteral("杜甫")});
     // An id that is no number matches nothing and raises nothing.
-    QCOMPARE(run(db, Queries::Poem(QString())), QStringList());
-    QCOMPARE(run(db, Queries::Poem(QStringLiteral("abc"))), QStringList());
+    QCOMPARE(run(db, Queries::poem(QString())), QStringList());
+    QCOMPARE(run(db, Queries::poem(QStringLiteral("abc"))), QStringList());
 }
 
 void TestCatalogue_::rowsComeInInsertionOrder()
@@ -126,23 +126,23 @@ void TestCatalogue_::rowsComeInInsertionOrder()
         = {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("鸟鸣涧"), QStringLiteral("山居秋暝")};
     for (const QString &title : titles)
         m_cat->addPoem(author, title);
-    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(author)), titles);
-    QCOMPARE(run(m_cat->db(), Queries::TitleSearch(QString())).mid(5), titles);
+    QCOMPARE(run(m_cat->db(), Queries::authorPoems(author)), titles);
+    QCOMPARE(run(m_cat->db(), Queries::titleSearch(QString())).mid(5), titles);
 }
 
 void TestCatalogue_::columnNamesAreCaseBlind()
 {
-    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
-    QCOMPARE(rs->Text(QStringLiteral("TITLE")), QStringLiteral("静夜思"));
-    QCOMPARE(rs->Text(QStringLiteral("title")), QStringLiteral("静夜思"));
-    QCOMPARE(rs->Text(QStringLiteral("ZZID")), m_libai);
-    QCOMPARE(rs->Text(QStringLiteral("JS")), QStringLiteral("五言绝句"));
-    rs->SetField(QStringLiteral("TEXT"), QStringLiteral("改"));
+    auto rs = OpenRecordset(m_cat->db(), Queries::poem(m_jingyesi));
+    QCOMPARE(rs->text(QStringLiteral("TITLE")), QStringLiteral("静夜思"));
+    QCOMPARE(rs->text(QStringLiteral("title")), QStringLiteral("静夜思"));
+    QCOMPARE(rs->text(QStringLiteral("ZZID")), m_libai);
+    QCOMPARE(rs->text(QStringLiteral("JS")), QStringLiteral("五言绝句"));
+    rs->setField(QStringLiteral("TEXT"), QStringLiteral("改"));
     rs->Update();
     rs->Close();
     QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("text")).toString(), QStringLiteral("改"));
 
-    auto bad = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
+    auto bad = OpenRecordset(m_cat->db(), Queries::poem(m_jingyesi));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, bad->Fields(QStringLiteral("nosuchcolumn")));
 }
 
@@ -169,7 +169,7 @@ void TestCatalogue_::searchPatterns()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, titles);
-    QCOMPARE(run(m_cat->db(), Queries::TitleSearch(text)), titles);
+    QCOMPARE(run(m_cat->db(), Queries::titleSearch(text)), titles);
     // The store is intact afterwards.
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 5);
 }
@@ -178,9 +178,9 @@ void TestCatalogue_::emptyCatalogueHasNoRows()
 {
     TestCatalogue empty;
     for (const Query &query :
-        {Queries::AllEras(), Queries::AllAuthors(), Queries::AuthorPoems(QStringLiteral("1")), Queries::Poem(QStringLiteral("1")),
-            Queries::Biography(QStringLiteral("1")), Queries::TitleSearch(QString()), Queries::TextSearch(QString()),
-            Queries::AuthorSearch(QString()), Queries::NotesSearch(QString()), Queries::Favourites()}) {
+        {Queries::allEras(), Queries::allAuthors(), Queries::authorPoems(QStringLiteral("1")), Queries::poem(QStringLiteral("1")),
+            Queries::biography(QStringLiteral("1")), Queries::titleSearch(QString()), Queries::textSearch(QString()),
+            Queries::authorSearch(QString()), Queries::notesSearch(QString()), Queries::favourites()}) {
         auto rs = OpenRecordset(empty.db(), query);
         QVERIFY2(rs->Eof(), qPrintable(query.text()));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, rs->MoveNext());
@@ -190,11 +190,11 @@ void TestCatalogue_::emptyCatalogueHasNoRows()
 void TestCatalogue_::requiredTextMissingIsAnError()
 {
     const QString id = m_cat->addPoem(m_libai, QStringLiteral("无正文"), QVariant(), QVariant());
-    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(id));
-    QVERIFY(rs->IsNull(QStringLiteral("Text")));
-    QCOMPARE(rs->TextOrEmpty(QStringLiteral("js")), QString());
+    auto rs = OpenRecordset(m_cat->db(), Queries::poem(id));
+    QVERIFY(rs->isNull(QStringLiteral("Text")));
+    QCOMPARE(rs->textOrEmpty(QStringLiteral("js")), QString());
     try {
-        rs->Text(QStringLiteral("Text"));
+        rs->text(QStringLiteral("Text"));
         QFAIL("a missing value read as text must raise");
     } catch (const DatabaseError &error) {
         QCOMPARE(error.number(), 94);
@@ -204,34 +204,34 @@ void TestCatalogue_::requiredTextMissingIsAnError()
 
 void TestCatalogue_::addNewTakesDefaultsAndNewIds()
 {
-    auto rs = OpenRecordset(m_cat->db(), Queries::PoemByTitle(QStringLiteral("新诗")));
+    auto rs = OpenRecordset(m_cat->db(), Queries::poemByTitle(QStringLiteral("新诗")));
     QVERIFY(rs->Eof());
     rs->AddNew();
-    rs->SetField(QStringLiteral("zzid"), m_libai);
-    rs->SetField(QStringLiteral("title"), QStringLiteral("新诗"));
-    rs->SetField(QStringLiteral("text"), QStringLiteral("一\r\n二"));
+    rs->setField(QStringLiteral("zzid"), m_libai);
+    rs->setField(QStringLiteral("title"), QStringLiteral("新诗"));
+    rs->setField(QStringLiteral("text"), QStringLiteral("一\r\n二"));
     rs->Update();
     rs->Close();
 
-    auto back = OpenRecordset(m_cat->db(), Queries::PoemByTitle(QStringLiteral("新诗")));
+    auto back = OpenRecordset(m_cat->db(), Queries::poemByTitle(QStringLiteral("新诗")));
     QVERIFY(!back->Eof());
-    QCOMPARE(back->Text(QStringLiteral("fav")), QStringLiteral("0"));
-    QCOMPARE(back->Text(QStringLiteral("Text")), QStringLiteral("一\r\n二"));
-    QVERIFY(back->Text(QStringLiteral("id")).toInt()
+    QCOMPARE(back->text(QStringLiteral("fav")), QStringLiteral("0"));
+    QCOMPARE(back->text(QStringLiteral("Text")), QStringLiteral("一\r\n二"));
+    QVERIFY(back->text(QStringLiteral("id")).toInt()
         > m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("id")).toInt());
 }
 
 void TestCatalogue_::updateAndDeleteTheCurrentRow()
 {
-    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
-    rs->SetField(QStringLiteral("fav"), QStringLiteral("1"));
+    auto rs = OpenRecordset(m_cat->db(), Queries::poem(m_jingyesi));
+    rs->setField(QStringLiteral("fav"), QStringLiteral("1"));
     rs->Update();
     rs->Close();
     QCOMPARE(m_cat->value(QStringLiteral("shici"), m_jingyesi, QStringLiteral("fav")).toString(), QStringLiteral("1"));
     // The other rows are untouched.
-    QCOMPARE(run(m_cat->db(), Queries::Favourites()).size(), 3);
+    QCOMPARE(run(m_cat->db(), Queries::favourites()).size(), 3);
 
-    rs = OpenRecordset(m_cat->db(), Queries::Poem(m_jingyesi));
+    rs = OpenRecordset(m_cat->db(), Queries::poem(m_jingyesi));
     rs->Delete();
     rs->Update();
     rs->Close();
@@ -245,32 +245,32 @@ void TestCatalogue_::updateAndDeleteTheCurrentRow()
 
 void TestCatalogue_::deleteLoopRemovesEveryRow()
 {
-    auto rs = OpenRecordset(m_cat->db(), Queries::AuthorPoems(m_libai));
+    auto rs = OpenRecordset(m_cat->db(), Queries::authorPoems(m_libai));
     while (!rs->Eof()) {
         rs->Delete();
         rs->Update();
         rs->MoveNext();
     }
     rs->Close();
-    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_libai)), QStringList());
+    QCOMPARE(run(m_cat->db(), Queries::authorPoems(m_libai)), QStringList());
     QCOMPARE(m_cat->count(QStringLiteral("shici")), 3);
 }
 
 void TestCatalogue_::writesAreVisibleToAnotherConnectionAtOnce()
 {
     auto other = Catalogue::open(m_cat->path());
-    auto rs = OpenRecordset(m_cat->db(), Queries::Poem(m_chunwang));
-    rs->SetField(QStringLiteral("Title"), QStringLiteral("春望（改）"));
+    auto rs = OpenRecordset(m_cat->db(), Queries::poem(m_chunwang));
+    rs->setField(QStringLiteral("Title"), QStringLiteral("春望（改）"));
     rs->Update();
     rs->Close();
-    QCOMPARE(run(*other, Queries::Poem(m_chunwang)), QStringList {QStringLiteral("春望（改）")});
+    QCOMPARE(run(*other, Queries::poem(m_chunwang)), QStringList {QStringLiteral("春望（改）")});
 }
 
 void TestCatalogue_::transactionRollsBackUnlessCommitted()
 {
     {
         auto transaction = Catalogue::beginTransaction(m_cat->db());
-        auto rs = OpenRecordset(m_cat->db(), Queries::AuthorPoems(m_sushi));
+        auto rs = OpenRecordset(m_cat->db(), Queries::authorPoems(m_sushi));
         while (!rs->Eof()) {
             rs->Delete();
             rs->MoveNext();
@@ -278,16 +278,16 @@ void TestCatalogue_::transactionRollsBackUnlessCommitted()
         rs->Close();
         // Leaving the scope without commit, as an error would.
     }
-    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_sushi)).size(), 2);
+    QCOMPARE(run(m_cat->db(), Queries::authorPoems(m_sushi)).size(), 2);
 
     {
         auto transaction = Catalogue::beginTransaction(m_cat->db());
-        auto rs = OpenRecordset(m_cat->db(), Queries::AuthorPoems(m_sushi));
+        auto rs = OpenRecordset(m_cat->db(), Queries::authorPoems(m_sushi));
         rs->Delete();
         rs->Close();
         transaction->commit();
     }
-    QCOMPARE(run(m_cat->db(), Queries::AuthorPoems(m_sushi)).size(), 1);
+    QCOMPARE(run(m_cat->db(), Queries::authorPoems(m_sushi)).size(), 1);
 }
 
 // The connection keeps prepared statements for their next use: a statement
@@ -355,7 +355,7 @@ void TestCatalogue_::dataVersionFollowsEveryWrite()
     auto other = Catalogue::open(m_cat->path());
     quint32 version = db.dataVersion();
     QCOMPARE(db.dataVersion(), version);
-    run(db, Queries::AllAuthors(), QStringLiteral("zz"));
+    run(db, Queries::allAuthors(), QStringLiteral("zz"));
     QCOMPARE(db.dataVersion(), version);
 
     const std::function<void()> writes[] = {
@@ -491,7 +491,7 @@ void TestCatalogue_::openCreatesNothing()
     {
         auto db = Catalogue::open(m_cat->path());
         QVERIFY(!db->isReadOnly());
-        run(*db, Queries::AllAuthors(), QStringLiteral("zz"));
+        run(*db, Queries::allAuthors(), QStringLiteral("zz"));
     }
     QVERIFY_THROWS_EXCEPTION(DatabaseError, Catalogue::create(m_cat->path()));
     // No journal, lock or side file is left beside the catalogue.

@@ -407,8 +407,8 @@ void TestCatalogueStore::idQueriesSearchAnIndex()
 {
     // Matching both forms of an id must not turn a lookup into a scan, and
     // a list of ids is read without sorting it.
-    for (const Query &query : {Queries::AuthorPoems(m_libai), Queries::Biography(m_libai), Queries::EraAuthors(m_tang),
-             Queries::Poem(m_jingyesi), Queries::Author(m_libai)}) {
+    for (const Query &query : {Queries::authorPoems(m_libai), Queries::biography(m_libai), Queries::eraAuthors(m_tang),
+             Queries::poem(m_jingyesi), Queries::author(m_libai)}) {
         const QString idSqls[] = {query.idSql(), query.withPlainId().idSql()};
         for (const QString &sql : {query.sql(), idSqls[0], idSqls[1]}) {
             auto plan = m_cat->db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);

@@ -1,4 +1,3 @@
-#include "importer/corpusimporter.h"
 #include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
@@ -6,11 +5,15 @@
 #include "store/databaseerror.h"
 #include "store/likepattern.h"
 #include "store/postinglist.h"
+#include "store/scriptconverter.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +187,67 @@ QByteArray listsDigest(sqlite::Database &db)
     return hash.result().toHex();
 }
 
+// Sizes small enough that the fixture's few hundred poems get what only a
+// whole corpus gets at the format's own sizes: pairs with lists of their
+// own beside the shared lists, and a build in several passes.
+SearchIndex::BuildSizes fixtureSizes()
+{
+    SearchIndex::BuildSizes sizes;
+    sizes.ownPairRows = 6;
+    sizes.idsPerPass = 5000;
+    return sizes;
+}
+const SearchIndex::BuildSizes kFixtureSizes = fixtureSizes();
+
+// Real poems (data/poems.json) written as an import writes them: converted to
+// simplified characters in one transaction with the index dropped; then the
+// poems that a catalogue keeping the corpus's script holds as they stand.
+void writeFixtureCatalogue(const QString &path)
+{
+    QFile file(QStringLiteral(":/searchindex/poems.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonParseError error {};
+    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const ScriptConverter converter(ScriptConverter::Script::Simplified);
+
+    auto db = Catalogue::create(path);
+    SearchIndex::drop(*db);
+    sqlite::Transaction transaction(*db);
+    CatalogueWriter writer(*db);
+    QStringList eras;
+    for (const QJsonValue era : fixture.value(QStringLiteral("eras")).toArray())
+        eras << writer.addEra(era.toString());
+    QStringList authors;
+    for (const QJsonValue author : fixture.value(QStringLiteral("authors")).toArray())
+        authors << writer.addAuthor(converter.convert(author[0].toString()), eras.at(author[1].toInt()));
+    const QJsonArray poems = fixture.value(QStringLiteral("poems")).toArray();
+    const auto writePoem = [&](const QJsonValue &poem, const auto &script) {
+        writer.addPoem(
+            authors.at(poem[0].toInt()), script(poem[1].toString()), script(poem[2].toString()), script(poem[3].toString()));
+    };
+    for (const QJsonValue poem : poems)
+        writePoem(poem, [&](const QString &text) { return converter.convert(text); });
+    for (const QJsonValue kept : fixture.value(QStringLiteral("keptScript")).toArray())
+        writePoem(poems.at(kept.toInt()), [](const QString &text) { return text; });
+    Catalogue::setScript(*db, Catalogue::Script::Simplified);
+    transaction.commit();
+    QVERIFY(poems.size() > 300);
+}
+
+// Another program changes more rows than the log holds before it is folded
+// in: it adds to every poem's notes, and copies the first rows under new
+// ids the lists can hold. Returns the rows the log then holds.
+qint64 changeManyRows(sqlite::Database &db, const QString &notes)
+{
+    auto update = db.prepare(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || ?"));
+    update.bind(1, notes);
+    update.step();
+    db.execute(QStringLiteral("INSERT INTO shici (id, zzid, Title, Text, js)"
+                              " SELECT id + 100000, zzid, Title, Text, js FROM shici WHERE id BETWEEN 1 AND 99999"));
+    return scalar(db, QStringLiteral("SELECT count(*) FROM search_log"));
+}
+
 } // namespace
 
 class TestSearchIndex : public QObject
@@ -202,6 +266,7 @@ private slots:
     void formatIsPinnedToItsVersion();
     void charactersAreReadAsLikeReadsThem_data();
     void charactersAreReadAsLikeReadsThem();
+    void answersAsLikeForRandomTexts_data();
     void answersAsLikeForRandomTexts();
     void storeSearchAnswersAsThePlainQueries();
     void staysCurrentAfterEachWrite_data();
@@ -223,27 +288,22 @@ private:
     void checkAgainstLike(const QStringList &texts, const char *when);
 
     QTemporaryDir m_dir;
-    QString m_corpusCatalogue;
+    QString m_fixtureCatalogue;
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<sqlite::Database> m_db;
 };
 
 void TestSearchIndex::initTestCase()
 {
-    // A slice of the real corpus: the starter collections, about 1,700 poems.
-    ImportOptions options;
-    options.corpus = QStringLiteral(YMX_CORPUS);
-    options.output = m_dir.filePath(QStringLiteral("corpus.DLL"));
-    options.selection = ImportOptions::Selection::Starter;
-    if (!QFile::exists(options.corpus))
-        QFAIL("the poem corpus is missing: scripts/setup.sh fetches it into .corpus/");
-    CorpusImporter(options).run();
-    m_corpusCatalogue = options.output;
+    m_fixtureCatalogue = m_dir.filePath(QStringLiteral("fixture.DLL"));
+    writeFixtureCatalogue(m_fixtureCatalogue);
+    if (QTest::currentTestFailed())
+        return;
 
-    // Values the corpus does not have: ASCII in both cases, NULLs, numbers, a
-    // blob, malformed UTF-8, a NUL inside, characters outside the BMP, and
-    // rows whose ids a list cannot hold.
-    auto db = Catalogue::open(m_corpusCatalogue);
+    // Values the poems do not have: ASCII in both cases, NULLs, numbers, a
+    // blob, malformed UTF-8, a NUL inside, characters outside the BMP,
+    // wildcards, and rows whose ids a list cannot hold.
+    auto db = Catalogue::open(m_fixtureCatalogue);
     db->execute(QStringLiteral(
         "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', 'Moon Over the River', 'The MOON, the moon.', 'ab AB Ab');"
         "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', 'moonless', NULL, NULL);"
@@ -254,14 +314,16 @@ void TestSearchIndex::initTestCase()
         "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', CAST(X'41004243' AS TEXT), '𠀀月𠀀', '');"
         "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (-5, '1', '负月', '月明', '');"
         "INSERT INTO shici (id, zzid, Title, Text, js) VALUES (3000000000, '1', '大月', '明月', NULL);"
+        "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '百分_之%', '明月%照_人，50%', '注_1：%d%%');"
         "INSERT INTO zuozhe (zz, niandaiid) VALUES ('Li Bai', '1');"
         "INSERT INTO zuozhe (zz, niandaiid) VALUES (NULL, '1');"
+        "INSERT INTO zuozhe (zz, niandaiid) VALUES ('李_白%', '1');"
         // Empty and short values, and values about the longest length list.
         "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '', 'a', 'ab');"
         "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '月', '', NULL);"
         "INSERT INTO shici (zzid, Title, Text, js) VALUES ('1', '一二三四五六七', '一二三四五六七八', '一二三四五六七八九');"
         "INSERT INTO zuozhe (zz, niandaiid) VALUES ('', '1');"));
-    SearchIndex::build(*db);
+    SearchIndex::build(*db, {}, kFixtureSizes);
 }
 
 void TestSearchIndex::init()
@@ -269,7 +331,7 @@ void TestSearchIndex::init()
     // Each test works on its own copy; the writes of one never reach another.
     m_work = std::make_unique<QTemporaryDir>();
     const QString path = m_work->filePath(QString::fromUtf16(kCatalogueFileName));
-    QVERIFY(QFile::copy(m_corpusCatalogue, path));
+    QVERIFY(QFile::copy(m_fixtureCatalogue, path));
     m_db = Catalogue::open(path);
     CatalogueConnection = Catalogue::open(path);
 }
@@ -450,14 +512,30 @@ void TestSearchIndex::charactersAreReadAsLikeReadsThem()
     QCOMPARE(like.integer(1), 0);
 }
 
+void TestSearchIndex::answersAsLikeForRandomTexts_data()
+{
+    QTest::addColumn<quint32>("ownPairRows");
+    QTest::addColumn<qint64>("idsPerPass");
+    QTest::newRow("pairs with lists of their own, several passes") << kFixtureSizes.ownPairRows << kFixtureSizes.idsPerPass;
+    const SearchIndex::BuildSizes sizes;
+    QTest::newRow("the format's sizes") << sizes.ownPairRows << sizes.idsPerPass;
+}
+
 void TestSearchIndex::answersAsLikeForRandomTexts()
 {
+    QFETCH(quint32, ownPairRows);
+    QFETCH(qint64, idsPerPass);
+    SearchIndex::BuildSizes sizes;
+    sizes.ownPairRows = ownPairRows;
+    sizes.idsPerPass = idsPerPass;
+    SearchIndex::build(*m_db, {}, sizes);
+
     QRandomGenerator random(20241215);
     const QStringList texts = searchedTexts(*m_db);
     QStringList queries = edgeTexts();
     for (int i = 0; i < 600; ++i)
         queries << randomSearchText(random, texts);
-    checkAgainstLike(queries, "corpus");
+    checkAgainstLike(queries, "real poems");
 }
 
 void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
@@ -581,21 +659,21 @@ void TestSearchIndex::staysCurrentAfterEachWrite()
         CatalogueStore::addEra(QStringLiteral("鲲鹏"));
         break;
     case Write::RecordsetAddNew: {
-        auto rs = OpenRecordset(*CatalogueConnection, Queries::PoemByTitle(QStringLiteral("鲲鹏")));
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::poemByTitle(QStringLiteral("鲲鹏")));
         rs->AddNew();
-        rs->SetField(QStringLiteral("zzid"), QString::number(author));
-        rs->SetField(QStringLiteral("Title"), QStringLiteral("鲲鹏"));
+        rs->setField(QStringLiteral("zzid"), QString::number(author));
+        rs->setField(QStringLiteral("Title"), QStringLiteral("鲲鹏"));
         rs->Update();
         break;
     }
     case Write::RecordsetUpdate: {
-        auto rs = OpenRecordset(*CatalogueConnection, Queries::Poem(QString::number(poem)));
-        rs->SetField(QStringLiteral("title"), QStringLiteral("鲲鹏之歌"));
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::poem(QString::number(poem)));
+        rs->setField(QStringLiteral("title"), QStringLiteral("鲲鹏之歌"));
         rs->Update();
         break;
     }
     case Write::RecordsetDelete: {
-        auto rs = OpenRecordset(*CatalogueConnection, Queries::Poem(QString::number(poem)));
+        auto rs = OpenRecordset(*CatalogueConnection, Queries::poem(QString::number(poem)));
         rs->Delete();
         break;
     }
@@ -637,6 +715,7 @@ void TestSearchIndex::staysCurrentUnderRandomWrites()
     const auto someAuthor = [&] { return someRow(QStringLiteral("zuozhe")); };
     const auto logged = [&] { return scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")); };
     bool folded = false;
+    qint64 copies = 0;
     for (int round = 0; round < 8; ++round) {
         for (int i = 0; i < 40; ++i) {
             const qint64 before = logged();
@@ -655,11 +734,19 @@ void TestSearchIndex::staysCurrentUnderRandomWrites()
                 CatalogueStore::addAuthor(1, someText().left(4), QString());
                 break;
             case 5: {
-                // Another program rewrites a block of rows.
+                // Another program rewrites a block of rows, and copies some
+                // of the first rows under new ids the lists can hold.
+                const qint64 block = random.bounded(13);
                 auto update = m_db->prepare(QStringLiteral("UPDATE shici SET js = ? WHERE id % 13 = ?"));
                 update.bind(1, someText());
-                update.bind(2, qint64(random.bounded(13)));
+                update.bind(2, block);
                 update.step();
+                auto copy
+                    = m_db->prepare(QStringLiteral("INSERT INTO shici (id, zzid, Title, Text, js) SELECT id + ?, zzid, Title,"
+                                                   " Text, js FROM shici WHERE id BETWEEN 1 AND 99999 AND id % 13 = ? LIMIT 20"));
+                copy.bind(1, qint64(100000) * ++copies);
+                copy.bind(2, block);
+                copy.step();
                 break;
             }
             case 6:
@@ -685,8 +772,7 @@ void TestSearchIndex::longLogIsFoldedOrRebuilt()
 {
     // A few hundred changed rows are folded into the lists; tens of
     // thousands rebuild them.
-    m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '乙' WHERE id % 2 = 0"));
-    QVERIFY(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")) > 500);
+    QVERIFY(changeManyRows(*m_db, QStringLiteral("乙")) > 500);
     SearchIndex::maintain(*CatalogueConnection);
     QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM search_log")), 0);
     checkAgainstLike({QStringLiteral("乙"), QStringLiteral("月乙"), QStringLiteral("月")}, "after folding");
@@ -699,7 +785,7 @@ void TestSearchIndex::longLogIsFoldedOrRebuilt()
     QVERIFY(deleted > 1);
     CatalogueStore::deleteAuthor(author);
     m_db->execute(QStringLiteral("INSERT INTO shici (id, zzid, Title, Text) VALUES (%1, '1', '旧题', '戊己庚')").arg(poem));
-    m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '甲' WHERE id % 2 = 1"));
+    m_db->execute(QStringLiteral("UPDATE shici SET js = coalesce(js, '') || '甲'"));
     SearchIndex::maintain(*CatalogueConnection);
     // Source 0 is the poems: all that is left of them in the log are the
     // deleted ones not written again.
@@ -878,8 +964,8 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
     case Harm::JunkThenLongLog:
         // The program's next write folds the log into the lists it reads.
         m_db->execute(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) SELECT id,"
-                                     " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists;"
-                                     "UPDATE shici SET js = coalesce(js, '') || '乙' WHERE id % 2 = 0;"));
+                                     " substr(ids, length(ids) / 2 + 1) || substr(ids, 1, length(ids) / 2) FROM search_lists"));
+        QVERIFY(changeManyRows(*m_db, QStringLiteral("乙")) > 500);
         CatalogueStore::addPoem(1, QStringLiteral("旧题"), QStringLiteral("戊己"), QString());
         QVERIFY(!SearchIndex::isCurrent(*CatalogueConnection));
         break;
@@ -894,7 +980,8 @@ void TestSearchIndex::damagedOrStaleIndexNeverAnswersUnlikeLike()
     case Harm::RowIdChanged:
         m_db->execute(QStringLiteral(
             "UPDATE shici SET rowid = (SELECT max(rowid) + 1000 FROM shici) WHERE Title LIKE '%螽斯%';"
-            "UPDATE shici SET oid = (SELECT max(rowid) + 1000 FROM shici) WHERE Text LIKE '%床前明月光%';"
+            "UPDATE shici SET oid = (SELECT max(rowid) + 1000 FROM shici) WHERE id = (SELECT min(id) FROM shici WHERE Text"
+            " LIKE '%床前明月光%');"
             "UPDATE shici SET _rowid_ = (SELECT max(rowid) + 1000 FROM shici) WHERE Title LIKE '%关雎%';"
             "UPDATE zuozhe SET rowid = (SELECT max(rowid) + 1000 FROM zuozhe) WHERE id = (SELECT max(id) FROM zuozhe WHERE zz"
             " LIKE '%李%');"));
@@ -1002,6 +1089,10 @@ void TestSearchIndex::traditionalTextFindsSimplifiedCatalogue()
     QList<CatalogueId> asTyped;
     CatalogueStore::searchPoemsWithLike(mode, text, asTyped);
     QVERIFY(!asSimplified.isEmpty());
+    // The catalogue holds a few poems in their own script too, so a text
+    // searched as typed finds other rows than its simplified form.
+    if (text != simplified)
+        QVERIFY(asTyped != asSimplified);
     QCOMPARE(found, converted ? asSimplified : asTyped);
 }
 

@@ -301,8 +301,8 @@ void TestFrmmain::favouriteOfferFollowsFav()
     QString id
         = m_cat->addPoem(m_dufu, QStringLiteral("测"), QStringLiteral("x"), QString(), fav.isValid() ? fav : QStringLiteral("0"));
     if (!fav.isValid()) {
-        auto rs = OpenRecordset(m_cat->db(), Queries::Poem(id));
-        rs->SetField(QStringLiteral("fav"), QVariant());
+        auto rs = OpenRecordset(m_cat->db(), Queries::poem(id));
+        rs->setField(QStringLiteral("fav"), QVariant());
         rs->Update();
     }
     // Start from the opposite state so the change shows.
@@ -470,8 +470,8 @@ void TestFrmmain::searchErrorKeepsHitsSoFar()
     // A poem whose title is missing fails the search after the hits before it.
     m_cat->addPoem(m_libai, QString(), QStringLiteral("明月 stray"));
     {
-        auto rs = OpenRecordset(m_cat->db(), Queries::TextSearch(QStringLiteral("stray")));
-        rs->SetField(QStringLiteral("Title"), QVariant());
+        auto rs = OpenRecordset(m_cat->db(), Queries::textSearch(QStringLiteral("stray")));
+        rs->setField(QStringLiteral("Title"), QVariant());
         rs->Update();
     }
     m_cat->addPoem(m_libai, QStringLiteral("之后"), QStringLiteral("明月"));
