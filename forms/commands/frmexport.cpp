@@ -94,7 +94,9 @@ void FrmExport::XpCommand1_Click()
 
     QProgressDialog progress(QStringLiteral("正在导出诗词……"), QStringLiteral("取消"), 0, int(poems.size()), this);
     progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
+    // Nothing else runs meanwhile: no command changes the catalogue under
+    // the export, and the program is not closed in the middle of it.
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(kProgressDelayMs);
     const PoemExport::Result result = PoemExport::write(poems, format, path, title, [&](qsizetype done, qsizetype) {
         progress.setValue(int(done));
