@@ -103,7 +103,7 @@ private slots:
     void placeComesBackOnlyOnAScreen();
 
 private:
-    enum Steps { AuthorPoem, SearchHit, FavouriteList, AuthorAfterPoem };
+    enum Steps { AuthorPoem, SearchHit, FavouriteList, AuthorAfterPoem, EraAfterPoem };
     // A new main window as the program starts it, remembering.
     Frmmain *start();
     // Closes the window as its close button does.
@@ -116,7 +116,7 @@ private:
     std::unique_ptr<FakePlatformScope> m_fake;
     std::unique_ptr<TestCatalogue> m_cat;
     QPointer<Frmmain> m_form;
-    QString m_libai, m_dufu, m_sushi;
+    QString m_song, m_libai, m_dufu, m_sushi;
     QString m_jingyesi, m_jiangjinjiu, m_yuexia, m_yueye, m_shuidiao;
 };
 
@@ -134,10 +134,10 @@ void TestSession::init()
     m_fake = std::make_unique<FakePlatformScope>();
     m_cat = std::make_unique<TestCatalogue>();
     const QString tang = m_cat->addEra(QStringLiteral("唐"));
-    const QString song = m_cat->addEra(QStringLiteral("宋"));
+    m_song = m_cat->addEra(QStringLiteral("宋"));
     m_libai = m_cat->addAuthor(QStringLiteral("李白"), tang, QStringLiteral("字太白"));
     m_dufu = m_cat->addAuthor(QStringLiteral("杜甫"), tang, QStringLiteral("字子美"));
-    m_sushi = m_cat->addAuthor(QStringLiteral("苏轼"), song, QStringLiteral("字子瞻"));
+    m_sushi = m_cat->addAuthor(QStringLiteral("苏轼"), m_song, QStringLiteral("字子瞻"));
     m_jingyesi = m_cat->addPoem(
         m_libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光"), QStringLiteral("五言"), QStringLiteral("0"));
     m_jiangjinjiu = m_cat->addPoem(m_libai, QStringLiteral("将进酒"), QStringLiteral("君不见"), QString(), QStringLiteral("1"));
@@ -207,6 +207,10 @@ void TestSession::run(Steps steps)
         m_form->Combo1->setCurrentIndex(3);
         clickNode(QStringLiteral("Au") + m_sushi);
         break;
+    case EraAfterPoem:
+        // An era's node is current; nothing else changes.
+        clickNode(QStringLiteral("Type") + m_song);
+        break;
     }
 }
 
@@ -220,6 +224,7 @@ void TestSession::everythingComesBack_data()
     QTest::newRow("search hits, the last shown") << int(SearchHit) << QStringLiteral("月夜") << 2;
     QTest::newRow("favourites, the last shown") << int(FavouriteList) << QStringLiteral("月夜") << 2;
     QTest::newRow("an author clicked after a poem") << int(AuthorAfterPoem) << QStringLiteral("将进酒") << 1;
+    QTest::newRow("an era clicked after a poem") << int(EraAfterPoem) << QStringLiteral("将进酒") << 3;
 }
 
 void TestSession::everythingComesBack()
@@ -241,7 +246,8 @@ void TestSession::everythingComesBack()
     start();
     QCOMPARE(shown(*m_form), before);
     QCOMPARE(m_form->pos(), place);
-    QCOMPARE(m_form->NodeByKey(before.node)->parent()->isExpanded(), true);
+    if (QTreeWidgetItem *era = m_form->NodeByKey(before.node)->parent())
+        QVERIFY(era->isExpanded());
     QCOMPARE(CatalogueStore::readPoem(CatalogueStore::idFromText(m_form->CurrentPoemId()))->title, poem);
     // Quietly: no box at the start.
     QCOMPARE((*m_fake)->messages.size(), messages);
