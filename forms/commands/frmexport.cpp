@@ -105,7 +105,7 @@ void FrmExport::XpCommand1_Click()
     progress.reset();
     switch (result.outcome) {
     case PoemExport::Result::Written:
-        inform(QStringLiteral("已经导出 %1 首诗词！").arg(poems.size()));
+        inform(QStringLiteral("已经导出 %1 首诗词！").arg(result.written));
         unload();
         break;
     case PoemExport::Result::Cancelled:

@@ -238,6 +238,7 @@ Result write(const QList<CatalogueId> &poems, Format format, const QString &path
         pending.clear();
         return file.write(bytes) == bytes.size();
     };
+    qsizetype written = 0;
     CatalogueId lastEra = -1;
     CatalogueId lastAuthor = -1;
     for (qsizetype i = 0; i < poems.size(); ++i) {
@@ -264,6 +265,7 @@ Result write(const QList<CatalogueId> &poems, Format format, const QString &path
         lastEra = author.eraId;
         lastAuthor = poem->authorId;
         pending += writer.poem(*poem, eraName, author.name);
+        ++written;
     }
     pending += writer.end();
     if (progress && !progress(poems.size(), poems.size())) {
@@ -275,7 +277,7 @@ Result write(const QList<CatalogueId> &poems, Format format, const QString &path
         file.cancelWriting();
         return {Result::Failed, failure(path, error)};
     }
-    return {Result::Written, {}};
+    return {Result::Written, {}, written};
 }
 
 } // namespace PoemExport

@@ -32,6 +32,7 @@ struct Result
     enum Outcome { Written, Cancelled, Failed };
     Outcome outcome = Failed;
     QString message; // for Failed: what to tell the user, in Chinese
+    qsizetype written = 0; // for Written: the poems in the file
 };
 
 // Writes the poems in their order to path; title heads an HTML or Markdown

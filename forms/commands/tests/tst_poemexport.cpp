@@ -96,7 +96,11 @@ void TestPoemExport::textAndMarkdown()
     QFETCH(PoemExport::Format, format);
     QFETCH(QByteArray, expected);
     const QString path = m_out.filePath(u"out"_s);
-    QCOMPARE(PoemExport::write(PoemExport::allPoems(), format, path, u"导出"_s).outcome, PoemExport::Result::Written);
+    // A poem gone since it was listed is left out.
+    const QList<CatalogueId> poems = PoemExport::allPoems() + QList<CatalogueId> {999};
+    const PoemExport::Result result = PoemExport::write(poems, format, path, u"导出"_s);
+    QCOMPARE(result.outcome, PoemExport::Result::Written);
+    QCOMPARE(result.written, 3);
     QCOMPARE(readAll(path), expected);
 }
 
