@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "commands/frmmenu.h"
 #include "main/frmmain.h"
+#include "main/session.h"
 #include "platform/formregistry.h"
 #include "store/cataloguelocation.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     const int status = StartProgram(QFileInfo(catalogue).absolutePath(), [] {
         auto *form = new Frmmain;
         FrmMenu::Attach(*form);
+        // Where the reader was last time, before the window shows.
+        Session::attach(*form);
         form->show();
     });
     if (status != 0)

@@ -54,7 +54,7 @@ void RefReshFav(Frmmain &main)
         Prompt(&main, QStringLiteral("当前收藏夹中没有任何诗词！"), Platform::Icon::Information);
         return;
     }
-    main.ShowPoemList(favourites);
+    main.ShowPoemList(favourites, {PoemListSource::Favourites, 0, {}, {}});
 }
 
 } // namespace Favourites

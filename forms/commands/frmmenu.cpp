@@ -3,6 +3,7 @@
 #include "buttons/flatcmd.h"
 #include "commands/favourites.h"
 #include "commands/frmabout.h"
+#include "commands/frmexport.h"
 #include "commands/poemcommands.h"
 #include "dialogs/frmadduser.h"
 #include "dialogs/frmaddyear.h"
@@ -84,6 +85,8 @@ FrmMenu::FrmMenu(Frmmain &main)
     Save = addEntry(File, "Save", QStringLiteral("保存到文件(&S)"), [this] { PoemCommands::SavePoem(m_main, m_dlgFileName); });
     LineC = addLine(File, "LineC");
     Exit = addEntry(File, "Exit", QStringLiteral("退出软件(&E)"), [] { UnloadAllForms(); });
+    LineExport = addLine(File, "LineExport");
+    mExport = addEntry(File, "mExport", QStringLiteral("导出…(&X)"), [this] { FrmExport::Open(m_main); });
 
     Edit = addMenu("Edit", QStringLiteral("编辑"));
     mAddUser = addEntry(Edit, "mAddUser", QStringLiteral("新增作者(&A)"), [this] { emit addAuthorRequested(); });

@@ -40,6 +40,8 @@ public:
     QAction *Save = nullptr;
     QAction *LineC = nullptr;
     QAction *Exit = nullptr;
+    QAction *LineExport = nullptr;
+    QAction *mExport = nullptr; // "导出…(&X)"
 
     QMenu *Edit = nullptr;
     QAction *mAddUser = nullptr;

@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <limits>
@@ -482,6 +483,12 @@ void Frmmain::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void Frmmain::placeAt(const QPoint &topLeft)
+{
+    m_placed = true;
+    move(topLeft);
+}
+
 void Frmmain::changeEvent(QEvent *event)
 {
     // A window activated while minimised shows its caption as inactive, and
@@ -561,6 +568,25 @@ QString Frmmain::SelectedNodeKey() const
     return node ? node->data(0, ItemDataRole::Key).toString() : QString();
 }
 
+QTreeWidgetItem *Frmmain::NodeByKey(const QString &key) const
+{
+    for (QTreeWidgetItemIterator it(TreeV); *it; ++it) {
+        if ((*it)->data(0, ItemDataRole::Key).toString() == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+bool Frmmain::SelectNodeByKey(const QString &key)
+{
+    QTreeWidgetItem *node = NodeByKey(key);
+    if (!node)
+        return false;
+    TreeV->setCurrentItem(node);
+    TreeV->scrollToItem(node);
+    return true;
+}
+
 void Frmmain::TreeV_NodeClick(QTreeWidgetItem *node)
 {
     if (!node)
@@ -581,11 +607,16 @@ void Frmmain::RefReshList()
 
 void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
-    ShowPoemList(CatalogueStore::authorPoemIds(authorId));
+    ShowPoemList(CatalogueStore::authorPoemIds(authorId), {PoemListSource::AuthorPoems, authorId, {}, {}});
+    ShowAuthorView(authorId);
+}
 
+void Frmmain::ShowAuthorView(CatalogueId authorId)
+{
     showText(Text3, QString());
     showText(Text4, QString());
     showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
+    m_viewShows = PoemViewShows::Author;
 }
 
 void Frmmain::showText(QPlainTextEdit *box, const QString &text)
@@ -610,10 +641,11 @@ std::optional<QString> Frmmain::WholeText(const QPlainTextEdit *box) const
     return it.value();
 }
 
-void Frmmain::ShowPoemList(const QList<CatalogueId> &poems)
+void Frmmain::ShowPoemList(const QList<CatalogueId> &poems, const PoemListSource &source)
 {
     ListView1->Clear();
     ListView1->AddPoems(poems);
+    m_listSource = source;
 }
 
 void Frmmain::RemoveSelectedNode()
@@ -648,9 +680,11 @@ void Frmmain::GetText(CatalogueId poemId)
         showText(Text4, forDisplay(textOrFallback(poem->notes, kNoNotesText)));
         m_favouriteOffer.setFavourite(poem->favourite);
         m_currentPoemId = QString::number(poem->id);
+        m_viewShows = PoemViewShows::Poem;
     } else {
         showText(Text3, kNoPoemText);
         showText(Text4, kNoNotesText);
+        m_viewShows = PoemViewShows::Nothing;
     }
     showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
 }
@@ -712,6 +746,7 @@ void Frmmain::SearchPoems()
             return;
         }
         ListView1->Clear();
+        m_listSource = {PoemListSource::SearchHits, 0, searchMode(), text};
         QList<CatalogueId> hits;
         bool finished = true;
         try {

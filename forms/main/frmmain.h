@@ -24,6 +24,20 @@ class TransForm;
 class XpCommand;
 class xpDovanStatusBar;
 
+// What the poem list was last filled with, so that it can be filled again.
+struct PoemListSource
+{
+    enum Kind { None, AuthorPoems, SearchHits, Favourites };
+    Kind kind = None;
+    CatalogueId authorId = 0; // AuthorPoems
+    SearchMode mode = SearchMode::Title; // SearchHits
+    QString text; // SearchHits, exactly as searched
+};
+
+// What the poem view shows: nothing yet, an author's biography alone (after
+// a click on the author), or the current poem.
+enum class PoemViewShows { Nothing, Author, Poem };
+
 // The main window: the era/author tree, the poem list, the poem view, the
 // navigation toolbar and the search row. It owns the catalogue state that the
 // commands and dialogs work on; they attach to its controls and call its
@@ -74,7 +88,24 @@ public:
     void SearchPoems();
 
     // Refills the poem list with these poems; the first becomes current.
-    void ShowPoemList(const QList<CatalogueId> &poems);
+    // The source says where they came from.
+    void ShowPoemList(const QList<CatalogueId> &poems, const PoemListSource &source = {});
+    const PoemListSource &ListSource() const { return m_listSource; }
+    // Empties the poem and notes boxes and shows the author's biography, as
+    // a click on the author does, leaving the list as it is.
+    void ShowAuthorView(CatalogueId authorId);
+    PoemViewShows ViewShows() const { return m_viewShows; }
+    // Places the window here at its first showing instead of at the centre
+    // of its screen.
+    void placeAt(const QPoint &topLeft);
+    // The tree's node with this key ("Type…" or "Au…"), null for none.
+    QTreeWidgetItem *NodeByKey(const QString &key) const;
+    // Makes the tree node with this key current and scrolls it into view,
+    // opening its era; false when the tree has no such node.
+    bool SelectNodeByKey(const QString &key);
+    // Makes the author current, as the last author clicked, without listing
+    // anything.
+    void setCurrentAuthorId(CatalogueId authorId) { m_currentAuthorId = QString::number(authorId); }
     // Takes the tree's current node away and leaves the tree without one, so
     // nothing else is opened in its place.
     void RemoveSelectedNode();
@@ -175,6 +206,8 @@ private:
     bool m_placed = false;
     QString m_currentAuthorId;
     QString m_currentPoemId;
+    PoemListSource m_listSource;
+    PoemViewShows m_viewShows = PoemViewShows::Nothing;
     QHash<const QPlainTextEdit *, QString> m_wholeTexts; // the boxes that show a beginning only
     FavouriteOffer m_favouriteOffer;
 };

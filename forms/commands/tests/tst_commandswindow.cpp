@@ -2,6 +2,8 @@
 // and its letter, and the desktop services the fake platform stands in for
 // elsewhere, the clipboard and the save dialog, answered as a user would.
 #include "buttons/flatcmd.h"
+#include "buttons/xpcommand.h"
+#include "commands/frmexport.h"
 #include "commandsfixture.h"
 #include "platform/addresses.h"
 #include "platform/codepage.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -98,6 +101,7 @@ private slots:
     void copyPutsTheTextOnTheClipboard();
     void saveDialogIsAnsweredAndTheFileWritten();
     void failedSaveSaysWhyInARealBox();
+    void exportAnswersTheRealFileDialog();
     void pageThatCannotBeOpenedIsNamedInARealBox();
 
 private:
@@ -220,6 +224,37 @@ void TestCommandsWindow::saveDialogIsAnsweredAndTheFileWritten()
     menu().Save->trigger();
     QCOMPARE(offered, QStringList {path});
     QCOMPARE(file.size(), written.size());
+}
+
+void TestCommandsWindow::exportAnswersTheRealFileDialog()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"poems.html"_s);
+    menu().mExport->trigger();
+    auto *dialog = qobject_cast<FrmExport *>(FormRegistry::instance().forms().constLast());
+    QVERIFY(dialog);
+    dialog->Combo1->setCurrentIndex(dialog->Combo1->count() - 1); // everything
+    dialog->Combo2->setCurrentIndex(int(PoemExport::Format::Html));
+
+    QStringList asked;
+    QString said;
+    whenShown<QFileDialog>(this, [&](QFileDialog *files) {
+        asked << files->windowTitle() << files->nameFilters();
+        files->setDirectory(dir.path());
+        auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->clear();
+        QTest::keyClicks(name, u"poems.html"_s);
+        answerMessage(this, said);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
+    QCOMPARE(asked, QStringList({u"导出诗词"_s, u"网页文件 (*.html *.htm)"_s}));
+    QCOMPARE(said, u"已经导出 4 首诗词！"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(u"<h4>水调歌头</h4>"_s.toUtf8()));
 }
 
 void TestCommandsWindow::failedSaveSaysWhyInARealBox()
