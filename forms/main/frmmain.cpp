@@ -653,6 +653,7 @@ void Frmmain::GetText(CatalogueId poemId)
         showText(Text4, kNoNotesText);
     }
     showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
+    emit poemShown(poemId);
 }
 
 QString Frmmain::GetZuoZheInfo(const QString &authorId)
