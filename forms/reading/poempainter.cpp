@@ -4,7 +4,8 @@
 
 namespace PoemPainter {
 
-void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPointF origin, const QColor &ink, const QRectF &clip)
+void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPointF origin, const QColor &ink, const QRectF &clip,
+    Lines lines)
 {
     painter.save();
     painter.setFont(font);
@@ -12,6 +13,8 @@ void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPoin
     painter.setRenderHint(QPainter::TextAntialiasing);
     const qreal em = layout.em();
     for (const PoemLayout::Cell &cell : layout.cells()) {
+        if (cell.line < lines.first || cell.line >= lines.end)
+            continue;
         const QRectF box = cell.box.translated(origin);
         if (clip.isValid() && !clip.intersects(box))
             continue;
@@ -55,6 +58,39 @@ void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPoin
         }
     }
     painter.restore();
+}
+
+QList<PageOfLines> pages(const PoemLayout &layout, QSizeF page)
+{
+    const bool vertical = layout.direction() == PoemLayout::Direction::Vertical;
+    // Each line's extent across the page: from its start edge to its far
+    // edge, counted from where the set text begins.
+    const qreal begin = vertical ? layout.size().width() : 0;
+    QList<QPair<qreal, qreal>> extents(layout.lineCount(), {0, 0});
+    for (const PoemLayout::Cell &cell : layout.cells()) {
+        const qreal start = vertical ? begin - cell.box.right() : cell.box.top();
+        const qreal end = vertical ? begin - cell.box.left() : cell.box.bottom();
+        extents[cell.line] = {start, end};
+    }
+    const qreal room = vertical ? page.width() : page.height();
+    const qreal margin = 1.5 * layout.em();
+    QList<PageOfLines> result;
+    qreal pageStart = 0; // from where the set text begins
+    int first = 0;
+    for (int line = 0; line <= layout.lineCount(); ++line) {
+        const bool last = line == layout.lineCount();
+        if (!last && (line == first || extents.at(line).second + margin <= pageStart + room))
+            continue;
+        PageOfLines one;
+        one.lines = {first, line};
+        one.origin = vertical ? QPointF(room + pageStart - begin, 0) : QPointF(0, -pageStart);
+        result << one;
+        if (last)
+            break;
+        first = line;
+        pageStart = extents.at(line).first - margin;
+    }
+    return result;
 }
 
 } // namespace PoemPainter

@@ -20,7 +20,7 @@ declare -A allowed=(
     [forms/main]="main $forms_below"
     [forms/reading]="reading main $forms_below"
     [forms/dialogs]="dialogs main $forms_below"
-    [forms/commands]="commands dialogs main $forms_below"
+    [forms/commands]="commands dialogs reading main $forms_below"
     [tools/importer]="importer store"
 )
 
