@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -39,6 +40,9 @@ const QStringList kPreferredFaces {
     QStringLiteral("Noto Serif CJK TC"),
     QStringLiteral("AR PL UMing TW"),
 };
+
+// The paper's margins, in millimetres: a book's, wide enough to hold the page.
+const QMarginsF kPageMargins(20, 20, 20, 20);
 
 const QString kHint = QStringLiteral("请在主窗口中选择一首诗词。");
 const QString kCaption = QStringLiteral("阅读窗口");
@@ -174,6 +178,11 @@ void ReadingWindow::createMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     ExportPdf = addAction(file, "ExportPdf", QStringLiteral("导出 PDF(&D)…"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(ExportPdf, &QAction::triggered, this, &ReadingWindow::exportPdf);
+    Print = addAction(file, "Print", QStringLiteral("打印(&P)…"), QKeySequence::Print);
+    PrintPreview
+        = addAction(file, "PrintPreview", QStringLiteral("打印预览(&V)…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(Print, &QAction::triggered, this, &ReadingWindow::print);
+    connect(PrintPreview, &QAction::triggered, this, &ReadingWindow::printPreview);
     QMenu *paper = file->addMenu(QStringLiteral("纸张(&P)"));
     paper->setFont(Fonts::songTi(9));
     auto *papers = new QActionGroup(this);
@@ -538,22 +547,49 @@ bool ReadingWindow::writePdf(const QString &path) const
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(m_paper));
-    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    writer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
     writer.setResolution(300);
     writer.setTitle(m_shown.title);
     writer.setCreator(QStringLiteral("吟墨轩"));
+    return paintPages(writer);
+}
+
+bool ReadingWindow::paintPages(QPagedPaintDevice &device) const
+{
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&device))
         return false;
     const QFont font = poemFont();
-    const QSizeF area(writer.width(), writer.height());
-    const PoemLayout layout = PoemLayout::lay(m_shown, font, area, m_direction, &writer);
+    const QSizeF area(device.width(), device.height());
+    const PoemLayout layout = PoemLayout::lay(m_shown, font, area, m_direction, &device);
     bool first = true;
     for (const PoemPainter::PageOfLines &page : PoemPainter::pages(layout, area)) {
         if (!first)
-            writer.newPage();
+            device.newPage();
         first = false;
         PoemPainter::paint(painter, layout, font, page.origin, Qt::black, QRectF(), page.lines);
     }
     return painter.end();
+}
+
+void ReadingWindow::preparePrinter(QPrinter &printer) const
+{
+    printer.setPageSize(QPageSize(m_paper));
+    printer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
+    printer.setDocName(m_shown.title.isEmpty() ? kCaption : m_shown.title);
+    printer.setCreator(QStringLiteral("吟墨轩"));
+}
+
+void ReadingWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    platform().print(this, printer, [this](QPrinter &chosen) { paintPages(chosen); });
+}
+
+void ReadingWindow::printPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    platform().printPreview(this, printer, [this](QPrinter &shown) { paintPages(shown); });
 }

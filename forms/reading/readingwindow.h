@@ -12,6 +12,8 @@ class Frmmain;
 class QAction;
 class QActionGroup;
 class QMenu;
+class QPagedPaintDevice;
+class QPrinter;
 class QScrollArea;
 class ScriptConverter;
 
@@ -71,6 +73,9 @@ public:
     // Writes the poem as set to a PDF on the chosen paper; false when the
     // file cannot be written.
     bool writePdf(const QString &path) const;
+    // The desktop's print dialog, and its print preview, for the poem as set.
+    void print();
+    void printPreview();
 
     static constexpr int kDefaultPointSize = 20;
     static constexpr int kMinimumPointSize = 8;
@@ -86,6 +91,8 @@ public:
     QAction *ZoomReset = nullptr;
     QAction *Copy = nullptr;
     QAction *ExportPdf = nullptr;
+    QAction *Print = nullptr;
+    QAction *PrintPreview = nullptr;
     QAction *PaperA4 = nullptr;
     QAction *PaperA5 = nullptr;
     QAction *First = nullptr;
@@ -112,6 +119,11 @@ private:
     // Sets the shown poem again for the window's size.
     void relayout();
     void syncActions();
+    // Sets the poem for the device's pages and paints them; false when the
+    // device cannot be painted on (a file that cannot be written).
+    bool paintPages(QPagedPaintDevice &device) const;
+    // A printer on the chosen paper, with the margins of the PDF.
+    void preparePrinter(QPrinter &printer) const;
 
     Frmmain &m_main;
     QScrollArea *m_scroll = nullptr;

@@ -37,8 +37,58 @@ private slots:
     void pdfInReadingOrder_data();
     void pdfInReadingOrder();
     void pdfUnwritable();
+    void print();
 
 private:
+    struct PdfWord
+    {
+        QString text;
+        QRectF box;
+        int page = 0;
+    };
+    // The words of a PDF in the order the file holds them, which is the order
+    // a viewer selects and copies them in, each with its box and page.
+    static QList<PdfWord> pdfWords(const QString &pdf)
+    {
+        QList<PdfWord> words;
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+            return words;
+        const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        static const QRegularExpression tag(QString::fromLatin1(
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        int page = -1;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(1).isEmpty()) {
+                ++page;
+                continue;
+            }
+            words.append({match.captured(5),
+                QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                    QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())),
+                page});
+        }
+        return words;
+    }
+    // The text of a PDF, its vertical forms and the radicals Qt's PDF names
+    // a few ideographs by (⽉ for 月) read as the characters they stand for.
+    static QString pdfText(const QString &pdf)
+    {
+        QString text;
+        for (const PdfWord &word : pdfWords(pdf))
+            text += word.text;
+        return text.normalized(QString::NormalizationForm_KC);
+    }
+    // What the window shows, as a PDF reads it.
+    static QString asInPdf(const ReadingWindow &window)
+    {
+        QString text = window.shownText();
+        text.remove(QLatin1Char('\n'));
+        return text.normalized(QString::NormalizationForm_KC);
+    }
+
     ReadingWindow &open()
     {
         fixture.menu().mRead->trigger();
@@ -125,7 +175,7 @@ void TestReadingWindow::stepsFromTheReadingWindow()
     // Each has a key.
     for (QAction *action : {window.First, window.Previous, window.Next, window.Last, window.Copy, window.ExportPdf,
              window.Vertical, window.Horizontal, window.AsKept, window.Simplified, window.Traditional, window.ZoomIn,
-             window.ZoomOut, window.ZoomReset, window.Close})
+             window.ZoomOut, window.ZoomReset, window.Close, window.Print, window.PrintPreview})
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->objectName()));
 }
 
@@ -266,49 +316,48 @@ void TestReadingWindow::pdfInReadingOrder()
     QVERIFY(QFile::exists(pdf));
     QVERIFY((*fixture.fake)->messages.isEmpty());
 
-    // The words in the order the file holds them, which is the order a
-    // viewer selects and copies them in, each with its box.
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    QCOMPARE(pdftotext.exitCode(), 0);
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression tag(QString::fromLatin1(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    const QList<PdfWord> words = pdfWords(pdf);
     QString read;
     int pages = 0;
-    bool newPage = true;
-    QPointF last;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.captured(5).isEmpty() && match.captured(1).isEmpty()) {
-            ++pages;
-            newPage = true;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const PdfWord &word = words.at(i);
+        read += word.text;
+        pages = std::max(pages, word.page + 1);
+        if (i == 0 || words.at(i - 1).page != word.page)
             continue;
-        }
-        read += match.captured(5);
-        const QRectF box(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-            QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
-        const QPointF centre = box.center();
-        // A word of horizontal setting may hold several characters.
-        const qreal em = vertical ? box.width() : box.height();
         // Each word stands below the one before in its column (right of it on
         // its line), or starts a new column to the left (a new line below).
-        if (!newPage) {
-            const bool ordered = vertical
-                ? (qAbs(centre.x() - last.x()) < em / 2 && centre.y() > last.y()) || centre.x() < last.x() - em / 2
-                : (qAbs(centre.y() - last.y()) < em / 2 && centre.x() > last.x()) || centre.y() > last.y() + em / 2;
-            QVERIFY2(ordered, qPrintable(QStringLiteral("%1 after %2").arg(match.captured(5), read.right(10))));
-        }
-        newPage = false;
-        last = centre;
+        // A word of horizontal setting may hold several characters.
+        const QPointF centre = word.box.center();
+        const QPointF last = words.at(i - 1).box.center();
+        const qreal em = vertical ? word.box.width() : word.box.height();
+        const bool ordered = vertical
+            ? (qAbs(centre.x() - last.x()) < em / 2 && centre.y() > last.y()) || centre.x() < last.x() - em / 2
+            : (qAbs(centre.y() - last.y()) < em / 2 && centre.x() > last.x()) || centre.y() > last.y() + em / 2;
+        QVERIFY2(ordered, qPrintable(QStringLiteral("%1 after %2").arg(word.text, read.right(10))));
     }
     QVERIFY(pages > 1);
-    // The vertical forms, and the radicals Qt's PDF names a few ideographs
-    // by (⽉ for 月), read as the characters they stand for.
-    QString expected = window.shownText();
-    expected.remove(QLatin1Char('\n'));
-    QCOMPARE(read.normalized(QString::NormalizationForm_KC), expected.normalized(QString::NormalizationForm_KC));
+    QCOMPARE(read.normalized(QString::NormalizationForm_KC), asInPdf(window));
+}
+
+void TestReadingWindow::print()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    window.setDirection(PoemLayout::Direction::Horizontal);
+    // Cancelled: nothing printed.
+    window.Print->trigger();
+    QCOMPARE((*fixture.fake)->printRequests, 1);
+
+    QTemporaryDir out;
+    (*fixture.fake)->printTo = out.filePath(QStringLiteral("printed.pdf"));
+    window.Print->trigger();
+    QCOMPARE(pdfText((*fixture.fake)->printTo), asInPdf(window));
+
+    QFile::remove((*fixture.fake)->printTo);
+    window.PrintPreview->trigger();
+    QCOMPARE((*fixture.fake)->previewRequests, 1);
+    QCOMPARE(pdfText((*fixture.fake)->printTo), asInPdf(window));
 }
 
 void TestReadingWindow::pdfUnwritable()

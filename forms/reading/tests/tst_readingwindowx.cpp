@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestReadingWindowX : public QObject
 {
@@ -19,6 +22,7 @@ private slots:
     void init();
     void cleanup();
     void opensAndFollows();
+    void printPreview();
 
 private:
     QTemporaryDir config;
@@ -81,6 +85,34 @@ void TestReadingWindowX::opensAndFollows()
     // The menu entry brings the same window back.
     fixture.menu().mRead->trigger();
     QCOMPARE(ReadingWindow::instance(), window);
+}
+
+void TestReadingWindowX::printPreview()
+{
+    fixture.menu().mRead->trigger();
+    ReadingWindow *window = ReadingWindow::instance();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The desktop's preview, painted with the poem's pages, then closed as
+    // the user closes it.
+    int pages = -1;
+    auto *poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [&pages, poll] {
+        for (QWidget *shown : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(shown);
+            auto *preview = dialog ? dialog->findChild<QPrintPreviewWidget *>() : nullptr;
+            if (dialog && dialog->isVisible() && preview && preview->pageCount() > 0) {
+                poll->stop();
+                pages = preview->pageCount();
+                dialog->reject();
+                return;
+            }
+        }
+    });
+    poll->start(20);
+    window->PrintPreview->trigger();
+    delete poll;
+    QCOMPARE(pages, 1);
 }
 
 QTEST_MAIN(TestReadingWindowX)
