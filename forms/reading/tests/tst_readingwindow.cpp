@@ -38,6 +38,7 @@ private slots:
     void pdfInReadingOrder();
     void pdfUnwritable();
     void print();
+    void scrollsAlongTheLines();
 
 private:
     struct PdfWord
@@ -369,6 +370,37 @@ void TestReadingWindow::pdfUnwritable()
     QCOMPARE((*fixture.fake)->messages.size(), 1);
     QCOMPARE((*fixture.fake)->messages.at(0).icon, Platform::Icon::Critical);
     QCOMPARE((*fixture.fake)->messages.at(0).title, QStringLiteral("提示"));
+}
+
+void TestReadingWindow::scrollsAlongTheLines()
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("床前明月光，疑是地上霜。\n");
+    const QString id = fixture.cat->addPoem(fixture.libai, QStringLiteral("长诗"), text);
+    ReadingWindow &window = open();
+    window.resize(800, 600);
+    window.showPoem(id.toLongLong());
+    auto *scroll = window.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    // Wider than the window: it scrolls across, and starts at the right,
+    // where the poem begins.
+    QScrollBar *across = scroll->horizontalScrollBar();
+    QTRY_VERIFY(across->maximum() > 0);
+    QCOMPARE(across->value(), across->maximum());
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    // The wheel moves on along the columns, to the left.
+    const QPointF at(10, 10);
+    QWheelEvent down(
+        at, window.Page->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.Page, &down);
+    QVERIFY(across->value() < across->maximum());
+
+    // Horizontal setting scrolls down instead.
+    window.Horizontal->trigger();
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QCOMPARE(across->maximum(), 0);
 }
 
 QTEST_MAIN(TestReadingWindow)
