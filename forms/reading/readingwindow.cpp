@@ -294,6 +294,8 @@ QString ReadingWindow::defaultFace()
 
 QFont ReadingWindow::poemFont() const
 {
+    // Font merging stays on: a character the face lacks (the Kai faces have
+    // nothing beyond the BMP) comes from another face, never as an empty box.
     QFont font(m_family);
     font.setPointSize(m_pointSize);
     return font;

@@ -1,11 +1,14 @@
 #include "commandstesting/commandsfixture.h"
+#include "reading/poempainter.h"
 #include "reading/readingwindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +42,8 @@ private slots:
     void pdfUnwritable();
     void print();
     void scrollsAlongTheLines();
+    void characterNotInTheFace_data();
+    void characterNotInTheFace();
 
 private:
     struct PdfWord
@@ -401,6 +406,44 @@ void TestReadingWindow::scrollsAlongTheLines()
     QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     QCOMPARE(across->maximum(), 0);
+}
+
+void TestReadingWindow::characterNotInTheFace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inFace");
+    QTest::newRow("in the face") << QStringLiteral("山") << true;
+    QTest::newRow("outside the BMP, not in the face") << QStringLiteral("𠀋") << false;
+}
+
+void TestReadingWindow::characterNotInTheFace()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inFace);
+
+    // The Kai face lacks the characters beyond the BMP that the Noto faces have.
+    const QString kai = QStringLiteral("AR PL UKai CN");
+    if (!ReadingWindow::faces().contains(kai))
+        QSKIP("AR PL UKai (fonts-arphic-ukai) is not installed");
+    QCOMPARE(QRawFont::fromFont(QFont(kai)).supportsCharacter(text.toUcs4().constFirst()), inFace);
+
+    const QString id = fixture.cat->addPoem(fixture.libai, QString(), text);
+    ReadingWindow &window = open();
+    window.setFamily(kai);
+    window.showPoem(id.toLongLong());
+    // The page as the window paints it, and as the face alone paints it:
+    // the empty box of a character it lacks.
+    const auto painted = [&window](const QFont &font) {
+        QImage image(window.layout().size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PoemPainter::paint(painter, window.layout(), font, QPointF(), Qt::black);
+        return image;
+    };
+    QFont alone = window.poemFont();
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    // Another face draws what this one lacks.
+    QCOMPARE(painted(window.poemFont()) == painted(alone), inFace);
 }
 
 QTEST_MAIN(TestReadingWindow)
