@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 // The desktop services the forms use: message boxes, the save-file dialog,
@@ -45,6 +46,13 @@ public:
     // desktop has no handler for it or its handler reports failure, which
     // may be later, once the handler has ended.
     virtual void openUrl(QWidget *owner, const QString &address, std::function<void()> failed) = 0;
+    // Paints a document's pages on the printer it is given.
+    using PaintPages = std::function<void(QPrinter &printer)>;
+    // The desktop's print dialog for the printer; once the user accepts it,
+    // paint prints the pages. False when the user cancels.
+    virtual bool print(QWidget *owner, QPrinter &printer, const PaintPages &paint) = 0;
+    // The desktop's print preview, from which the user may print too.
+    virtual void printPreview(QWidget *owner, QPrinter &printer, const PaintPages &paint) = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual QString clipboardText() = 0;
     // Ends the program with the given status once control returns to the event loop.

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -116,6 +119,22 @@ QString QtPlatform::saveFileName(QWidget *owner, const SaveFile &request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+bool QtPlatform::print(QWidget *owner, QPrinter &printer, const PaintPages &paint)
+{
+    QPrintDialog dialog(&printer, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    paint(printer);
+    return true;
+}
+
+void QtPlatform::printPreview(QWidget *owner, QPrinter &printer, const PaintPages &paint)
+{
+    QPrintPreviewDialog dialog(&printer, owner);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *shown) { paint(*shown); });
+    dialog.exec();
 }
 
 void QtPlatform::openUrl(QWidget *, const QString &address, std::function<void()> failed)

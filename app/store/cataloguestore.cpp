@@ -321,6 +321,14 @@ QList<Author> authors()
     return readAll<Author>(Queries::allAuthors(), readAuthor);
 }
 
+std::optional<Author> author(CatalogueId authorId)
+{
+    const QList<Author> found = readAll<Author>(Queries::Author(idText(authorId)), readAuthor);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.constFirst();
+}
+
 QList<Author> eraAuthors(CatalogueId eraId)
 {
     return eraAuthors(idText(eraId));

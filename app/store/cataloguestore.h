@@ -26,6 +26,8 @@ QList<CatalogueId> favouriteIds();
 // that is gone, or has no title, reads as empty.
 QStringList poemTitles(const QList<CatalogueId> &poemIds);
 std::optional<Poem> readPoem(CatalogueId poemId);
+// The author of that id (the first, should a hand-made catalogue hold several).
+std::optional<Author> author(CatalogueId authorId);
 // The author's first biography row, if any.
 std::optional<QString> biography(CatalogueId authorId);
 

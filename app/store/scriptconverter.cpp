@@ -41,20 +41,21 @@ opencc::DictPtr loadDictionary(const char *name, ScriptConverter::Tables tables)
 
 } // namespace
 
-// The chain of OpenCC's t2s configuration: maximum-match segmentation on the
-// phrase table, then phrases before single characters.
+// The chain of OpenCC's t2s (or s2t) configuration: maximum-match
+// segmentation on the phrase table, then phrases before single characters.
 struct ScriptConverter::Chain
 {
     opencc::Converter converter;
 
-    static opencc::Converter build(Tables tables)
+    static opencc::Converter build(Script script, Tables tables)
     {
-        const opencc::DictPtr phrases = loadDictionary("TSPhrases.ocd2", tables);
-        const opencc::DictPtr characters = loadDictionary("TSCharacters.ocd2", tables);
+        const bool toSimplified = script == Script::Simplified;
+        const opencc::DictPtr phrases = loadDictionary(toSimplified ? "TSPhrases.ocd2" : "STPhrases.ocd2", tables);
+        const opencc::DictPtr characters = loadDictionary(toSimplified ? "TSCharacters.ocd2" : "STCharacters.ocd2", tables);
         const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr> {phrases, characters});
         const auto chain = std::make_shared<opencc::ConversionChain>(
             std::list<opencc::ConversionPtr> {std::make_shared<opencc::Conversion>(group)});
-        return opencc::Converter("t2s", std::make_shared<opencc::MaxMatchSegmentation>(phrases), chain);
+        return opencc::Converter(toSimplified ? "t2s" : "s2t", std::make_shared<opencc::MaxMatchSegmentation>(phrases), chain);
     }
 };
 
@@ -63,11 +64,13 @@ ScriptConverter::ScriptConverter(Script script, Tables tables)
     if (script == Script::Original)
         return;
     try {
-        m_chain = std::make_unique<Chain>(Chain {Chain::build(tables)});
+        m_chain = std::make_unique<Chain>(Chain {Chain::build(script, tables)});
     } catch (const LoadError &) {
         throw;
     } catch (const std::exception &error) {
-        throw LoadError(std::string("cannot load OpenCC's traditional-to-simplified tables: ") + error.what());
+        throw LoadError(std::string(script == Script::Simplified ? "cannot load OpenCC's traditional-to-simplified tables: "
+                                                                 : "cannot load OpenCC's simplified-to-traditional tables: ")
+            + error.what());
     }
 }
 

@@ -6,15 +6,16 @@
 #include <stdexcept>
 
 // Turns traditional characters into simplified ones with OpenCC's t2s chain,
-// or passes text through untouched when the original script is kept. The
-// importer converts a catalogue's texts with it and the search converts what
-// is typed with it, so the two always agree. A NUL loses nothing: OpenCC
+// simplified into traditional ones with its s2t chain, or passes text through
+// untouched when the original script is kept. The importer converts a
+// catalogue's texts with it and the search converts what is typed with it,
+// so the two always agree; the reading window shows a poem in either script. A NUL loses nothing: OpenCC
 // reads its input only up to one, so each stretch between NULs is converted
 // on its own.
 class ScriptConverter
 {
 public:
-    enum class Script { Simplified, Original };
+    enum class Script { Simplified, Original, Traditional };
 
     // How the dictionaries are held. As OpenCC ships them they load in a few
     // milliseconds: right for converting the odd search text. Rebuilt for

@@ -16,6 +16,7 @@
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
 #include "platform/platform.h"
+#include "reading/readingwindow.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -52,6 +53,11 @@ void FrmMenu::Attach(Frmmain &main)
         accessKey->setObjectName(button->objectName() + QStringLiteral("AccessKey"));
         QObject::connect(accessKey, &QShortcut::activated, &main, popup);
     }
+
+    // F11 opens the reading window, as its entry in the view menu does.
+    auto *readingKey = new QShortcut(QKeySequence(Qt::Key_F11), &main);
+    readingKey->setObjectName(QStringLiteral("mReadKey"));
+    QObject::connect(readingKey, &QShortcut::activated, &main, [&main] { Load(main).mRead->trigger(); });
 
     const std::pair<FlatCmd *, QAction * FrmMenu::*> twins[] = {
         {main.FlatCmd13, &FrmMenu::mAdd},
@@ -112,6 +118,10 @@ FrmMenu::FrmMenu(Frmmain &main)
     mEndShow = addEntry(ChaKan, "mEndShow", QStringLiteral("最后篇(&E)"), [this] { m_main.ShowLastPoem(); });
     LineGGG = addLine(ChaKan, "LineGGG");
     mRefresh = addEntry(ChaKan, "mRefresh", QStringLiteral("刷新列表(&R)"), [this] { m_main.RefreshCatalogue(); });
+    LineRead = addLine(ChaKan, "LineRead");
+    // The key is shown only: the menu form is never shown, so the main
+    // window carries the shortcut itself (Attach).
+    mRead = addEntry(ChaKan, "mRead", QStringLiteral("阅读窗口(&W)\tF11"), [this] { ReadingWindow::Open(m_main); });
 
     ShouChang = addMenu("ShouChang", QStringLiteral("收藏"));
     Add = addEntry(ShouChang, "Add", QStringLiteral("收藏当前诗词(&F)"), [this] { Favourites::AddFav(m_main); });

@@ -62,6 +62,9 @@ public:
     QAction *mEndShow = nullptr;
     QAction *LineGGG = nullptr;
     QAction *mRefresh = nullptr;
+    // Beyond the design: the reading window, behind its own line.
+    QAction *LineRead = nullptr;
+    QAction *mRead = nullptr;
 
     QMenu *ShouChang = nullptr;
     QAction *Add = nullptr;

@@ -687,6 +687,7 @@ void Frmmain::GetText(CatalogueId poemId)
         m_viewShows = PoemViewShows::Nothing;
     }
     showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
+    emit poemShown(poemId);
 }
 
 QString Frmmain::GetZuoZheInfo(const QString &authorId)

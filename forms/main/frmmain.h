@@ -173,6 +173,11 @@ public:
     FlatCmd *FlatCmd14 = nullptr; // add to favourites
     FlatCmd *FlatCmd15 = nullptr; // remove from favourites, on FlatCmd14's spot
 
+signals:
+    // GetText has shown a poem, or the fixed text for an id that is none;
+    // windows that follow the main window listen here.
+    void poemShown(CatalogueId poemId);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

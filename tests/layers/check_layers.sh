@@ -18,8 +18,9 @@ declare -A allowed=(
     [controls/chrome]="chrome $controls"
     [controls/statusbar]="statusbar $controls"
     [forms/main]="main $forms_below"
+    [forms/reading]="reading main $forms_below"
     [forms/dialogs]="dialogs main $forms_below"
-    [forms/commands]="commands dialogs main $forms_below"
+    [forms/commands]="commands dialogs reading main $forms_below"
     [tools/importer]="importer store"
 )
 

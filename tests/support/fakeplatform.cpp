@@ -1,5 +1,7 @@
 #include "support/fakeplatform.h"
 
+#include <QPrinter>
+
 Platform::Answer FakePlatform::messageBox(QWidget *, const Message &message)
 {
     messages.append(message);
@@ -10,6 +12,27 @@ QString FakePlatform::saveFileName(QWidget *, const SaveFile &request)
 {
     saveRequests.append(request);
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
+bool FakePlatform::print(QWidget *, QPrinter &printer, const PaintPages &paint)
+{
+    ++printRequests;
+    if (printTo.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printTo);
+    paint(printer);
+    return true;
+}
+
+void FakePlatform::printPreview(QWidget *, QPrinter &printer, const PaintPages &paint)
+{
+    ++previewRequests;
+    if (printTo.isEmpty())
+        return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printTo);
+    paint(printer);
 }
 
 void FakePlatform::openUrl(QWidget *, const QString &address, std::function<void()> failed)

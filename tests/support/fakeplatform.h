@@ -16,6 +16,10 @@ public:
     QString saveFileName(QWidget *owner, const SaveFile &request) override;
     // Records the address; with openFails set, reports failure at once.
     void openUrl(QWidget *owner, const QString &address, std::function<void()> failed) override;
+    // Records the request; when printTo names a file, the printer prints to
+    // it as a PDF and the dialog is accepted (and the preview paints it).
+    bool print(QWidget *owner, QPrinter &printer, const PaintPages &paint) override;
+    void printPreview(QWidget *owner, QPrinter &printer, const PaintPages &paint) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     void exit(int status) override;
@@ -26,6 +30,9 @@ public:
     QStringList openedUrls;
     QList<int> exitStatuses;
     QString clipboard;
+    int printRequests = 0;
+    int previewRequests = 0;
+    QString printTo;
 
     // Answers given in order; once used up, a box answers its default button
     // and the save dialog is cancelled.

@@ -17,6 +17,8 @@ class TestScriptConverter : public QObject
 private slots:
     void simplified_data();
     void simplified();
+    void traditional_data();
+    void traditional();
     void originalScriptIsUntouched();
     void textAfterANulIsKept();
 };
@@ -46,6 +48,35 @@ void TestScriptConverter::simplified()
     const opencc::SimpleConverter reference("t2s.json");
     for (const auto tables : {ScriptConverter::Tables::AsShipped, ScriptConverter::Tables::RebuiltForSpeed}) {
         const ScriptConverter converter(ScriptConverter::Script::Simplified, tables);
+        QCOMPARE(converter.convert(text), expected);
+        QCOMPARE(converter.convert(text), QString::fromStdString(reference.Convert(text.toStdString())));
+    }
+}
+
+// The reading window shows a poem kept in simplified characters in
+// traditional ones with OpenCC's s2t tables.
+void TestScriptConverter::traditional_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("characters") << u"静夜思"_s << u"靜夜思"_s;
+    QTest::newRow("already traditional") << u"國破山河在，城春草木深。"_s << u"國破山河在，城春草木深。"_s;
+    // 干 is 乾 in 干燥 but 幹 in 干部: only the phrase table tells.
+    QTest::newRow("phrase picks a character") << u"天气干燥"_s << u"天氣乾燥"_s;
+    QTest::newRow("line breaks kept") << u"国破山河在，\r\n城春草木深。"_s << u"國破山河在，\r\n城春草木深。"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("outside the BMP") << u"𠀀后来"_s << u"𠀀後來"_s;
+}
+
+void TestScriptConverter::traditional()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    const opencc::SimpleConverter reference("s2t.json");
+    for (const auto tables : {ScriptConverter::Tables::AsShipped, ScriptConverter::Tables::RebuiltForSpeed}) {
+        const ScriptConverter converter(ScriptConverter::Script::Traditional, tables);
         QCOMPARE(converter.convert(text), expected);
         QCOMPARE(converter.convert(text), QString::fromStdString(reference.Convert(text.toStdString())));
     }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "reading/poemlayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+
+#include <limits>
+
+class QPainter;
+
+// Draws a set poem: the window, the printer and the PDF paint the same cells
+// through this, so what is printed is what was read.
+namespace PoemPainter {
+
+// The lines of a layout to paint, from first up to before end.
+struct Lines
+{
+    int first = 0;
+    int end = std::numeric_limits<int>::max();
+};
+
+// The poem's cells with the page's top left at origin, in the ink colour;
+// only the cells that meet clip (in the painter's coordinates) when clip is
+// valid, and only those of the lines given. Each cell is one drawText call,
+// in reading order, so a PDF keeps the text selectable in that order.
+void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPointF origin, const QColor &ink,
+    const QRectF &clip = QRectF(), Lines lines = {});
+
+// The pages of a layout set on pages of the given size: the lines of each
+// and where the layout's origin goes on it. Vertical setting fills pages
+// from the right-most column, horizontal from the top line; a line is
+// never cut between pages.
+struct PageOfLines
+{
+    Lines lines;
+    QPointF origin;
+};
+QList<PageOfLines> pages(const PoemLayout &layout, QSizeF page);
+
+} // namespace PoemPainter

@@ -1,0 +1,597 @@
+#include "reading/readingwindow.h"
+
+#include "main/frmmain.h"
+#include "platform/boundary.h"
+#include "platform/fonts.h"
+#include "platform/formregistry.h"
+#include "platform/platform.h"
+#include "reading/poempainter.h"
+#include "store/cataloguestore.h"
+#include "store/scriptconverter.h"
+
+#include <QAccessible>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QWheelEvent>
+
+namespace {
+
+QPointer<ReadingWindow> g_instance;
+
+// A page of a book: warm paper and soft black ink.
+const QColor kPaper(0xF7, 0xF3, 0xE8);
+const QColor kInk(0x26, 0x22, 0x1E);
+
+// The faces of a Song (Ming) style, the reading face of printed books, in
+// the order they are preferred; the first one installed is the default.
+const QStringList kPreferredFaces {
+    QStringLiteral("Noto Serif CJK SC"),
+    QStringLiteral("AR PL UMing CN"),
+    QStringLiteral("Noto Serif CJK TC"),
+    QStringLiteral("AR PL UMing TW"),
+};
+
+// The paper's margins, in millimetres: a book's, wide enough to hold the page.
+const QMarginsF kPageMargins(20, 20, 20, 20);
+
+const QString kHint = QStringLiteral("请在主窗口中选择一首诗词。");
+const QString kCaption = QStringLiteral("阅读窗口");
+
+QSettings settings()
+{
+    return QSettings(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"));
+}
+
+// The settings' own words for the choices, so the file reads plainly.
+QString directionName(PoemLayout::Direction direction)
+{
+    return direction == PoemLayout::Direction::Horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical");
+}
+
+QString scriptName(ReadingWindow::Script script)
+{
+    switch (script) {
+    case ReadingWindow::Script::Simplified:
+        return QStringLiteral("simplified");
+    case ReadingWindow::Script::Traditional:
+        return QStringLiteral("traditional");
+    case ReadingWindow::Script::AsKept:
+        break;
+    }
+    return QStringLiteral("kept");
+}
+
+// The painted page inside the scroll area: paper, and the poem's cells that
+// the damaged rectangle meets.
+class PoemPage : public QWidget
+{
+public:
+    explicit PoemPage(ReadingWindow *window)
+        : QWidget(window)
+        , m_window(window)
+    {
+        setObjectName(QStringLiteral("Page"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("诗词"));
+    }
+
+    // Where the layout's top left sits on the page: a narrow poem of
+    // vertical setting starts at the right, as a book's page does.
+    QPointF origin() const
+    {
+        const PoemLayout &layout = m_window->layout();
+        if (layout.direction() == PoemLayout::Direction::Vertical)
+            return QPointF(std::max<qreal>(0, width() - layout.size().width()), 0);
+        return QPointF(0, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), kPaper);
+        PoemPainter::paint(painter, m_window->layout(), m_window->poemFont(), origin(), kInk, QRectF(event->rect()));
+    }
+
+private:
+    ReadingWindow *m_window;
+};
+
+} // namespace
+
+ReadingWindow &ReadingWindow::Open(Frmmain &main)
+{
+    if (!g_instance || !FormRegistry::instance().isLoaded(g_instance)) {
+        g_instance = new ReadingWindow(main);
+        g_instance->show();
+        g_instance->activateWindow();
+        const QString current = main.CurrentPoemId();
+        if (!current.isEmpty())
+            g_instance->showPoem(CatalogueStore::idFromText(current));
+    } else {
+        g_instance->show();
+        g_instance->raise();
+        g_instance->activateWindow();
+    }
+    return *g_instance;
+}
+
+ReadingWindow *ReadingWindow::instance()
+{
+    return g_instance && FormRegistry::instance().isLoaded(g_instance) ? g_instance.data() : nullptr;
+}
+
+ReadingWindow::ReadingWindow(Frmmain &main)
+    : QMainWindow(&main, Qt::Window)
+    , m_main(main)
+{
+    setObjectName(QStringLiteral("ReadingWindow"));
+    setWindowTitle(kCaption);
+    setAccessibleName(kCaption);
+    setMinimumSize(320, 240);
+    FormRegistry::instance().load(this);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("Scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette paper = m_scroll->palette();
+    paper.setColor(QPalette::Window, kPaper);
+    m_scroll->setPalette(paper);
+    m_scroll->setBackgroundRole(QPalette::Window);
+    Page = new PoemPage(this);
+    m_scroll->setWidget(Page);
+    m_scroll->viewport()->installEventFilter(this);
+    Page->installEventFilter(this);
+    setCentralWidget(m_scroll);
+
+    m_family = defaultFace();
+    createMenus();
+    restoreSettings();
+    if (!restoreGeometry(settings().value(QStringLiteral("ReadingWindow/Geometry")).toByteArray()))
+        resize(800, 600);
+
+    m_source.text = kHint;
+    convert();
+
+    // The poem the main window shows, and the ones it steps to.
+    Boundary::connect(&m_main, &Frmmain::poemShown, this, [this](CatalogueId poemId) { showPoem(poemId); });
+}
+
+ReadingWindow::~ReadingWindow() = default;
+
+void ReadingWindow::createMenus()
+{
+    menuBar()->setFont(Fonts::songTi(9));
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    ExportPdf = addAction(file, "ExportPdf", QStringLiteral("导出 PDF(&D)…"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(ExportPdf, &QAction::triggered, this, &ReadingWindow::exportPdf);
+    Print = addAction(file, "Print", QStringLiteral("打印(&P)…"), QKeySequence::Print);
+    PrintPreview
+        = addAction(file, "PrintPreview", QStringLiteral("打印预览(&V)…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(Print, &QAction::triggered, this, &ReadingWindow::print);
+    connect(PrintPreview, &QAction::triggered, this, &ReadingWindow::printPreview);
+    QMenu *paper = file->addMenu(QStringLiteral("纸张(&P)"));
+    paper->setFont(Fonts::songTi(9));
+    auto *papers = new QActionGroup(this);
+    PaperA4 = addAction(paper, "PaperA4", QStringLiteral("A4(&4)"), {});
+    PaperA5 = addAction(paper, "PaperA5", QStringLiteral("A5(&5)"), {});
+    for (QAction *action : {PaperA4, PaperA5}) {
+        action->setCheckable(true);
+        papers->addAction(action);
+    }
+    connect(PaperA4, &QAction::triggered, this, [this] { setPaper(QPageSize::A4); });
+    connect(PaperA5, &QAction::triggered, this, [this] { setPaper(QPageSize::A5); });
+    file->addSeparator();
+    Close = addAction(file, "Close", QStringLiteral("关闭(&C)"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    Close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    connect(Close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    Copy = addAction(edit, "Copy", QStringLiteral("复制(&C)"), QKeySequence::Copy);
+    connect(Copy, &QAction::triggered, this, &ReadingWindow::copy);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("查看(&V)"));
+    auto *directions = new QActionGroup(this);
+    Vertical = addAction(view, "Vertical", QStringLiteral("竖排(&V)"), QKeySequence(Qt::CTRL | Qt::Key_1));
+    Horizontal = addAction(view, "Horizontal", QStringLiteral("横排(&H)"), QKeySequence(Qt::CTRL | Qt::Key_2));
+    connect(Vertical, &QAction::triggered, this, [this] { setDirection(PoemLayout::Direction::Vertical); });
+    connect(Horizontal, &QAction::triggered, this, [this] { setDirection(PoemLayout::Direction::Horizontal); });
+    view->addSeparator();
+    auto *scripts = new QActionGroup(this);
+    AsKept = addAction(view, "AsKept", QStringLiteral("原样(&O)"), QKeySequence(Qt::CTRL | Qt::Key_3));
+    Simplified = addAction(view, "Simplified", QStringLiteral("简体(&S)"), QKeySequence(Qt::CTRL | Qt::Key_4));
+    Traditional = addAction(view, "Traditional", QStringLiteral("繁体(&T)"), QKeySequence(Qt::CTRL | Qt::Key_5));
+    connect(AsKept, &QAction::triggered, this, [this] { setScript(Script::AsKept); });
+    connect(Simplified, &QAction::triggered, this, [this] { setScript(Script::Simplified); });
+    connect(Traditional, &QAction::triggered, this, [this] { setScript(Script::Traditional); });
+    for (QAction *action : {Vertical, Horizontal})
+        directions->addAction(action)->setCheckable(true);
+    for (QAction *action : {AsKept, Simplified, Traditional})
+        scripts->addAction(action)->setCheckable(true);
+    view->addSeparator();
+    ZoomIn = addAction(view, "ZoomIn", QStringLiteral("放大(&I)"), QKeySequence::ZoomIn);
+    ZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOut = addAction(view, "ZoomOut", QStringLiteral("缩小(&U)"), QKeySequence::ZoomOut);
+    ZoomReset = addAction(view, "ZoomReset", QStringLiteral("原大(&R)"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(ZoomIn, &QAction::triggered, this, &ReadingWindow::zoomIn);
+    connect(ZoomOut, &QAction::triggered, this, &ReadingWindow::zoomOut);
+    connect(ZoomReset, &QAction::triggered, this, &ReadingWindow::resetZoom);
+    view->addSeparator();
+    Faces = view->addMenu(QStringLiteral("字体(&Z)"));
+    Faces->setObjectName(QStringLiteral("Faces"));
+    Faces->setFont(Fonts::songTi(9));
+    m_faceGroup = new QActionGroup(this);
+    for (const QString &face : faces()) {
+        QAction *action = Faces->addAction(face);
+        action->setCheckable(true);
+        action->setData(face);
+        m_faceGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, face] { setFamily(face); });
+    }
+
+    // The main window's steps through its list, which this window follows.
+    QMenu *go = menuBar()->addMenu(QStringLiteral("转到(&G)"));
+    First = addAction(go, "First", QStringLiteral("第一篇(&H)"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    Previous = addAction(go, "Previous", QStringLiteral("上一篇(&P)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    Next = addAction(go, "Next", QStringLiteral("下一篇(&N)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    Last = addAction(go, "Last", QStringLiteral("最后篇(&E)"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    Boundary::connect(First, &QAction::triggered, this, [this] { m_main.ShowFirstPoem(); });
+    Boundary::connect(Previous, &QAction::triggered, this, [this] { m_main.ShowPreviousPoem(); });
+    Boundary::connect(Next, &QAction::triggered, this, [this] { m_main.ShowNextPoem(); });
+    Boundary::connect(Last, &QAction::triggered, this, [this] { m_main.ShowLastPoem(); });
+}
+
+QAction *ReadingWindow::addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key)
+{
+    menu->setFont(Fonts::songTi(9));
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(key);
+    // The keys work wherever the focus is in this window.
+    action->setShortcutContext(Qt::WindowShortcut);
+    QMainWindow::addAction(action);
+    return action;
+}
+
+QStringList ReadingWindow::faces()
+{
+    QStringList result;
+    for (const auto system : {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese}) {
+        for (const QString &family : QFontDatabase::families(system)) {
+            if (!family.startsWith(QLatin1Char('@')) && !result.contains(family))
+                result << family;
+        }
+    }
+    result.sort(Qt::CaseInsensitive);
+    const QString preferred = defaultFace();
+    result.removeAll(preferred);
+    result.prepend(preferred);
+    return result;
+}
+
+QString ReadingWindow::defaultFace()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &face : kPreferredFaces) {
+        if (installed.contains(face))
+            return face;
+    }
+    return Fonts::songTi().family();
+}
+
+QFont ReadingWindow::poemFont() const
+{
+    // Font merging stays on: a character the face lacks (the Kai faces have
+    // nothing beyond the BMP) comes from another face, never as an empty box.
+    QFont font(m_family);
+    font.setPointSize(m_pointSize);
+    return font;
+}
+
+void ReadingWindow::restoreSettings()
+{
+    QSettings stored = settings();
+    stored.beginGroup(QStringLiteral("ReadingWindow"));
+    m_direction = stored.value(QStringLiteral("Direction")).toString() == directionName(PoemLayout::Direction::Horizontal)
+        ? PoemLayout::Direction::Horizontal
+        : PoemLayout::Direction::Vertical;
+    const QString script = stored.value(QStringLiteral("Script")).toString();
+    m_script = script == scriptName(Script::Simplified) ? Script::Simplified
+        : script == scriptName(Script::Traditional)     ? Script::Traditional
+                                                        : Script::AsKept;
+    // A face since removed from the machine gives way to the default.
+    const QString face = stored.value(QStringLiteral("Face")).toString();
+    if (faces().contains(face))
+        m_family = face;
+    bool ok = false;
+    const int points = stored.value(QStringLiteral("PointSize")).toInt(&ok);
+    if (ok)
+        m_pointSize = std::clamp(points, kMinimumPointSize, kMaximumPointSize);
+    m_paper = stored.value(QStringLiteral("Paper")).toString() == QStringLiteral("A5") ? QPageSize::A5 : QPageSize::A4;
+    syncActions();
+}
+
+void ReadingWindow::saveSettings() const
+{
+    QSettings stored = settings();
+    stored.beginGroup(QStringLiteral("ReadingWindow"));
+    stored.setValue(QStringLiteral("Direction"), directionName(m_direction));
+    stored.setValue(QStringLiteral("Script"), scriptName(m_script));
+    stored.setValue(QStringLiteral("Face"), m_family);
+    stored.setValue(QStringLiteral("PointSize"), m_pointSize);
+    stored.setValue(QStringLiteral("Paper"), m_paper == QPageSize::A5 ? QStringLiteral("A5") : QStringLiteral("A4"));
+    stored.setValue(QStringLiteral("Geometry"), saveGeometry());
+}
+
+void ReadingWindow::syncActions()
+{
+    Vertical->setChecked(m_direction == PoemLayout::Direction::Vertical);
+    Horizontal->setChecked(m_direction == PoemLayout::Direction::Horizontal);
+    AsKept->setChecked(m_script == Script::AsKept);
+    Simplified->setChecked(m_script == Script::Simplified);
+    Traditional->setChecked(m_script == Script::Traditional);
+    PaperA4->setChecked(m_paper == QPageSize::A4);
+    PaperA5->setChecked(m_paper == QPageSize::A5);
+    for (QAction *action : m_faceGroup->actions())
+        action->setChecked(action->data().toString() == m_family);
+    ZoomIn->setEnabled(m_pointSize < kMaximumPointSize);
+    ZoomOut->setEnabled(m_pointSize > kMinimumPointSize);
+}
+
+void ReadingWindow::showPoem(CatalogueId poemId)
+{
+    PoemLayout::Poem poem;
+    if (const std::optional<::Poem> row = CatalogueStore::readPoem(poemId)) {
+        poem.title = row->title;
+        poem.text = row->text.isEmpty() ? Frmmain::kNoPoemText : row->text;
+        poem.notes = row->notes;
+        if (const std::optional<Author> author = CatalogueStore::author(row->authorId)) {
+            QString era;
+            for (const Era &each : CatalogueStore::eras()) {
+                if (each.id == author->eraId && author->eraId != 0) {
+                    era = each.name;
+                    break;
+                }
+            }
+            poem.byline = era.isEmpty() ? author->name : QStringLiteral("〔%1〕%2").arg(era, author->name);
+        }
+    } else {
+        poem.text = Frmmain::kNoPoemText;
+    }
+    m_source = poem;
+    convert();
+    // A poem is read from its beginning.
+    QScrollBar *bar
+        = m_direction == PoemLayout::Direction::Vertical ? m_scroll->horizontalScrollBar() : m_scroll->verticalScrollBar();
+    bar->setValue(m_direction == PoemLayout::Direction::Vertical ? bar->maximum() : bar->minimum());
+}
+
+void ReadingWindow::setDirection(PoemLayout::Direction direction)
+{
+    m_direction = direction;
+    syncActions();
+    saveSettings();
+    relayout();
+    QScrollBar *bar = m_scroll->horizontalScrollBar();
+    bar->setValue(direction == PoemLayout::Direction::Vertical ? bar->maximum() : 0);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void ReadingWindow::setScript(Script script)
+{
+    m_script = script;
+    convert();
+    syncActions();
+    saveSettings();
+}
+
+void ReadingWindow::setFamily(const QString &family)
+{
+    m_family = family;
+    syncActions();
+    saveSettings();
+    relayout();
+}
+
+void ReadingWindow::setPointSize(int points)
+{
+    m_pointSize = std::clamp(points, kMinimumPointSize, kMaximumPointSize);
+    syncActions();
+    saveSettings();
+    relayout();
+}
+
+void ReadingWindow::setPaper(QPageSize::PageSizeId paper)
+{
+    m_paper = paper;
+    syncActions();
+    saveSettings();
+}
+
+void ReadingWindow::zoomIn()
+{
+    setPointSize(m_pointSize + 2);
+}
+
+void ReadingWindow::zoomOut()
+{
+    setPointSize(m_pointSize - 2);
+}
+
+void ReadingWindow::resetZoom()
+{
+    setPointSize(kDefaultPointSize);
+}
+
+void ReadingWindow::convert()
+{
+    const ScriptConverter *converter = nullptr;
+    try {
+        if (m_script == Script::Simplified) {
+            if (!m_toSimplified)
+                m_toSimplified = std::make_unique<ScriptConverter>(ScriptConverter::Script::Simplified);
+            converter = m_toSimplified.get();
+        } else if (m_script == Script::Traditional) {
+            if (!m_toTraditional)
+                m_toTraditional = std::make_unique<ScriptConverter>(ScriptConverter::Script::Traditional);
+            converter = m_toTraditional.get();
+        }
+    } catch (const ScriptConverter::LoadError &) {
+        m_script = Script::AsKept;
+        syncActions();
+        MsgBox(this, QStringLiteral("无法载入简繁转换的字表，诗词按原样显示。"), Platform::Icon::Exclamation,
+            QStringLiteral("提示"));
+    }
+    if (converter) {
+        m_shown.title = converter->convert(m_source.title);
+        m_shown.byline = converter->convert(m_source.byline);
+        m_shown.text = converter->convert(m_source.text);
+        m_shown.notes = converter->convert(m_source.notes);
+    } else {
+        m_shown = m_source;
+    }
+    setWindowTitle(m_shown.title.isEmpty() ? kCaption : m_shown.title + QStringLiteral(" - ") + kCaption);
+    relayout();
+}
+
+void ReadingWindow::relayout()
+{
+    const QSize view = m_scroll->viewport()->size();
+    QScrollBar *across = m_scroll->horizontalScrollBar();
+    // Vertical setting keeps its place counted from the right, where it begins.
+    const int fromRight = across->maximum() - across->value();
+    m_layout = PoemLayout::lay(m_shown, poemFont(), QSizeF(view), m_direction, Page);
+    const QSizeF size = m_layout.size();
+    Page->resize(std::max(view.width(), int(std::ceil(size.width()))),
+        m_direction == PoemLayout::Direction::Vertical ? view.height() : std::max(view.height(), int(std::ceil(size.height()))));
+    if (m_direction == PoemLayout::Direction::Vertical)
+        across->setValue(across->maximum() - fromRight);
+    Page->update();
+    // A screen reader reads the poem as set, in reading order.
+    if (Page->accessibleDescription() != m_layout.text()) {
+        Page->setAccessibleDescription(m_layout.text());
+        QAccessibleEvent changed(Page, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+bool ReadingWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        relayout();
+    } else if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const int steps = wheel->angleDelta().y();
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (steps > 0)
+                zoomIn();
+            else if (steps < 0)
+                zoomOut();
+            return true;
+        }
+        // The wheel moves along the columns of vertical setting: down, to
+        // the left, which is onwards.
+        if (m_direction == PoemLayout::Direction::Vertical && wheel->angleDelta().x() == 0) {
+            QScrollBar *bar = m_scroll->horizontalScrollBar();
+            bar->setValue(bar->value() + steps * bar->singleStep() * 3 / 120);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ReadingWindow::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    if (FormRegistry::instance().isLoaded(this)) {
+        event->ignore();
+        FormRegistry::instance().unload(this);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void ReadingWindow::copy()
+{
+    platform().setClipboardText(shownText());
+}
+
+void ReadingWindow::exportPdf()
+{
+    Platform::SaveFile request;
+    request.title = QStringLiteral("导出 PDF");
+    request.filter = QStringLiteral("PDF 文件 (*.pdf)");
+    request.initialPath = (m_shown.title.isEmpty() ? QStringLiteral("诗词") : m_shown.title) + QStringLiteral(".pdf");
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.overwritePrompt = true;
+    const QString path = platform().saveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    if (!writePdf(path))
+        MsgBox(this, QStringLiteral("无法写入文件“%1”，PDF 没有导出。").arg(QFileInfo(path).fileName()), Platform::Icon::Critical,
+            QStringLiteral("提示"));
+}
+
+bool ReadingWindow::writePdf(const QString &path) const
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(m_paper));
+    writer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
+    writer.setResolution(300);
+    writer.setTitle(m_shown.title);
+    writer.setCreator(QStringLiteral("吟墨轩"));
+    return paintPages(writer);
+}
+
+bool ReadingWindow::paintPages(QPagedPaintDevice &device) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QFont font = poemFont();
+    const QSizeF area(device.width(), device.height());
+    const PoemLayout layout = PoemLayout::lay(m_shown, font, area, m_direction, &device);
+    bool first = true;
+    for (const PoemPainter::PageOfLines &page : PoemPainter::pages(layout, area)) {
+        if (!first)
+            device.newPage();
+        first = false;
+        PoemPainter::paint(painter, layout, font, page.origin, Qt::black, QRectF(), page.lines);
+    }
+    return painter.end();
+}
+
+void ReadingWindow::preparePrinter(QPrinter &printer) const
+{
+    printer.setPageSize(QPageSize(m_paper));
+    printer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
+    printer.setDocName(m_shown.title.isEmpty() ? kCaption : m_shown.title);
+    printer.setCreator(QStringLiteral("吟墨轩"));
+}
+
+void ReadingWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    platform().print(this, printer, [this](QPrinter &chosen) { paintPages(chosen); });
+}
+
+void ReadingWindow::printPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
+    platform().printPreview(this, printer, [this](QPrinter &shown) { paintPages(shown); });
+}

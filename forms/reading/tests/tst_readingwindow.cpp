@@ -1,0 +1,450 @@
+#include "commandstesting/commandsfixture.h"
+#include "reading/poempainter.h"
+#include "reading/readingwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+// The reading window on the offscreen platform with the fake one: opened
+// from the view menu, following the main window and stepping it, its
+// settings, copy and the PDF.
+class TestReadingWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void entryAtTheEndOfTheViewMenu();
+    void oneWindowFollowsTheMainWindow();
+    void stepsFromTheReadingWindow();
+    void missingPoem();
+    void script_data();
+    void script();
+    void copiesWhatIsShown();
+    void zoom();
+    void settingsRemembered();
+    void pdfInReadingOrder_data();
+    void pdfInReadingOrder();
+    void pdfUnwritable();
+    void print();
+    void scrollsAlongTheLines();
+    void characterNotInTheFace_data();
+    void characterNotInTheFace();
+
+private:
+    struct PdfWord
+    {
+        QString text;
+        QRectF box;
+        int page = 0;
+    };
+    // The words of a PDF in the order the file holds them, which is the order
+    // a viewer selects and copies them in, each with its box and page.
+    static QList<PdfWord> pdfWords(const QString &pdf)
+    {
+        QList<PdfWord> words;
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+            return words;
+        const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        static const QRegularExpression tag(QString::fromLatin1(
+            R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        int page = -1;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(1).isEmpty()) {
+                ++page;
+                continue;
+            }
+            words.append({match.captured(5),
+                QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                    QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())),
+                page});
+        }
+        return words;
+    }
+    // The text of a PDF, its vertical forms and the radicals Qt's PDF names
+    // a few ideographs by (⽉ for 月) read as the characters they stand for.
+    static QString pdfText(const QString &pdf)
+    {
+        QString text;
+        for (const PdfWord &word : pdfWords(pdf))
+            text += word.text;
+        return text.normalized(QString::NormalizationForm_KC);
+    }
+    // What the window shows, as a PDF reads it.
+    static QString asInPdf(const ReadingWindow &window)
+    {
+        QString text = window.shownText();
+        text.remove(QLatin1Char('\n'));
+        return text.normalized(QString::NormalizationForm_KC);
+    }
+
+    ReadingWindow &open()
+    {
+        fixture.menu().mRead->trigger();
+        ReadingWindow *window = ReadingWindow::instance();
+        [&] { QVERIFY(window); }();
+        return *window;
+    }
+
+    QTemporaryDir config;
+    CommandsFixture fixture;
+};
+
+void TestReadingWindow::initTestCase()
+{
+    // Never the real user's settings.
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+}
+
+void TestReadingWindow::init()
+{
+    // Each test starts from a window never opened before.
+    QSettings stored(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"));
+    stored.clear();
+    stored.sync();
+    fixture.setUp();
+    fixture.clickNode(QStringLiteral("Au") + fixture.libai);
+}
+
+void TestReadingWindow::cleanup()
+{
+    fixture.tearDown();
+}
+
+void TestReadingWindow::entryAtTheEndOfTheViewMenu()
+{
+    const QList<QAction *> entries = fixture.menu().ChaKan->actions();
+    QCOMPARE(entries.size(), 10);
+    QVERIFY(entries.at(8)->isSeparator());
+    QCOMPARE(entries.at(9), fixture.menu().mRead);
+    QCOMPARE(entries.at(9)->text(), QStringLiteral("阅读窗口(&W)\tF11"));
+    // Its access key is its own in the menu.
+    for (QAction *entry : entries.mid(0, 9))
+        QVERIFY(!entry->text().contains(QStringLiteral("&W")));
+
+    // F11 on the main window opens it too.
+    QVERIFY(!ReadingWindow::instance());
+    QTest::keyClick(fixture.form, Qt::Key_F11);
+    QVERIFY(ReadingWindow::instance());
+    QVERIFY(ReadingWindow::instance()->isVisible());
+}
+
+void TestReadingWindow::oneWindowFollowsTheMainWindow()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    QCOMPARE(window.shownText(), QStringLiteral("静夜思\n\n〔唐〕李白\n\n床前明月光\n疑是地上霜\n\n五言绝句"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("静夜思 - 阅读窗口"));
+    // A screen reader reads the same, in reading order.
+    QCOMPARE(window.Page->accessibleDescription(), window.shownText());
+
+    fixture.showPoem(2);
+    QCOMPARE(window.shownText(), QStringLiteral("将进酒\n\n〔唐〕李白\n\n君不见"));
+    QCOMPARE(&open(), &window);
+    QCOMPARE(window.Page->accessibleDescription(), window.shownText());
+}
+
+void TestReadingWindow::stepsFromTheReadingWindow()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    window.Next->trigger();
+    QCOMPARE(fixture.listed(), QStringList({QStringLiteral("静夜思"), QStringLiteral("[将进酒]")}));
+    QVERIFY(window.shownText().startsWith(QStringLiteral("将进酒")));
+    // The last poem has no next one: nothing changes.
+    window.Next->trigger();
+    QVERIFY(window.shownText().startsWith(QStringLiteral("将进酒")));
+    window.Previous->trigger();
+    QVERIFY(window.shownText().startsWith(QStringLiteral("静夜思")));
+    window.Last->trigger();
+    QVERIFY(window.shownText().startsWith(QStringLiteral("将进酒")));
+    window.First->trigger();
+    QVERIFY(window.shownText().startsWith(QStringLiteral("静夜思")));
+    // Each has a key.
+    for (QAction *action : {window.First, window.Previous, window.Next, window.Last, window.Copy, window.ExportPdf,
+             window.Vertical, window.Horizontal, window.AsKept, window.Simplified, window.Traditional, window.ZoomIn,
+             window.ZoomOut, window.ZoomReset, window.Close, window.Print, window.PrintPreview})
+        QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->objectName()));
+}
+
+void TestReadingWindow::missingPoem()
+{
+    ReadingWindow &window = open();
+    window.showPoem(999);
+    QCOMPARE(window.shownText(), Frmmain::kNoPoemText);
+}
+
+void TestReadingWindow::script_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("script");
+    QTest::addColumn<QString>("shown");
+
+    const int asKept = int(ReadingWindow::Script::AsKept);
+    const int simplified = int(ReadingWindow::Script::Simplified);
+    const int traditional = int(ReadingWindow::Script::Traditional);
+    QTest::newRow("simplified kept") << QStringLiteral("国破山河在") << asKept << QStringLiteral("国破山河在");
+    QTest::newRow("simplified to traditional") << QStringLiteral("国破山河在") << traditional << QStringLiteral("國破山河在");
+    QTest::newRow("traditional to simplified") << QStringLiteral("國破山河在") << simplified << QStringLiteral("国破山河在");
+    QTest::newRow("traditional kept") << QStringLiteral("國破山河在") << asKept << QStringLiteral("國破山河在");
+}
+
+void TestReadingWindow::script()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, script);
+    QFETCH(QString, shown);
+
+    const QString id = fixture.cat->addPoem(fixture.libai, QStringLiteral("春望"), stored);
+    ReadingWindow &window = open();
+    window.showPoem(id.toLongLong());
+    window.setScript(ReadingWindow::Script(script));
+    QVERIFY(window.shownText().contains(shown));
+    // The catalogue keeps its own characters.
+    QCOMPARE(fixture.cat->value(QStringLiteral("shici"), id, QStringLiteral("Text")).toString(), stored);
+}
+
+void TestReadingWindow::copiesWhatIsShown()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    window.Traditional->trigger();
+    window.Copy->trigger();
+    QCOMPARE((*fixture.fake)->clipboard, QStringLiteral("靜夜思\n\n〔唐〕李白\n\n牀前明月光\n疑是地上霜\n\n五言絕句"));
+}
+
+void TestReadingWindow::zoom()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    const int start = window.pointSize();
+    const qreal em = window.layout().em();
+    window.ZoomIn->trigger();
+    QCOMPARE(window.pointSize(), start + 2);
+    QVERIFY(window.layout().em() > em);
+    window.ZoomOut->trigger();
+    window.ZoomOut->trigger();
+    QCOMPARE(window.pointSize(), start - 2);
+
+    // Ctrl with the wheel over the page.
+    const QPointF at(10, 10);
+    QWheelEvent up(
+        at, window.Page->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.Page, &up);
+    QCOMPARE(window.pointSize(), start);
+    QApplication::sendEvent(window.Page, &up);
+    QCOMPARE(window.pointSize(), start + 2);
+
+    window.ZoomReset->trigger();
+    QCOMPARE(window.pointSize(), ReadingWindow::kDefaultPointSize);
+    for (int i = 0; i < 100; ++i)
+        window.ZoomIn->trigger();
+    QCOMPARE(window.pointSize(), ReadingWindow::kMaximumPointSize);
+}
+
+void TestReadingWindow::settingsRemembered()
+{
+    fixture.showPoem(1);
+    {
+        ReadingWindow &window = open();
+        QCOMPARE(window.direction(), PoemLayout::Direction::Vertical);
+        QCOMPARE(window.script(), ReadingWindow::Script::AsKept);
+        QCOMPARE(window.family(), ReadingWindow::defaultFace());
+        window.Horizontal->trigger();
+        window.Traditional->trigger();
+        window.Faces->actions().constLast()->trigger();
+        window.ZoomIn->trigger();
+        window.PaperA5->trigger();
+        window.resize(500, 420);
+        window.close();
+        QVERIFY(!ReadingWindow::instance());
+    }
+    QSettings stored(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"));
+    QCOMPARE(QFileInfo(stored.fileName()).absolutePath(), QDir(config.path()).filePath(QStringLiteral("yinmoxuan")));
+    QCOMPARE(stored.value(QStringLiteral("ReadingWindow/Direction")).toString(), QStringLiteral("horizontal"));
+
+    ReadingWindow &window = open();
+    QCOMPARE(window.direction(), PoemLayout::Direction::Horizontal);
+    QCOMPARE(window.script(), ReadingWindow::Script::Traditional);
+    QCOMPARE(window.family(), ReadingWindow::faces().constLast());
+    QCOMPARE(window.pointSize(), ReadingWindow::kDefaultPointSize + 2);
+    QCOMPARE(window.paper(), QPageSize::A5);
+    QCOMPARE(window.size(), QSize(500, 420));
+    QVERIFY(window.Horizontal->isChecked());
+    QVERIFY(window.shownText().startsWith(QStringLiteral("靜夜思")));
+}
+
+void TestReadingWindow::pdfInReadingOrder_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("a5");
+    QTest::newRow("vertical A4") << true << false;
+    QTest::newRow("vertical A5") << true << true;
+    QTest::newRow("horizontal A4") << false << false;
+}
+
+void TestReadingWindow::pdfInReadingOrder()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, a5);
+
+    // A poem long enough for several columns, with marks of every kind.
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("「床前明月光，疑是地上霜。」举头望明月……低头思故乡！\n");
+    const QString id = fixture.cat->addPoem(fixture.libai, QStringLiteral("静夜思"), text, QStringLiteral("《唐诗》第12首"));
+    ReadingWindow &window = open();
+    window.showPoem(id.toLongLong());
+    window.setDirection(vertical ? PoemLayout::Direction::Vertical : PoemLayout::Direction::Horizontal);
+    window.setPaper(a5 ? QPageSize::A5 : QPageSize::A4);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("poem.pdf"));
+    (*fixture.fake)->saveAnswers << pdf;
+    window.ExportPdf->trigger();
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY((*fixture.fake)->messages.isEmpty());
+
+    const QList<PdfWord> words = pdfWords(pdf);
+    QString read;
+    int pages = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const PdfWord &word = words.at(i);
+        read += word.text;
+        pages = std::max(pages, word.page + 1);
+        if (i == 0 || words.at(i - 1).page != word.page)
+            continue;
+        // Each word stands below the one before in its column (right of it on
+        // its line), or starts a new column to the left (a new line below).
+        // A word of horizontal setting may hold several characters.
+        const QPointF centre = word.box.center();
+        const QPointF last = words.at(i - 1).box.center();
+        const qreal em = vertical ? word.box.width() : word.box.height();
+        const bool ordered = vertical
+            ? (qAbs(centre.x() - last.x()) < em / 2 && centre.y() > last.y()) || centre.x() < last.x() - em / 2
+            : (qAbs(centre.y() - last.y()) < em / 2 && centre.x() > last.x()) || centre.y() > last.y() + em / 2;
+        QVERIFY2(ordered, qPrintable(QStringLiteral("%1 after %2").arg(word.text, read.right(10))));
+    }
+    QVERIFY(pages > 1);
+    QCOMPARE(read.normalized(QString::NormalizationForm_KC), asInPdf(window));
+}
+
+void TestReadingWindow::print()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    window.setDirection(PoemLayout::Direction::Horizontal);
+    // Cancelled: nothing printed.
+    window.Print->trigger();
+    QCOMPARE((*fixture.fake)->printRequests, 1);
+
+    QTemporaryDir out;
+    (*fixture.fake)->printTo = out.filePath(QStringLiteral("printed.pdf"));
+    window.Print->trigger();
+    QCOMPARE(pdfText((*fixture.fake)->printTo), asInPdf(window));
+
+    QFile::remove((*fixture.fake)->printTo);
+    window.PrintPreview->trigger();
+    QCOMPARE((*fixture.fake)->previewRequests, 1);
+    QCOMPARE(pdfText((*fixture.fake)->printTo), asInPdf(window));
+}
+
+void TestReadingWindow::pdfUnwritable()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    (*fixture.fake)->saveAnswers << QStringLiteral("/nonexistent-folder/poem.pdf");
+    window.ExportPdf->trigger();
+    QCOMPARE((*fixture.fake)->messages.size(), 1);
+    QCOMPARE((*fixture.fake)->messages.at(0).icon, Platform::Icon::Critical);
+    QCOMPARE((*fixture.fake)->messages.at(0).title, QStringLiteral("提示"));
+}
+
+void TestReadingWindow::scrollsAlongTheLines()
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("床前明月光，疑是地上霜。\n");
+    const QString id = fixture.cat->addPoem(fixture.libai, QStringLiteral("长诗"), text);
+    ReadingWindow &window = open();
+    window.resize(800, 600);
+    window.showPoem(id.toLongLong());
+    auto *scroll = window.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    // Wider than the window: it scrolls across, and starts at the right,
+    // where the poem begins.
+    QScrollBar *across = scroll->horizontalScrollBar();
+    QTRY_VERIFY(across->maximum() > 0);
+    QCOMPARE(across->value(), across->maximum());
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    // The wheel moves on along the columns, to the left.
+    const QPointF at(10, 10);
+    QWheelEvent down(
+        at, window.Page->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.Page, &down);
+    QVERIFY(across->value() < across->maximum());
+
+    // Horizontal setting scrolls down instead.
+    window.Horizontal->trigger();
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QCOMPARE(across->maximum(), 0);
+}
+
+void TestReadingWindow::characterNotInTheFace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inFace");
+    QTest::newRow("in the face") << QStringLiteral("山") << true;
+    QTest::newRow("outside the BMP, not in the face") << QStringLiteral("𠀋") << false;
+}
+
+void TestReadingWindow::characterNotInTheFace()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inFace);
+
+    // The Kai face lacks the characters beyond the BMP that the Noto faces have.
+    const QString kai = QStringLiteral("AR PL UKai CN");
+    if (!ReadingWindow::faces().contains(kai))
+        QSKIP("AR PL UKai (fonts-arphic-ukai) is not installed");
+    QCOMPARE(QRawFont::fromFont(QFont(kai)).supportsCharacter(text.toUcs4().constFirst()), inFace);
+
+    const QString id = fixture.cat->addPoem(fixture.libai, QString(), text);
+    ReadingWindow &window = open();
+    window.setFamily(kai);
+    window.showPoem(id.toLongLong());
+    // The page as the window paints it, and as the face alone paints it:
+    // the empty box of a character it lacks.
+    const auto painted = [&window](const QFont &font) {
+        QImage image(window.layout().size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PoemPainter::paint(painter, window.layout(), font, QPointF(), Qt::black);
+        return image;
+    };
+    QFont alone = window.poemFont();
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    // Another face draws what this one lacks.
+    QCOMPARE(painted(window.poemFont()) == painted(alone), inFace);
+}
+
+QTEST_MAIN(TestReadingWindow)
+#include "tst_readingwindow.moc"
