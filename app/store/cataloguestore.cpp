@@ -323,7 +323,7 @@ QList<Author> authors()
 
 std::optional<Author> author(CatalogueId authorId)
 {
-    const QList<Author> found = readAll<Author>(Queries::Author(idText(authorId)), readAuthor);
+    const QList<Author> found = readAll<Author>(Queries::author(idText(authorId)), readAuthor);
     if (found.isEmpty())
         return std::nullopt;
     return found.constFirst();
