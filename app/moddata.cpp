@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
+#include "store/deletehistory.h"
 #include "store/searchindex.h"
 #include "store/sqlite.h"
 
@@ -74,6 +75,7 @@ void OpenCatalogue(const QString &folder, const std::function<void()> &showMainW
     const QString path = AppFolderOf(folder) + QString::fromUtf16(kCatalogueFileName);
     SharedRecordset.reset();
     CatalogueConnection = Catalogue::open(path);
+    DeleteHistory::prepare(*CatalogueConnection);
     {
         IndexingProgress progress;
         SearchIndex::prepare(*CatalogueConnection, std::ref(progress));

@@ -2,6 +2,7 @@
 
 #include "store/cataloguelock.h"
 #include "store/databaseerror.h"
+#include "store/deletehistory.h"
 #include "store/searchindex.h"
 
 #include <QDir>
@@ -259,6 +260,7 @@ void createSchema(sqlite::Database &db)
                        "CREATE INDEX shici_zzid ON shici (zzid);"
                        "CREATE INDEX shici_title ON shici (Title);"
                        "CREATE INDEX shici_fav ON shici (fav) WHERE fav = '1';"));
+    DeleteHistory::createTables(db);
     db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     SearchIndex::create(db);
     transaction.commit();

@@ -2,6 +2,7 @@
 
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
+#include "store/deletehistory.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
@@ -240,6 +241,13 @@ template<typename Change> PoemChange changePoem(CatalogueId poemId, Change chang
     rs->Close();
     block.commit();
     return {PoemChange::Done};
+}
+
+// Keeps the current row in the delete (none for 0), then deletes it.
+void keepAndDelete(Recordset &rs, qint64 deletion, DeleteHistory::Table table)
+{
+    DeleteHistory::keep(*CatalogueConnection, deletion, table, rs.rowId());
+    rs.Delete();
 }
 
 // The adds below, inside the caller's write.
@@ -505,8 +513,13 @@ PoemChange setFavourite(CatalogueId poemId, bool favourite)
 
 PoemChange deletePoem(CatalogueId poemId)
 {
+    // The delete and the copy kept to undo it, in one transaction.
     IndexedWrite write(*CatalogueConnection);
-    const PoemChange deleted = changePoem(poemId, [](Recordset &rs) { rs.Delete(); });
+    const PoemChange deleted = changePoem(poemId, [poemId](Recordset &rs) {
+        const qint64 deletion = DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Poem, poemId,
+            idFromText(rs.textOrEmpty(kAuthorRef)), rs.textOrEmpty(kTitle));
+        keepAndDelete(rs, deletion, DeleteHistory::Table::Poems);
+    });
     write.commit();
     return deleted;
 }
@@ -515,15 +528,60 @@ void deleteAuthor(CatalogueId authorId)
 {
     // Poems without their author would be lost to the tree: all or nothing.
     IndexedWrite write(*CatalogueConnection);
+    // Kept as one delete, begun at the first row it takes away.
+    std::optional<qint64> deletion;
+    const auto kept = [&](const QString &name) {
+        if (!deletion)
+            deletion = DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Author, authorId, authorId, name);
+        return *deletion;
+    };
     auto &author = open(SharedRecordset, Queries::author(idText(authorId)));
     if (!author->Eof())
-        author->Delete();
+        keepAndDelete(*author, kept(author->textOrEmpty(kAuthorName)), DeleteHistory::Table::Authors);
     author->Close();
     auto &poems = open(SharedRecordset, Queries::authorPoems(idText(authorId)));
     for (; !poems->Eof(); poems->MoveNext())
-        poems->Delete();
+        keepAndDelete(*poems, kept(QString()), DeleteHistory::Table::Poems);
     poems->Close();
     write.commit();
+}
+
+namespace {
+
+KeptDelete keptDelete(const DeleteHistory::Entry &entry)
+{
+    return {
+        entry.kind == DeleteHistory::Kind::Author ? KeptDelete::Author : KeptDelete::Poem, entry.id, entry.authorId, entry.name};
+}
+
+} // namespace
+
+std::optional<KeptDelete> lastDelete()
+{
+    const std::optional<DeleteHistory::Entry> last = DeleteHistory::last(*CatalogueConnection);
+    return last ? std::optional<KeptDelete>(keptDelete(*last)) : std::nullopt;
+}
+
+UndoneDelete undoLastDelete()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    UndoneDelete undone;
+    IndexedWrite write(db);
+    const std::optional<DeleteHistory::Entry> last = DeleteHistory::last(db);
+    if (!last)
+        return undone;
+    undone.what = keptDelete(*last);
+    if (const std::optional<DeleteHistory::Taken> taken = DeleteHistory::taken(db, last->deletion)) {
+        undone.outcome = UndoneDelete::IdTaken;
+        undone.takenId = taken->id;
+        undone.takenByPoem = taken->table == DeleteHistory::Table::Poems;
+        undone.takenName = taken->name;
+        return undone;
+    }
+    undone.poems = DeleteHistory::restore(db, last->deletion);
+    write.commit();
+    undone.outcome = UndoneDelete::Done;
+    return undone;
 }
 
 CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes)

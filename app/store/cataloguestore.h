@@ -70,6 +70,37 @@ PoemChange deletePoem(CatalogueId poemId);
 // The author and all of the author's poems, all or nothing; the biography stays.
 void deleteAuthor(CatalogueId authorId);
 
+// A delete the catalogue keeps: the poem, or the author with their poems,
+// that undoLastDelete() brings back.
+struct KeptDelete
+{
+    enum Kind { Poem, Author };
+    Kind kind = Poem;
+    CatalogueId id = 0; // the poem's or the author's
+    CatalogueId authorId = 0; // the author, also of the poem
+    QString name; // the poem's title or the author's name as it was; empty if it had none
+};
+// The delete the next undo brings back; none when nothing is kept.
+std::optional<KeptDelete> lastDelete();
+
+struct UndoneDelete
+{
+    enum Outcome { Done, NothingKept, IdTaken };
+    Outcome outcome = NothingKept;
+    KeptDelete what;
+    // Done: the poems put back, in the order they are listed in.
+    QList<CatalogueId> poems;
+    // IdTaken: the id another row holds now, and whether that is a poem's.
+    CatalogueId takenId = 0;
+    bool takenByPoem = false;
+    QString takenName; // the title or name of the kept row with that id
+};
+// Puts the rows of the latest kept delete back as they were (ids, favourite
+// marks, the order of the lists) and forgets it, in one transaction with
+// the search index's upkeep. Where another row holds one of their ids by
+// now, changes nothing and says which.
+UndoneDelete undoLastDelete();
+
 // A new poem takes the default of fav.
 CatalogueId addPoem(CatalogueId authorId, const QString &title, const QString &text, const QString &notes);
 // Rewrites title, text and notes.

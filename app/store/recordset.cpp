@@ -144,6 +144,12 @@ bool Recordset::isNull(const QString &column) const
     return m_stmt->isNull(index + 1);
 }
 
+qint64 Recordset::rowId() const
+{
+    requireRow();
+    return m_stmt->integer(0);
+}
+
 void Recordset::AddNew()
 {
     m_adding = true;

@@ -67,6 +67,8 @@ public:
     // The field as text, or an empty string where the value is missing.
     QString textOrEmpty(const QString &column) const;
     bool isNull(const QString &column) const;
+    // The current row's row id, which names it for the writes below.
+    qint64 rowId() const;
 
     // AddNew, then setField for each column, then Update inserts one row.
     void AddNew();

@@ -125,6 +125,11 @@ void drop(sqlite::Database &db)
     block.commit();
 }
 
+void tablesAdded(sqlite::Database &db)
+{
+    markCurrent(db);
+}
+
 void prepare(sqlite::Database &db, const Progress &progress)
 {
     if (db.isReadOnly())

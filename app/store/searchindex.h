@@ -108,6 +108,11 @@ void drop(sqlite::Database &db);
 // read-only catalogue, or one whose tables cannot be indexed, as it is.
 void prepare(sqlite::Database &db, const Progress &progress = {});
 
+// Records that tables the index does not cover were added to the schema,
+// so that an index that was current stays current. Call in the transaction
+// that added them, and only where the index was current before.
+void tablesAdded(sqlite::Database &db);
+
 // Folds the log into the lists once it has grown past a few hundred rows;
 // otherwise does nothing. Runs in the caller's transaction, if any.
 void maintain(sqlite::Database &db);

@@ -4,6 +4,7 @@
 #include "store/cataloguestore.h"
 #include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
+#include "store/deletehistory.h"
 #include "store/searchindex.h"
 
 #include <QRandomGenerator>
@@ -50,6 +51,38 @@ QList<CatalogueId> realPoems(const QList<Author> &authors)
     return poems;
 }
 
+// Deletes through the store as the commands make them, so that the
+// catalogue keeps as many as it keeps at most, the last one an author
+// (王维) with a favourite among their poems: a delete then also drops the
+// oldest kept, and an undo brings back an author.
+void keepDeletes(std::unique_ptr<sqlite::Database> &db, Base &base)
+{
+    QRandomGenerator random(15);
+    CatalogueId wangwei = 0;
+    QList<CatalogueId> gone;
+    {
+        sqlite::Transaction transaction(*db);
+        CatalogueWriter writer(*db);
+        const QString author = writer.addAuthor(QStringLiteral("王维"), QString::number(base.tang));
+        wangwei = id(author);
+        base.xiangsi = id(writer.addPoem(author, QStringLiteral("相思"), poemText(random, 20), QStringLiteral("五言绝句")));
+        writer.addPoem(author, QStringLiteral("山居秋暝"), poemText(random, 900), QStringLiteral("五言律诗"));
+        const QString other = writer.addAuthor(QStringLiteral("佚名"), QString::number(base.tang));
+        for (int i = 1; i < DeleteHistory::kKept; ++i)
+            gone << id(writer.addPoem(other, QStringLiteral("失题") + QString::number(i), poemText(random, 40), QString()));
+        transaction.commit();
+    }
+    db->execute(QStringLiteral("UPDATE shici SET fav = '1' WHERE id = %1").arg(base.xiangsi));
+    CatalogueConnection = std::move(db);
+    for (const CatalogueId poem : std::as_const(gone))
+        CatalogueStore::deletePoem(poem);
+    CatalogueStore::deleteAuthor(wangwei);
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    BiographyRecordset.reset();
+    db = std::move(CatalogueConnection);
+}
+
 } // namespace
 
 Base build(const QString &path, Log log)
@@ -82,6 +115,7 @@ Base build(const QString &path, Log log)
     }
     for (const CatalogueId favourite : {base.jiangjinjiu, base.shuidiao})
         db->execute(QStringLiteral("UPDATE shici SET fav = '1' WHERE id = %1").arg(favourite));
+    keepDeletes(db, base);
     SearchIndex::build(*db);
     if (log == Log::Short)
         return base;
@@ -119,6 +153,7 @@ QList<Path> all(const Base &base)
         {QStringLiteral("add era"), [] { addEra(QStringLiteral("元")); }, false},
         {QStringLiteral("mark favourite"), [base] { setFavourite(base.jingyesi, true); }, false},
         {QStringLiteral("unmark favourite"), [base] { setFavourite(base.shuidiao, false); }, false},
+        {QStringLiteral("undo delete author"), [] { undoLastDelete(); }},
     };
 }
 
@@ -136,9 +171,9 @@ QString runStep(quint64 seed, int step)
 
     // Adding poems and authors weighs most, so the catalogue keeps something
     // to edit and delete.
-    enum Kind { AddPoemKind, EditKind, DeletePoemKind, DeleteAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind };
+    enum Kind { AddPoemKind, EditKind, DeletePoemKind, DeleteAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, UndoKind };
     static const Kind weighted[] = {AddPoemKind, AddPoemKind, AddPoemKind, EditKind, EditKind, DeletePoemKind, DeleteAuthorKind,
-        AddAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, FavouriteKind};
+        AddAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, FavouriteKind, UndoKind};
     Kind kind = weighted[random.bounded(quint32(std::size(weighted)))];
     if (authors.isEmpty() || (kind == DeleteAuthorKind && authors.size() <= 2))
         kind = AddAuthorKind;
@@ -176,6 +211,10 @@ QString runStep(quint64 seed, int step)
     case AddEraKind:
         addEra(QStringLiteral("朝代") + n);
         return QStringLiteral("add era %1").arg(n);
+    case UndoKind: {
+        const UndoneDelete undone = undoLastDelete();
+        return QStringLiteral("undo delete %1: outcome %2").arg(undone.what.id).arg(int(undone.outcome));
+    }
     case FavouriteKind: {
         const CatalogueId poem = pick(poems);
         const bool favourite = !readPoem(poem).value_or(Poem()).favourite;
@@ -232,8 +271,9 @@ QStringList rowsOf(sqlite::Database &db, const QStringList &tables)
 
 QStringList rows(sqlite::Database &db)
 {
-    return rowsOf(
-        db, {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("xiaozhuan"), QStringLiteral("shici")});
+    return rowsOf(db,
+        {QStringLiteral("niandai"), QStringLiteral("zuozhe"), QStringLiteral("xiaozhuan"), QStringLiteral("shici"),
+            QStringLiteral("undo_deletes"), QStringLiteral("undo_zuozhe"), QStringLiteral("undo_shici")});
 }
 
 QStringList everything(sqlite::Database &db)

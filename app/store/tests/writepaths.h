@@ -22,6 +22,8 @@ namespace WritePaths {
 //   唐: 李白 (biography): 静夜思, 将进酒 (a favourite), 蜀道难
 //       杜甫 (no biography): 春望
 //   宋: 苏轼 (biography): 水调歌头 (a favourite)
+// and, deleted through the store and kept to be undone, as many deletes as
+// are kept: 19 poems of 佚名, then 王维 with 相思 (a favourite) and 山居秋暝.
 // Poem texts run to a few pages, so a row's write spans pages. With a full
 // log, 无名氏 and their poems are written after the search index, so that
 // the index's log stands at the length where the next logged write folds it
@@ -31,6 +33,7 @@ struct Base
     CatalogueId tang = 0, song = 0;
     CatalogueId libai = 0, dufu = 0, sushi = 0;
     CatalogueId jingyesi = 0, jiangjinjiu = 0, shudaonan = 0, chunwang = 0, shuidiao = 0;
+    CatalogueId xiangsi = 0; // deleted with 王维
 };
 enum class Log { Short, Full };
 Base build(const QString &path, Log log);
@@ -48,7 +51,7 @@ struct Path
 };
 // Every write the program makes, each once, on the base catalogue: add poem,
 // edit poem, delete poem, delete author, add author with biography, add era,
-// mark and unmark a favourite.
+// mark and unmark a favourite, undo the last delete (王维's).
 QList<Path> all(const Base &base);
 
 // How long a disk sync takes in the crash tests (FaultVfs::setSyncTime).

@@ -1,0 +1,323 @@
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/deletehistory.h"
+#include "store/searchindex.h"
+#include "support/testfiles.h"
+#include "writepaths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+// Undoing a delete: the rows come back as they were stored, value for value
+// and type for type, also after the program has ended in between; the
+// search finds them again; only the last deletes are kept; and a delete
+// whose id another row has taken since is refused without a change.
+
+namespace {
+
+// Every row of the catalogue's tables, each value with its storage class
+// and its bytes: two catalogues hold the same rows when these are equal.
+QStringList storedRows(sqlite::Database &db)
+{
+    QStringList out;
+    for (const char *table : {"niandai", "zuozhe", "xiaozhuan", "shici"}) {
+        auto rows = db.prepare(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(QString::fromLatin1(table)));
+        while (rows.step()) {
+            QStringList values {QString::fromLatin1(table)};
+            for (int column = 0; column < rows.columnCount(); ++column) {
+                const QByteArray bytes
+                    = rows.type(column) == SQLITE_BLOB ? rows.blob(column).toByteArray() : rows.utf8(column).toByteArray();
+                values << QString::number(rows.type(column)) + QLatin1Char(':') + QString::fromLatin1(bytes.toHex());
+            }
+            out << values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+qint64 count(sqlite::Database &db, const QString &sql)
+{
+    auto statement = db.prepare(sql);
+    return statement.step() ? statement.integer(0) : -1;
+}
+
+QList<CatalogueId> found(SearchMode mode, const QString &text)
+{
+    QList<CatalogueId> hits;
+    CatalogueStore::searchPoems(mode, text, hits);
+    return hits;
+}
+
+} // namespace
+
+class TestUndoDelete : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void bringsTheRowsBackAsTheyWereAfterARestart_data();
+    void bringsTheRowsBackAsTheyWereAfterARestart();
+    void undoesTheDeletesLastFirst();
+    void keepsOnlyTheLastDeletes();
+    void refusesWhenAnIdWasTakenMeanwhile_data();
+    void refusesWhenAnIdWasTakenMeanwhile();
+    void refusesTheIdTheProgramGaveAgain();
+    void anOlderCatalogueGainsTheTablesWithItsIndexCurrent();
+    void aReadOnlyOlderCatalogueDeletesAsBefore();
+
+private:
+    // The program's end and its next start on the catalogue.
+    void restart();
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    WritePaths::Base m_base;
+};
+
+void TestUndoDelete::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_path = m_dir.filePath(QStringLiteral("Update.DLL"));
+    QFile::remove(m_path);
+    m_base = WritePaths::build(m_path, WritePaths::Log::Short);
+    CatalogueConnection = Catalogue::open(m_path);
+    // Begin with nothing kept.
+    while (CatalogueStore::undoLastDelete().outcome == CatalogueStore::UndoneDelete::Done) { }
+    QVERIFY(!CatalogueStore::lastDelete());
+}
+
+void TestUndoDelete::cleanup()
+{
+    WritePaths::closeCatalogue();
+}
+
+void TestUndoDelete::restart()
+{
+    WritePaths::closeCatalogue();
+    CatalogueConnection = Catalogue::open(m_path);
+    DeleteHistory::prepare(*CatalogueConnection);
+    SearchIndex::prepare(*CatalogueConnection);
+}
+
+void TestUndoDelete::bringsTheRowsBackAsTheyWereAfterARestart_data()
+{
+    QTest::addColumn<bool>("author");
+    QTest::newRow("poem, a favourite") << false;
+    QTest::newRow("author with their poems") << true;
+}
+
+void TestUndoDelete::bringsTheRowsBackAsTheyWereAfterARestart()
+{
+    QFETCH(bool, author);
+    sqlite::Database &db = *CatalogueConnection;
+    // One id kept as text, as another program may have written it.
+    db.execute(QStringLiteral("UPDATE shici SET fav = NULL WHERE id = %1").arg(m_base.jingyesi));
+    const QStringList before = storedRows(db);
+    const QStringList rowsBefore = WritePaths::rows(db);
+    const QList<CatalogueId> favouritesBefore = CatalogueStore::favouriteIds();
+    const std::optional<QString> biography = CatalogueStore::biography(m_base.libai);
+
+    if (author)
+        CatalogueStore::deleteAuthor(m_base.libai);
+    else
+        QVERIFY(CatalogueStore::deletePoem(m_base.jiangjinjiu));
+    QVERIFY(storedRows(db) != before);
+    QVERIFY(found(SearchMode::Title, QStringLiteral("将进酒")).isEmpty());
+
+    restart();
+    const std::optional<CatalogueStore::KeptDelete> kept = CatalogueStore::lastDelete();
+    QVERIFY(kept);
+    QCOMPARE(kept->kind, author ? CatalogueStore::KeptDelete::Author : CatalogueStore::KeptDelete::Poem);
+    QCOMPARE(kept->id, author ? m_base.libai : m_base.jiangjinjiu);
+    QCOMPARE(kept->authorId, m_base.libai);
+    QCOMPARE(kept->name, author ? QStringLiteral("李白") : QStringLiteral("将进酒"));
+
+    const CatalogueStore::UndoneDelete undone = CatalogueStore::undoLastDelete();
+    QCOMPARE(undone.outcome, CatalogueStore::UndoneDelete::Done);
+    const QList<CatalogueId> poems = author ? QList<CatalogueId> {m_base.jingyesi, m_base.jiangjinjiu, m_base.shudaonan}
+                                            : QList<CatalogueId> {m_base.jiangjinjiu};
+    QCOMPARE(undone.poems, poems);
+    QVERIFY(!CatalogueStore::lastDelete());
+
+    restart();
+    sqlite::Database &again = *CatalogueConnection;
+    QCOMPARE(storedRows(again), before);
+    QCOMPARE(WritePaths::rows(again), rowsBefore);
+    QCOMPARE(WritePaths::integrity(again), QStringLiteral("ok"));
+    QCOMPARE(CatalogueStore::favouriteIds(), favouritesBefore);
+    QVERIFY(CatalogueStore::readPoem(m_base.jiangjinjiu)->favourite);
+    QCOMPARE(CatalogueStore::biography(m_base.libai), biography);
+    // The search finds them again, through its index as by LIKE.
+    QVERIFY(SearchIndex::isCurrent(again));
+    QCOMPARE(found(SearchMode::Title, QStringLiteral("将进酒")), QList<CatalogueId> {m_base.jiangjinjiu});
+    if (author)
+        QCOMPARE(found(SearchMode::Author, QStringLiteral("李白")), poems);
+    QCOMPARE(WritePaths::searchMismatches(WritePaths::probes(rowsBefore, QStringList())), QStringList());
+    QCOMPARE(count(again, QStringLiteral("SELECT count(*) FROM undo_shici")), 0);
+    QCOMPARE(count(again, QStringLiteral("SELECT count(*) FROM undo_zuozhe")), 0);
+}
+
+void TestUndoDelete::undoesTheDeletesLastFirst()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    const QStringList before = storedRows(db);
+    QVERIFY(CatalogueStore::deletePoem(m_base.jiangjinjiu));
+    CatalogueStore::deleteAuthor(m_base.libai);
+    QVERIFY(CatalogueStore::deletePoem(m_base.chunwang));
+
+    QStringList undone;
+    for (;;) {
+        const CatalogueStore::UndoneDelete next = CatalogueStore::undoLastDelete();
+        if (next.outcome != CatalogueStore::UndoneDelete::Done)
+            break;
+        undone << next.what.name;
+    }
+    QCOMPARE(undone, (QStringList {QStringLiteral("春望"), QStringLiteral("李白"), QStringLiteral("将进酒")}));
+    QCOMPARE(storedRows(db), before);
+}
+
+void TestUndoDelete::keepsOnlyTheLastDeletes()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    const int extra = 5;
+    QList<CatalogueId> poems;
+    for (int i = 0; i < DeleteHistory::kKept + extra; ++i)
+        poems << CatalogueStore::addPoem(m_base.dufu, QStringLiteral("题%1").arg(i), QStringLiteral("诗%1").arg(i), QString());
+    for (const CatalogueId poem : std::as_const(poems))
+        QVERIFY(CatalogueStore::deletePoem(poem));
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM undo_deletes")), DeleteHistory::kKept);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM undo_shici")), DeleteHistory::kKept);
+
+    QList<CatalogueId> back;
+    for (;;) {
+        const CatalogueStore::UndoneDelete next = CatalogueStore::undoLastDelete();
+        if (next.outcome != CatalogueStore::UndoneDelete::Done)
+            break;
+        back += next.poems;
+    }
+    QList<CatalogueId> newest = poems.mid(extra);
+    std::reverse(newest.begin(), newest.end());
+    QCOMPARE(back, newest);
+    for (int i = 0; i < extra; ++i)
+        QVERIFY(!CatalogueStore::readPoem(poems.at(i)));
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM undo_shici")), 0);
+}
+
+void TestUndoDelete::refusesWhenAnIdWasTakenMeanwhile_data()
+{
+    QTest::addColumn<bool>("author");
+    QTest::addColumn<bool>("takenByPoem");
+    QTest::addColumn<QString>("takenName");
+
+    // A row another program wrote under a kept id.
+    QTest::newRow("poem's id") << false << true << QStringLiteral("将进酒");
+    QTest::newRow("author's id") << true << false << QStringLiteral("李白");
+    QTest::newRow("id of the author's poem") << true << true << QStringLiteral("将进酒");
+}
+
+void TestUndoDelete::refusesWhenAnIdWasTakenMeanwhile()
+{
+    QFETCH(bool, author);
+    QFETCH(bool, takenByPoem);
+    QFETCH(QString, takenName);
+    sqlite::Database &db = *CatalogueConnection;
+    if (author)
+        CatalogueStore::deleteAuthor(m_base.libai);
+    else
+        QVERIFY(CatalogueStore::deletePoem(m_base.jiangjinjiu));
+    db.execute(takenByPoem
+            ? QStringLiteral("INSERT INTO shici (id, zzid, Title) VALUES (%1, '99', '别的诗')").arg(m_base.jiangjinjiu)
+            : QStringLiteral("INSERT INTO zuozhe (id, zz, niandaiid) VALUES (%1, '别人', '1')").arg(m_base.libai));
+    const QStringList everything = WritePaths::everything(db);
+
+    const CatalogueStore::UndoneDelete undone = CatalogueStore::undoLastDelete();
+    QCOMPARE(undone.outcome, CatalogueStore::UndoneDelete::IdTaken);
+    QCOMPARE(undone.takenByPoem, takenByPoem);
+    QCOMPARE(undone.takenId, takenByPoem ? m_base.jiangjinjiu : m_base.libai);
+    QCOMPARE(undone.takenName, takenName);
+    QCOMPARE(undone.what.name, author ? QStringLiteral("李白") : QStringLiteral("将进酒"));
+    // Nothing changed: the kept delete stays too, for when the id is free.
+    QCOMPARE(WritePaths::everything(db), everything);
+    QVERIFY(CatalogueStore::lastDelete());
+}
+
+void TestUndoDelete::refusesTheIdTheProgramGaveAgain()
+{
+    // A catalogue another program made hands out the highest id again once
+    // its row is gone; the program's own never does (AUTOINCREMENT).
+    WritePaths::closeCatalogue();
+    QFile::remove(m_path);
+    {
+        sqlite::Database db(m_path, sqlite::Database::Mode::ReadWriteCreate);
+        db.execute(QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai TEXT);"
+                                  "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz TEXT, niandaiid TEXT);"
+                                  "CREATE TABLE xiaozhuan (zzid TEXT, Text TEXT);"
+                                  "CREATE TABLE shici (id INTEGER PRIMARY KEY, zzid TEXT, Title TEXT, Text TEXT, js TEXT,"
+                                  " fav TEXT DEFAULT '0');"
+                                  "INSERT INTO niandai VALUES (1, '唐');"
+                                  "INSERT INTO zuozhe VALUES (1, '李白', '1');"
+                                  "INSERT INTO shici VALUES (1, '1', '静夜思', '床前明月光', '', '0'),"
+                                  " (2, '1', '将进酒', '君不见', '', '1');"));
+    }
+    restart();
+    QVERIFY(DeleteHistory::isKept(*CatalogueConnection));
+    QVERIFY(CatalogueStore::deletePoem(2));
+    QCOMPARE(CatalogueStore::addPoem(1, QStringLiteral("蜀道难"), QStringLiteral("噫吁嚱"), QString()), CatalogueId(2));
+    const QStringList before = WritePaths::everything(*CatalogueConnection);
+    const CatalogueStore::UndoneDelete undone = CatalogueStore::undoLastDelete();
+    QCOMPARE(undone.outcome, CatalogueStore::UndoneDelete::IdTaken);
+    QCOMPARE(undone.takenId, CatalogueId(2));
+    QCOMPARE(WritePaths::everything(*CatalogueConnection), before);
+    QCOMPARE(CatalogueStore::readPoem(2)->title, QStringLiteral("蜀道难"));
+}
+
+void TestUndoDelete::anOlderCatalogueGainsTheTablesWithItsIndexCurrent()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    // As a version before the delete history wrote it.
+    db.execute(QStringLiteral("DROP TABLE undo_deletes; DROP TABLE undo_zuozhe; DROP TABLE undo_shici;"));
+    SearchIndex::build(db);
+    QVERIFY(SearchIndex::isCurrent(db));
+    QVERIFY(!DeleteHistory::isKept(db));
+    // Without the tables a delete is made as before, and nothing is kept.
+    const QStringList before = storedRows(db);
+    QVERIFY(CatalogueStore::deletePoem(m_base.chunwang));
+    QVERIFY(!CatalogueStore::lastDelete());
+    QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::NothingKept);
+    QCOMPARE(storedRows(db).size(), before.size() - 1);
+
+    restart();
+    QVERIFY(DeleteHistory::isKept(*CatalogueConnection));
+    // Not built anew: the new tables are none of its business.
+    QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
+    CatalogueStore::deleteAuthor(m_base.sushi);
+    QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
+    QCOMPARE(storedRows(*CatalogueConnection).size(), before.size() - 1);
+    QCOMPARE(found(SearchMode::Title, QStringLiteral("水调歌头")), QList<CatalogueId> {m_base.shuidiao});
+}
+
+void TestUndoDelete::aReadOnlyOlderCatalogueDeletesAsBefore()
+{
+    CatalogueConnection->execute(QStringLiteral("DROP TABLE undo_deletes; DROP TABLE undo_zuozhe; DROP TABLE undo_shici;"));
+    WritePaths::closeCatalogue();
+    QFile file(m_path);
+    const QFileDevice::Permissions writable = file.permissions();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray bytes = fileContent(m_path);
+    restart();
+    QVERIFY(CatalogueConnection->isReadOnly());
+    QVERIFY(!DeleteHistory::isKept(*CatalogueConnection));
+    QVERIFY(!CatalogueStore::lastDelete());
+    WritePaths::closeCatalogue();
+    QCOMPARE(fileContent(m_path), bytes);
+    QVERIFY(file.setPermissions(writable));
+}
+
+QTEST_GUILESS_MAIN(TestUndoDelete)
+#include "tst_undodelete.moc"
