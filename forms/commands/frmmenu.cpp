@@ -17,6 +17,7 @@
 #include "platform/formregistry.h"
 #include "platform/platform.h"
 #include "reading/readingwindow.h"
+#include "store/cataloguestore.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -58,6 +59,18 @@ void FrmMenu::Attach(Frmmain &main)
     auto *readingKey = new QShortcut(QKeySequence(Qt::Key_F11), &main);
     readingKey->setObjectName(QStringLiteral("mReadKey"));
     QObject::connect(readingKey, &QShortcut::activated, &main, [&main] { Load(main).mRead->trigger(); });
+
+    // Ctrl+Z undoes the latest delete. A text box with the focus takes the
+    // key for its own typing first (Qt's shortcut override), so there it
+    // never reaches this. The entry is brought up to date first: a
+    // disabled one means nothing is kept.
+    auto *undo = new QShortcut(QKeySequence::Undo, &main);
+    undo->setObjectName(QStringLiteral("mUndoShortcut"));
+    Boundary::connect(undo, &QShortcut::activated, &main, [&main] {
+        FrmMenu &form = Load(main);
+        form.followKeptDeletes();
+        form.mUndo->trigger();
+    });
 
     const std::pair<FlatCmd *, QAction * FrmMenu::*> twins[] = {
         {main.FlatCmd13, &FrmMenu::mAdd},
@@ -108,6 +121,18 @@ FrmMenu::FrmMenu(Frmmain &main)
     mMoveUser = addEntry(Edit, "mMoveUser", QStringLiteral("删除作者(&M)"), [this] { PoemCommands::DeleteAuthor(m_main); });
     LineED = addLine(Edit, "LineED");
     Copy = addEntry(Edit, "Copy", QStringLiteral("复制诗词(&C)"), [this] { PoemCommands::CopyPoem(m_main); });
+    LineUndo = addLine(Edit, "LineUndo");
+    mUndo = addEntry(Edit, "mUndo", QStringLiteral("撤销删除(&U)"), [this] {
+        PoemCommands::UndoDelete(m_main);
+        followKeptDeletes();
+    });
+    // Shown beside the entry; the main window's own shortcut runs it.
+    mUndo->setShortcut(QKeySequence::Undo);
+    mUndo->setShortcutContext(Qt::WidgetShortcut);
+    // The deletes, from the menu or the toolbar, may leave one to undo.
+    for (QAction *deletes : {mDell, mMoveUser})
+        Boundary::connect(deletes, &QAction::triggered, this, [this] { followKeptDeletes(); });
+    Boundary::connect(Edit, &QMenu::aboutToShow, this, [this] { followKeptDeletes(); });
 
     ChaKan = addMenu("ChaKan", QStringLiteral("查看"));
     Home = addEntry(ChaKan, "Home", QStringLiteral("第一篇(&H)"), [this] { m_main.ShowFirstPoem(); });
@@ -170,6 +195,11 @@ void FrmMenu::PopupMenu(QMenu *menu, QWidget *button)
     // A screen reader finds the open menu under the button that opened it.
     Accessibility::menuOpening(button, menu);
     menu->popup(m_main.mapToGlobal(at));
+}
+
+void FrmMenu::followKeptDeletes()
+{
+    mUndo->setEnabled(CatalogueStore::lastDelete().has_value());
 }
 
 void FrmMenu::followFavouriteOffer(bool favourite)

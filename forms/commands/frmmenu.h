@@ -52,6 +52,10 @@ public:
     QAction *mMoveUser = nullptr;
     QAction *LineED = nullptr;
     QAction *Copy = nullptr;
+    // Beyond the design: undoing the latest kept delete, behind a line of
+    // its own; enabled while a delete is kept.
+    QAction *LineUndo = nullptr;
+    QAction *mUndo = nullptr;
 
     QMenu *ChaKan = nullptr;
     QAction *Home = nullptr;
@@ -90,6 +94,8 @@ private:
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, std::function<void()> run);
     QAction *addLine(QMenu *menu, const char *name);
     void followFavouriteOffer(bool favourite);
+    // Enables the undo entry while the catalogue keeps a delete.
+    void followKeptDeletes();
 
     Frmmain &m_main; // the parent; it outlives this form
     QString m_dlgFileName;

@@ -3,6 +3,7 @@
 #include "main/frmmain.h"
 #include "main/itemdatarole.h"
 #include "main/poemchange.h"
+#include "main/poemlistmodel.h"
 #include "main/poemlistview.h"
 #include "platform/codepage.h"
 #include "platform/prompt.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cerrno>
 #include <cstring>
@@ -177,6 +179,77 @@ void DeleteAuthor(Frmmain &main)
     main.RemoveSelectedNode();
     main.ListView1->Clear();
     Prompt(&main, QStringLiteral("选定的作者及相关诗词已经删除！"), Platform::Icon::Information);
+}
+
+namespace {
+
+QTreeWidgetItem *authorNode(const Frmmain &main, CatalogueId authorId)
+{
+    const QString key = ItemKey::author(authorId);
+    for (QTreeWidgetItemIterator it(main.TreeV); *it; ++it) {
+        if ((*it)->data(0, ItemDataRole::Key).toString() == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Shows what came back as a click would: the author's node and poems, and
+// the poem among them.
+void showRestored(Frmmain &main, const CatalogueStore::UndoneDelete &undone)
+{
+    QTreeWidgetItem *node = authorNode(main, undone.what.authorId);
+    if (!node)
+        return;
+    main.TreeV->setCurrentItem(node);
+    main.TreeV->scrollToItem(node);
+    main.TreeV_NodeClick(node);
+    if (undone.what.kind != CatalogueStore::KeptDelete::Poem)
+        return;
+    const PoemListModel *poems = main.ListView1->poems();
+    for (int row = 0; row < poems->rowCount(); ++row) {
+        if (poems->idAt(row) == undone.what.id) {
+            main.ListView1->SetSelectedIndex(row + 1);
+            main.ListView1_Click();
+            return;
+        }
+    }
+}
+
+QString refusal(const CatalogueStore::UndoneDelete &undone)
+{
+    const bool author = undone.what.kind == CatalogueStore::KeptDelete::Author;
+    const QString what
+        = author ? QStringLiteral("作者 %1 及相关的诗词").arg(undone.what.name) : QStringLiteral("诗词 %1").arg(undone.what.name);
+    const QString row = undone.takenByPoem ? QStringLiteral("诗词 %1 ").arg(undone.takenName)
+                                           : QStringLiteral("作者 %1 ").arg(undone.takenName);
+    return QStringLiteral("无法恢复删除的%1：%2原来的编号 %3 已经被目录中的另一%4使用。目录没有任何改变。")
+        .arg(what, row)
+        .arg(undone.takenId)
+        .arg(undone.takenByPoem ? QStringLiteral("首诗词") : QStringLiteral("位作者"));
+}
+
+} // namespace
+
+void UndoDelete(Frmmain &main)
+{
+    const CatalogueStore::UndoneDelete undone = CatalogueStore::undoLastDelete();
+    switch (undone.outcome) {
+    case CatalogueStore::UndoneDelete::NothingKept:
+        return;
+    case CatalogueStore::UndoneDelete::IdTaken:
+        Prompt(&main, refusal(undone), Platform::Icon::Critical);
+        return;
+    case CatalogueStore::UndoneDelete::Done:
+        break;
+    }
+    if (undone.what.kind == CatalogueStore::KeptDelete::Author)
+        main.LoadTypeList();
+    showRestored(main, undone);
+    Prompt(&main,
+        undone.what.kind == CatalogueStore::KeptDelete::Author
+            ? QStringLiteral("删除的作者 %1 及相关诗词已经恢复！").arg(undone.what.name)
+            : QStringLiteral("删除的诗词 %1 已经恢复！").arg(undone.what.name),
+        Platform::Icon::Information);
 }
 
 QString PoemViewText(const Frmmain &main)

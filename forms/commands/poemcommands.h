@@ -14,6 +14,11 @@ void DeletePoem(Frmmain &main);
 // Deletes the tree's current author with all of the author's poems once the
 // user agrees; the biography stays. Does nothing for an era.
 void DeleteAuthor(Frmmain &main);
+// Brings the latest kept delete back, once: the author (into the tree, their
+// poems listed) or the poem (listed under its author and shown), and says
+// so. Refuses, changing nothing, when another row has taken one of its ids
+// since. Does nothing when no delete is kept.
+void UndoDelete(Frmmain &main);
 // Puts biography, poem and notes on the clipboard, an empty line between.
 void CopyPoem(Frmmain &main);
 // Appends biography, poem and notes to a text file the user picks.

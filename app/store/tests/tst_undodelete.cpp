@@ -292,9 +292,12 @@ void TestUndoDelete::anOlderCatalogueGainsTheTablesWithItsIndexCurrent()
     QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::NothingKept);
     QCOMPARE(storedRows(db).size(), before.size() - 1);
 
-    restart();
+    WritePaths::closeCatalogue();
+    CatalogueConnection = Catalogue::open(m_path);
+    DeleteHistory::prepare(*CatalogueConnection);
     QVERIFY(DeleteHistory::isKept(*CatalogueConnection));
-    // Not built anew: the new tables are none of its business.
+    // Current as it was, not to be built anew: the new tables are none of
+    // its business.
     QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
     CatalogueStore::deleteAuthor(m_base.sushi);
     QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);

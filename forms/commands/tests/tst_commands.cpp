@@ -12,6 +12,7 @@
 #include "store/cataloguestore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +96,10 @@ private slots:
     void deletePoemNamesAndDeletesTheSelectedItem();
     void deletePoemRefusesAnIdTwoPoemsShare();
     void deleteAuthor();
+    void undoDeleteBringsBackTheLastDeletes();
+    void ctrlZUndoesOnlyWhereNoTextBoxHasTheFocus_data();
+    void ctrlZUndoesOnlyWhereNoTextBoxHasTheFocus();
+    void undoDeleteRefusesAnIdTakenMeanwhile();
     void copyPoem();
     void copyAndSaveTakeTheWholeOfAHugeText();
     void savePoemAppendsInCodePage936();
@@ -109,6 +114,10 @@ private slots:
 
 private:
     FakePlatform &fake() { return **m_f.fake; }
+    // Whether the undo entry is enabled as the Edit menu opens.
+    bool undoOffered();
+    // Deletes 将进酒 (a favourite), then 苏轼 with 水调歌头, answering yes.
+    void deleteAPoemThenAnAuthor();
     QStringList messageTexts() const;
     // Everything a command can change, one line each.
     QStringList outcome();
@@ -177,7 +186,8 @@ void TestCommands::menusHoldEveryEntryInOrder()
     QCOMPARE(menu.Edit->title(), u"编辑"_s);
     QCOMPARE(entries(menu.Edit),
         QStringList({u"mAddUser 新增作者(&A)"_s, u"mAddYear 新增年代(&Y)"_s, u"mAdd 新增诗词(&D)"_s, u"mEdit 编辑诗词(&E)"_s,
-            u"mDell 删除诗词(&K)"_s, u"mMoveUser 删除作者(&M)"_s, u"LineED -"_s, u"Copy 复制诗词(&C)"_s}));
+            u"mDell 删除诗词(&K)"_s, u"mMoveUser 删除作者(&M)"_s, u"LineED -"_s, u"Copy 复制诗词(&C)"_s, u"LineUndo -"_s,
+            u"mUndo 撤销删除(&U)"_s}));
     QCOMPARE(menu.ChaKan->title(), u"查看"_s);
     QCOMPARE(entries(menu.ChaKan),
         QStringList({u"Home 第一篇(&H)"_s, u"LineB -"_s, u"ShangYiYe 上一篇(&P)"_s, u"Next 下一篇(&N)"_s, u"LineView -"_s,
@@ -524,6 +534,116 @@ void TestCommands::deleteAuthor()
     fake().messages.clear();
     m_f.menu().mMoveUser->trigger();
     QVERIFY(fake().messages.isEmpty());
+}
+
+bool TestCommands::undoOffered()
+{
+    FrmMenu &menu = m_f.menu();
+    menu.PopupMenu(menu.Edit, m_f.form->FlatCmd3);
+    const bool offered = menu.mUndo->isEnabled();
+    menu.Edit->hide();
+    return offered;
+}
+
+void TestCommands::deleteAPoemThenAnAuthor()
+{
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    m_f.form->ListView1->SetSelectedIndex(2);
+    m_f.menu().mDell->trigger();
+    m_f.clickNode(u"Au"_s + m_f.sushi);
+    m_f.menu().mMoveUser->trigger();
+    QCOMPARE(m_f.poemRows(), QStringList({u"静夜思:0"_s, u"春望:0"_s}));
+    QCOMPARE(messageTexts(),
+        QStringList({u"确定要删除诗词 将进酒 吗？"_s, u"所选择的诗词已经删除！"_s, u"确定要删除作者 苏轼 及相关的诗词吗？"_s,
+            u"选定的作者及相关诗词已经删除！"_s}));
+    fake().messages.clear();
+}
+
+void TestCommands::undoDeleteBringsBackTheLastDeletes()
+{
+    // Nothing kept: the entry is disabled, and Ctrl+Z does nothing.
+    QVERIFY(!undoOffered());
+    m_f.form->TreeV->setFocus();
+    QTest::keyClick(m_f.form->TreeV, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(fake().messages.isEmpty());
+
+    const QStringList rows = m_f.poemRows();
+    deleteAPoemThenAnAuthor();
+    QVERIFY(undoOffered());
+
+    // The author first, from the menu: back in the tree, current, with
+    // their poems listed.
+    m_f.menu().mUndo->trigger();
+    QCOMPARE(messageTexts(), QStringList {u"删除的作者 苏轼 及相关诗词已经恢复！"_s});
+    QCOMPARE(fake().messages.constFirst().title, u"提示"_s);
+    QCOMPARE(fake().messages.constFirst().icon, Platform::Icon::Information);
+    QCOMPARE(m_f.treeKeys(),
+        QStringList(
+            {u"Type"_s + m_f.tang, u"Au"_s + m_f.libai, u"Au"_s + m_f.dufu, u"Type"_s + m_f.song, u"[Au"_s + m_f.sushi + u']'}));
+    QCOMPARE(m_f.listed(), QStringList {u"[水调歌头]"_s});
+    QCOMPARE(m_f.form->Text2->toPlainText(), u"号东坡居士"_s);
+
+    // Then the poem, by Ctrl+Z: listed under its author, shown, still a
+    // favourite.
+    fake().messages.clear();
+    m_f.form->TreeV->setFocus();
+    QTest::keyClick(m_f.form->TreeV, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(messageTexts(), QStringList {u"删除的诗词 将进酒 已经恢复！"_s});
+    QCOMPARE(m_f.listed(), QStringList({u"静夜思"_s, u"[将进酒]"_s}));
+    QCOMPARE(m_f.form->CurrentPoemId(), m_f.jiangjinjiu);
+    QCOMPARE(m_f.form->Text3->toPlainText(), u"君不见"_s);
+    QVERIFY(m_f.form->FlatCmd15->isVisible());
+    QCOMPARE(m_f.poemRows(), rows);
+
+    // Nothing left to undo.
+    QVERIFY(!undoOffered());
+    fake().messages.clear();
+    QTest::keyClick(m_f.form->TreeV, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(fake().messages.isEmpty());
+}
+
+void TestCommands::ctrlZUndoesOnlyWhereNoTextBoxHasTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("undoes");
+    QTest::newRow("tree") << u"TreeV"_s << true;
+    QTest::newRow("poem list") << u"ListView1"_s << true;
+    QTest::newRow("search box") << u"Text1"_s << false;
+    QTest::newRow("poem view") << u"Text3"_s << false;
+}
+
+void TestCommands::ctrlZUndoesOnlyWhereNoTextBoxHasTheFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, undoes);
+    deleteAPoemThenAnAuthor();
+    auto *widget = m_f.form->findChild<QWidget *>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(messageTexts(), undoes ? QStringList {u"删除的作者 苏轼 及相关诗词已经恢复！"_s} : QStringList());
+    QCOMPARE(m_f.poemRows().size(), undoes ? 3 : 2);
+}
+
+void TestCommands::undoDeleteRefusesAnIdTakenMeanwhile()
+{
+    deleteAPoemThenAnAuthor();
+    // Another program wrote a poem of its own under 水调歌头's id.
+    m_f.cat->db().execute(u"INSERT INTO shici (id, zzid, Title, Text, js, fav) VALUES (%1, '%2', '别的诗', '', '', '0')"_s.arg(
+        m_f.shuidiao, m_f.dufu));
+    const QStringList rows = m_f.poemRows();
+    const QStringList tree = m_f.treeKeys();
+    m_f.menu().mUndo->trigger();
+    QCOMPARE(messageTexts(),
+        QStringList {u"无法恢复删除的作者 苏轼 及相关的诗词：诗词 水调歌头 原来的编号 %1 已经被目录中的另一首诗词使用。"
+                     u"目录没有任何改变。"_s.arg(m_f.shuidiao)});
+    QCOMPARE(fake().messages.constFirst().icon, Platform::Icon::Critical);
+    QCOMPARE(m_f.poemRows(), rows);
+    QCOMPARE(m_f.treeKeys(), tree);
+    // The delete stays kept, for when the id is free again.
+    QVERIFY(undoOffered());
 }
 
 void TestCommands::copyPoem()

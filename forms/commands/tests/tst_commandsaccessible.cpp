@@ -174,7 +174,9 @@ void TestCommandsAccessible::openMenuStandsUnderItsButton()
         QStringList({u"menu item \"新增作者(A)\" enabled Alt+A"_s, u"menu item \"新增年代(Y)\" enabled Alt+Y"_s,
             u"menu item \"新增诗词(D)\" enabled Alt+D"_s, u"menu item \"编辑诗词(E)\" enabled Alt+E"_s,
             u"menu item \"删除诗词(K)\" enabled Alt+K"_s, u"menu item \"删除作者(M)\" enabled Alt+M"_s,
-            u"separator \"\" disabled"_s, u"menu item \"复制诗词(C)\" enabled Alt+C"_s}));
+            u"separator \"\" disabled"_s, u"menu item \"复制诗词(C)\" enabled Alt+C"_s, u"separator \"\" disabled"_s,
+            // Nothing deleted yet: nothing to undo.
+            u"menu item \"撤销删除(U)\" disabled Ctrl+Z"_s}));
 
     m_f.menu().Edit->close();
     QTRY_VERIFY(!m_f.menu().Edit->isVisible());
