@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/qtplatform.h"
+#include "store/cataloguestore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -103,6 +104,7 @@ private slots:
     void failedSaveSaysWhyInARealBox();
     void exportAnswersTheRealFileDialog();
     void pageThatCannotBeOpenedIsNamedInARealBox();
+    void ctrlZUndoesADeleteInTheActiveWindow();
 
 private:
     FrmMenu &menu() { return m_f.menu(); }
@@ -297,6 +299,35 @@ void TestCommandsWindow::pageThatCannotBeOpenedIsNamedInARealBox()
     QCOMPARE(shown.title, u"提示"_s);
     QCOMPARE(shown.icon, QMessageBox::Information);
     QVERIFY2(shown.text.endsWith(u"\n"_s + UpdatePageAddress()), qPrintable(shown.text));
+}
+
+void TestCommandsWindow::ctrlZUndoesADeleteInTheActiveWindow()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    Frmmain *form = m_f.form;
+    QVERIFY(CatalogueStore::deletePoem(CatalogueStore::idFromText(m_f.jiangjinjiu)));
+    m_f.clickNode(u"Au"_s + m_f.dufu);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+
+    // The Edit menu, opened by its letter, offers the entry with its key.
+    QTest::keyClick(form, Qt::Key_E, Qt::AltModifier);
+    checkOpenUnder(menu().Edit, form->FlatCmd3);
+    QVERIFY(menu().mUndo->isEnabled());
+    QCOMPARE(menu().mUndo->shortcut(), QKeySequence(QKeySequence::Undo));
+    QTest::keyClick(menu().Edit, Qt::Key_Escape);
+    QTRY_VERIFY(!menu().Edit->isVisible());
+
+    // Ctrl+Z in the window: the poem is back, and a real box says so.
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    ShownBox shown;
+    answerBox(this, shown);
+    QTest::keyClick(form->TreeV, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown.title, u"提示"_s);
+    QCOMPARE(shown.text, u"删除的诗词 将进酒 已经恢复！"_s);
+    QCOMPARE(shown.icon, QMessageBox::Information);
+    QCOMPARE(m_f.listed(), QStringList({u"静夜思"_s, u"[将进酒]"_s}));
+    QCOMPARE(m_f.poemRows().size(), 4);
 }
 
 QTEST_MAIN(TestCommandsWindow)
