@@ -1,0 +1,90 @@
+// bench-undo [CORPUS] [--catalogue PATH] [--runs N]: times deleting the author
+// with the most poems, as the delete command does it (the rows kept to undo
+// it included), and undoing that delete, on a whole-corpus catalogue opened
+// as the program opens it. Without --catalogue it imports the corpus first;
+// a given catalogue is copied and left as it was.
+
+#include "benchsupport.h"
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/deletehistory.h"
+#include "store/searchindex.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+QString figures(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
+        .arg(ms.first(), 0, 'f', 1)
+        .arg(ms.at(ms.size() / 2), 0, 'f', 1)
+        .arg(ms.last(), 0, 'f', 1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
+    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs")});
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
+    if (!Bench::prepareCatalogue(given, arguments, path))
+        return 1;
+
+    CatalogueConnection = Catalogue::open(path);
+    DeleteHistory::prepare(*CatalogueConnection);
+    SearchIndex::prepare(*CatalogueConnection);
+
+    // The author with the most poems.
+    Author most;
+    qsizetype mostPoems = -1;
+    for (const Author &author : CatalogueStore::authors()) {
+        const qsizetype poems = CatalogueStore::authorPoemIds(author.id).size();
+        if (poems > mostPoems) {
+            most = author;
+            mostPoems = poems;
+        }
+    }
+    Bench::print(QStringLiteral("deleting and undoing the delete of %1 (id %2, %3 poems), %4 runs")
+                     .arg(most.name)
+                     .arg(most.id)
+                     .arg(mostPoems)
+                     .arg(runs));
+
+    QList<double> deletes;
+    QList<double> undos;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        CatalogueStore::deleteAuthor(most.id);
+        deletes << double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const CatalogueStore::UndoneDelete undone = CatalogueStore::undoLastDelete();
+        undos << double(timer.nsecsElapsed()) / 1e6;
+        if (undone.outcome != CatalogueStore::UndoneDelete::Done || undone.poems.size() != mostPoems) {
+            Bench::print(QStringLiteral("the undo did not bring the poems back"));
+            return 1;
+        }
+    }
+    Bench::print(QStringLiteral("delete author, keeping the rows: ") + figures(deletes));
+    Bench::print(QStringLiteral("undo that delete: ") + figures(undos));
+
+    SharedRecordset.reset();
+    PoemRecordset.reset();
+    BiographyRecordset.reset();
+    CatalogueConnection.reset();
+    return 0;
+}
