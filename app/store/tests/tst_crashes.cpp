@@ -66,6 +66,7 @@ private:
     // The catalogue's rows after each step, and how long each step took.
     QList<QStringList> m_rows;
     QList<qint64> m_micros;
+    QList<bool> m_undos; // by step: whether it undoes a delete
 };
 
 void TestCrashes::initTestCase()
@@ -86,9 +87,10 @@ void TestCrashes::initTestCase()
         QVERIFY(QFile::copy(reference, stateFile(step)));
         QElapsedTimer timer;
         timer.start();
-        WritePaths::runStep(m_seed, step);
+        m_undos << WritePaths::runStep(m_seed, step).startsWith(QStringLiteral("undo delete"));
         m_micros << timer.nsecsElapsed() / 1000;
     }
+    qInfo("%d writes in the sequence, %lld of them undoing the latest delete", kSteps, qlonglong(m_undos.count(true)));
     m_rows << WritePaths::rows(*CatalogueConnection);
     QVERIFY(WritePaths::loggedRows(*CatalogueConnection) < 500); // the index's log was folded in on the way
     WritePaths::closeCatalogue();
@@ -103,6 +105,7 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
     FaultVfs vfs;
     int landed = 0; // kills after which the write under way was there
     int journals = 0; // kills that left a journal to roll back
+    int inUndo = 0; // kills while the write under way was an undo
     QMap<int, int> byStepsDone; // kills by how many writes the child had reported
 
     // The child forks a worker for each kill, and ends with its input.
@@ -155,6 +158,8 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
         QVERIFY2(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL,
             qPrintable(context + QStringLiteral(": the worker ended by itself, status %1").arg(ended)));
         ++byStepsDone[reported - from];
+        if (reported < kSteps && m_undos.at(reported))
+            ++inUndo;
         if (QFile::exists(work + QStringLiteral("-journal")))
             ++journals;
 
@@ -184,6 +189,7 @@ void TestCrashes::killedWritesLeaveAWholeCatalogue()
         kills, m_seed, landed, kills - landed, journals);
     for (auto it = byStepsDone.cbegin(); it != byStepsDone.cend(); ++it)
         qInfo("  %d kills after %d writes had returned", it.value(), it.key());
+    qInfo("  %d kills while an undo of a delete was under way", inUndo);
 }
 
 int main(int argc, char **argv)
