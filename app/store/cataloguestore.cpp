@@ -505,6 +505,15 @@ std::optional<CatalogueId> randomPoem(const RowPick &pick)
     return id;
 }
 
+QString searchTextAsKept(const QString &text)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    const QString kept = inCatalogueScript(text, catalogueFacts());
+    read.release();
+    return kept;
+}
+
 bool poemTitleExists(const QString &title)
 {
     return exists(Queries::poemByTitle(title));

@@ -99,6 +99,10 @@ std::optional<CatalogueId> addEraIfNew(const QString &name);
 using RowPick = std::function<qint64(qint64 first, qint64 last)>;
 std::optional<CatalogueId> randomPoem(const RowPick &pick);
 
+// A search text as the search compares it with the catalogue: converted to
+// the script the catalogue keeps its texts in.
+QString searchTextAsKept(const QString &text);
+
 // An id as the design handles it, text; 0 for text that is no id.
 CatalogueId idFromText(const QString &id);
 
