@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -683,6 +684,19 @@ void Frmmain::markSearchHits()
     mark(Text3, SearchHits::Part::Text, kNoPoemText);
     mark(Text4, SearchHits::Part::Notes, kNoNotesText);
     mark(Text2, SearchHits::Part::Author, kNoBiographyText);
+}
+
+void Frmmain::ShowRandomPoem()
+{
+    const CatalogueStore::RowPick anyRow = [](qint64 first, qint64 last) {
+        return first + qint64(QRandomGenerator::global()->bounded(quint64(last - first) + 1));
+    };
+    const std::optional<CatalogueId> poem = CatalogueStore::randomPoem(m_randomRow ? m_randomRow : anyRow);
+    if (!poem) {
+        MsgBox(this, QStringLiteral("诗词库中还没有诗词！"), Platform::Icon::Information, QStringLiteral("提示"));
+        return;
+    }
+    GetText(*poem);
 }
 
 void Frmmain::RemoveSelectedNode()

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Box;
@@ -97,6 +98,13 @@ public:
         QString text;
     };
     const std::optional<SearchMarks> &Marks() const { return m_marks; }
+
+    // Shows a poem of the catalogue picked at random, as a click on it in a
+    // list would; on an empty catalogue says so.
+    void ShowRandomPoem();
+    // Where the random poem comes from: given the first and last row, a row
+    // between them. Tests give a seeded one.
+    void setRandomSource(std::function<qint64(qint64, qint64)> pick) { m_randomRow = std::move(pick); }
 
     // Refills the poem list with these poems; the first becomes current.
     // The source says where they came from.
@@ -233,4 +241,5 @@ private:
     QHash<const QPlainTextEdit *, QString> m_wholeTexts; // the boxes that show a beginning only
     FavouriteOffer m_favouriteOffer;
     std::optional<SearchMarks> m_marks;
+    std::function<qint64(qint64, qint64)> m_randomRow;
 };

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -15,7 +16,7 @@
 using namespace Qt::StringLiterals;
 
 // Finding poems beyond the search itself: the hits of the list's search
-// marked in the poem view.
+// marked in the poem view, and a poem picked at random from the view menu.
 class TestFinding : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ private slots:
     void marksTheHits();
     void marksGoWhenTheListHoldsNoSearch();
     void copyAndSaveTakeThePlainText();
+    void randomPoem_data();
+    void randomPoem();
+    void noRandomPoemInAnEmptyCatalogue();
 
 private:
     FakePlatform &fake() { return **m_f.fake; }
@@ -164,6 +168,68 @@ void TestFinding::copyAndSaveTakeThePlainText()
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(CodePage936::toUnicode(saved.readAll()), u"字太白\r\n\r\n床前明月光\r\n疑是地上霜\r\n\r\n五言绝句\r\n"_s);
+}
+
+void TestFinding::randomPoem_data()
+{
+    QTest::addColumn<QList<qint64>>("rows");
+    QTest::addColumn<QStringList>("shown");
+
+    // Rows 1 to 4: 静夜思, 将进酒, 春望, 水调歌头.
+    QTest::newRow("each row") << QList<qint64> {3, 1, 4, 2}
+                              << QStringList {u"国破山河在"_s, u"床前明月光\n疑是地上霜"_s, u"明月几时有"_s, u"君不见"_s};
+    QTest::newRow("same row twice") << QList<qint64> {4, 4} << QStringList {u"明月几时有"_s, u"明月几时有"_s};
+}
+
+void TestFinding::randomPoem()
+{
+    QFETCH(QList<qint64>, rows);
+    QFETCH(QStringList, shown);
+
+    // The view menu's last entry, its access key its own.
+    const QList<QAction *> entries = m_f.menu().ChaKan->actions();
+    QCOMPARE(entries.last(), m_f.menu().mRandom);
+    for (QAction *entry : entries.mid(0, entries.size() - 1))
+        QVERIFY(!entry->text().contains(u"&Z"_s));
+
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    const QStringList listed = m_f.listed();
+    qsizetype next = 0;
+    QList<std::pair<qint64, qint64>> asked;
+    m_f.form->setRandomSource([&](qint64 first, qint64 last) {
+        asked.append({first, last});
+        return rows.at(next++);
+    });
+    QList<CatalogueId> signalled;
+    connect(m_f.form, &Frmmain::poemShown, this, [&](CatalogueId id) { signalled << id; });
+
+    QStringList seen;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        m_f.menu().mRandom->trigger();
+        seen << m_f.form->Text3->toPlainText();
+        QCOMPARE(signalled.size(), i + 1);
+        QCOMPARE(QString::number(signalled.last()), m_f.form->CurrentPoemId());
+    }
+    QCOMPARE(seen, shown);
+    QCOMPARE(asked, (QList<std::pair<qint64, qint64>>(rows.size(), {1, 4})));
+    // As a click in a list: the list and the tree stay as they were.
+    QCOMPARE(m_f.listed(), listed);
+    QCOMPARE(m_f.form->SelectedNodeKey(), u"Au"_s + m_f.libai);
+    QVERIFY(fake().messages.isEmpty());
+}
+
+void TestFinding::noRandomPoemInAnEmptyCatalogue()
+{
+    m_f.clickNode(u"Au"_s + m_f.libai);
+    m_f.showPoem(1);
+    m_f.cat->db().execute(u"DELETE FROM shici"_s);
+    const QString before = m_f.form->Text3->toPlainText();
+    m_f.menu().mRandom->trigger();
+    QCOMPARE(fake().messages.size(), 1);
+    QCOMPARE(fake().messages.constFirst().title, u"提示"_s);
+    QCOMPARE(fake().messages.constFirst().text, u"诗词库中还没有诗词！"_s);
+    QCOMPARE(m_f.form->Text3->toPlainText(), before);
+    QCOMPARE(m_f.form->CurrentPoemId(), m_f.jingyesi);
 }
 
 QTEST_MAIN(TestFinding)

@@ -139,13 +139,15 @@ void TestReadingWindow::cleanup()
 void TestReadingWindow::entryAtTheEndOfTheViewMenu()
 {
     const QList<QAction *> entries = fixture.menu().ChaKan->actions();
-    QCOMPARE(entries.size(), 10);
+    QCOMPARE(entries.size(), 11);
     QVERIFY(entries.at(8)->isSeparator());
     QCOMPARE(entries.at(9), fixture.menu().mRead);
     QCOMPARE(entries.at(9)->text(), QStringLiteral("阅读窗口(&W)\tF11"));
     // Its access key is its own in the menu.
-    for (QAction *entry : entries.mid(0, 9))
-        QVERIFY(!entry->text().contains(QStringLiteral("&W")));
+    for (QAction *entry : entries) {
+        if (entry != fixture.menu().mRead)
+            QVERIFY(!entry->text().contains(QStringLiteral("&W")));
+    }
 
     // F11 on the main window opens it too.
     QVERIFY(!ReadingWindow::instance());
