@@ -488,6 +488,40 @@ void searchPoems(SearchMode mode, const QString &text, QList<PoemTitle> &hits)
     appendTitled(ids, hits);
 }
 
+std::optional<CatalogueId> randomPoem(const RowPick &pick)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    auto bounds = db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM shici"));
+    if (!bounds.step() || bounds.isNull(0)) {
+        read.release();
+        return std::nullopt;
+    }
+    const qint64 first = bounds.integer(0);
+    const qint64 last = bounds.integer(1);
+    bounds.reset();
+    // Rows are never renumbered, so a gap left by deleted poems makes the
+    // poem after it a little likelier; no whole-table sort for that.
+    const qint64 row = std::clamp(pick(first, last), first, last);
+    auto poem = db.prepare(QStringLiteral("SELECT id FROM shici WHERE rowid >= ?1 ORDER BY rowid LIMIT 1"));
+    poem.bind(1, row);
+    std::optional<CatalogueId> id;
+    if (poem.step())
+        id = idFromText(poem.text(0));
+    poem.reset();
+    read.release();
+    return id;
+}
+
+QString searchTextAsKept(const QString &text)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    const QString kept = inCatalogueScript(text, catalogueFacts());
+    read.release();
+    return kept;
+}
+
 bool poemTitleExists(const QString &title)
 {
     return exists(Queries::poemByTitle(title));

@@ -2,6 +2,7 @@
 
 #include "store/records.h"
 
+#include <functional>
 #include <optional>
 
 // Reads and writes the catalogue in rows, on CatalogueConnection. Each call
@@ -120,6 +121,18 @@ std::optional<CatalogueId> addAuthorIfNew(CatalogueId eraId, const QString &name
 // The same under an era given by its id as the catalogue holds it (Era::key).
 std::optional<CatalogueId> addAuthorIfNew(const QString &eraKey, const QString &name, const QString &biography);
 std::optional<CatalogueId> addEraIfNew(const QString &name);
+
+// A poem of the catalogue picked at random: pick is given the first and the
+// last row of the poems (both included) and names a row between them; the
+// poem is the one at that row or, where that row is gone, the next one. Two
+// lookups however many poems there are. Nothing for a catalogue without
+// poems.
+using RowPick = std::function<qint64(qint64 first, qint64 last)>;
+std::optional<CatalogueId> randomPoem(const RowPick &pick);
+
+// A search text as the search compares it with the catalogue: converted to
+// the script the catalogue keeps its texts in.
+QString searchTextAsKept(const QString &text);
 
 // An id as the design handles it, text; 0 for text that is no id.
 CatalogueId idFromText(const QString &id);

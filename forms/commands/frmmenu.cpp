@@ -147,6 +147,7 @@ FrmMenu::FrmMenu(Frmmain &main)
     // The key is shown only: the menu form is never shown, so the main
     // window carries the shortcut itself (Attach).
     mRead = addEntry(ChaKan, "mRead", QStringLiteral("阅读窗口(&W)\tF11"), [this] { ReadingWindow::Open(m_main); });
+    mRandom = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.ShowRandomPoem(); });
 
     ShouChang = addMenu("ShouChang", QStringLiteral("收藏"));
     Add = addEntry(ShouChang, "Add", QStringLiteral("收藏当前诗词(&F)"), [this] { Favourites::AddFav(m_main); });

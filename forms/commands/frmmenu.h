@@ -69,6 +69,8 @@ public:
     // Beyond the design: the reading window, behind its own line.
     QAction *LineRead = nullptr;
     QAction *mRead = nullptr;
+    // Beyond the design: a poem picked at random.
+    QAction *mRandom = nullptr;
 
     QMenu *ShouChang = nullptr;
     QAction *Add = nullptr;

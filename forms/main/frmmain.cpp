@@ -31,7 +31,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -617,6 +619,7 @@ void Frmmain::ShowAuthorView(CatalogueId authorId)
     showText(Text4, QString());
     showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
     m_viewShows = PoemViewShows::Author;
+    markSearchHits();
 }
 
 void Frmmain::showText(QPlainTextEdit *box, const QString &text)
@@ -646,6 +649,54 @@ void Frmmain::ShowPoemList(const QList<CatalogueId> &poems, const PoemListSource
     ListView1->Clear();
     ListView1->AddPoems(poems);
     m_listSource = source;
+    setMarks(source.kind == PoemListSource::SearchHits
+            ? std::optional<SearchMarks>({SearchHits::partOf(source.mode), CatalogueStore::searchTextAsKept(source.text)})
+            : std::nullopt);
+}
+
+void Frmmain::setMarks(std::optional<SearchMarks> marks)
+{
+    m_marks = std::move(marks);
+    markSearchHits();
+    emit marksChanged();
+}
+
+void Frmmain::markSearchHits()
+{
+    const auto mark = [this](QPlainTextEdit *box, SearchHits::Part part, const QString &fixedText) {
+        QList<QTextEdit::ExtraSelection> marks;
+        const QString shown = box->toPlainText();
+        // Neither the fixed text for a missing value nor the note after a
+        // long text's beginning is the catalogue's.
+        if (m_marks && m_marks->part == part && shown != fixedText) {
+            QTextCharFormat format;
+            format.setBackground(SearchHits::kMark);
+            const QString searched = m_wholeTexts.contains(box) ? shown.left(kShownLength) : shown;
+            for (const SearchHits::Range &range : SearchHits::find(searched, m_marks->text)) {
+                QTextCursor cursor(box->document());
+                cursor.setPosition(int(range.start));
+                cursor.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
+                marks.append({cursor, format});
+            }
+        }
+        box->setExtraSelections(marks);
+    };
+    mark(Text3, SearchHits::Part::Text, kNoPoemText);
+    mark(Text4, SearchHits::Part::Notes, kNoNotesText);
+    mark(Text2, SearchHits::Part::Author, kNoBiographyText);
+}
+
+void Frmmain::ShowRandomPoem()
+{
+    const CatalogueStore::RowPick anyRow = [](qint64 first, qint64 last) {
+        return first + qint64(QRandomGenerator::global()->bounded(quint64(last - first) + 1));
+    };
+    const std::optional<CatalogueId> poem = CatalogueStore::randomPoem(m_randomRow ? m_randomRow : anyRow);
+    if (!poem) {
+        MsgBox(this, QStringLiteral("诗词库中还没有诗词！"), Platform::Icon::Information, QStringLiteral("提示"));
+        return;
+    }
+    GetText(*poem);
 }
 
 void Frmmain::RemoveSelectedNode()
@@ -687,6 +738,7 @@ void Frmmain::GetText(CatalogueId poemId)
         m_viewShows = PoemViewShows::Nothing;
     }
     showText(Text2, forDisplay(GetZuoZheInfo(authorId)));
+    markSearchHits();
     emit poemShown(poemId);
 }
 
@@ -748,6 +800,7 @@ void Frmmain::SearchPoems()
         }
         ListView1->Clear();
         m_listSource = {PoemListSource::SearchHits, 0, searchMode(), text};
+        setMarks(SearchMarks {SearchHits::partOf(searchMode()), CatalogueStore::searchTextAsKept(text)});
         QList<CatalogueId> hits;
         bool finished = true;
         try {

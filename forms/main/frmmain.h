@@ -2,12 +2,14 @@
 
 #include "common/backgroundsource.h"
 #include "main/favouriteoffer.h"
+#include "main/searchhits.h"
 #include "store/records.h"
 
 #include <QHash>
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Box;
@@ -86,6 +88,23 @@ public:
     void RefreshCatalogue();
 
     void SearchPoems();
+
+    // The search whose hits the poem views mark: the list's, while the list
+    // holds a search's hits. Its text is as the catalogue keeps its texts,
+    // which is how the search compared it.
+    struct SearchMarks
+    {
+        SearchHits::Part part = SearchHits::Part::Title;
+        QString text;
+    };
+    const std::optional<SearchMarks> &Marks() const { return m_marks; }
+
+    // Shows a poem of the catalogue picked at random, as a click on it in a
+    // list would; on an empty catalogue says so.
+    void ShowRandomPoem();
+    // Where the random poem comes from: given the first and last row, a row
+    // between them. Tests give a seeded one.
+    void setRandomSource(std::function<qint64(qint64, qint64)> pick) { m_randomRow = std::move(pick); }
 
     // Refills the poem list with these poems; the first becomes current.
     // The source says where they came from.
@@ -177,6 +196,8 @@ signals:
     // GetText has shown a poem, or the fixed text for an id that is none;
     // windows that follow the main window listen here.
     void poemShown(CatalogueId poemId);
+    // The search whose hits are marked has changed, or is gone.
+    void marksChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -204,6 +225,10 @@ private:
     void Text1_Click();
     void Text1_LostFocus();
     void followFavouriteOffer(bool favourite);
+    // Marks the hits of the list's search in the poem view's boxes, or
+    // takes the marks away when the list holds no search's hits.
+    void markSearchHits();
+    void setMarks(std::optional<SearchMarks> marks);
 
     QImage m_picSkin; // PicSkin: the skin picture
     QImage m_p1; // P1: the skin composed for the current size
@@ -215,4 +240,6 @@ private:
     PoemViewShows m_viewShows = PoemViewShows::Nothing;
     QHash<const QPlainTextEdit *, QString> m_wholeTexts; // the boxes that show a beginning only
     FavouriteOffer m_favouriteOffer;
+    std::optional<SearchMarks> m_marks;
+    std::function<qint64(qint64, qint64)> m_randomRow;
 };

@@ -100,6 +100,9 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(event->rect(), kPaper);
+        const QList<PoemLayout::Cell> &cells = m_window->layout().cells();
+        for (const qsizetype cell : m_window->markedCells())
+            painter.fillRect(cells.at(cell).box.translated(origin()), SearchHits::kMark);
         PoemPainter::paint(painter, m_window->layout(), m_window->poemFont(), origin(), kInk, QRectF(event->rect()));
     }
 
@@ -167,6 +170,10 @@ ReadingWindow::ReadingWindow(Frmmain &main)
 
     // The poem the main window shows, and the ones it steps to.
     Boundary::connect(&m_main, &Frmmain::poemShown, this, [this](CatalogueId poemId) { showPoem(poemId); });
+    Boundary::connect(&m_main, &Frmmain::marksChanged, this, [this] {
+        markSearchHits();
+        Page->update();
+    });
 }
 
 ReadingWindow::~ReadingWindow() = default;
@@ -455,6 +462,7 @@ void ReadingWindow::convert()
         MsgBox(this, QStringLiteral("无法载入简繁转换的字表，诗词按原样显示。"), Platform::Icon::Exclamation,
             QStringLiteral("提示"));
     }
+    m_shownBy = converter;
     if (converter) {
         m_shown.title = converter->convert(m_source.title);
         m_shown.byline = converter->convert(m_source.byline);
@@ -474,6 +482,7 @@ void ReadingWindow::relayout()
     // Vertical setting keeps its place counted from the right, where it begins.
     const int fromRight = across->maximum() - across->value();
     m_layout = PoemLayout::lay(m_shown, poemFont(), QSizeF(view), m_direction, Page);
+    markSearchHits();
     const QSizeF size = m_layout.size();
     Page->resize(std::max(view.width(), int(std::ceil(size.width()))),
         m_direction == PoemLayout::Direction::Vertical ? view.height() : std::max(view.height(), int(std::ceil(size.height()))));
@@ -485,6 +494,50 @@ void ReadingWindow::relayout()
         Page->setAccessibleDescription(m_layout.text());
         QAccessibleEvent changed(Page, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void ReadingWindow::markSearchHits()
+{
+    m_marked.clear();
+    const std::optional<Frmmain::SearchMarks> &marks = m_main.Marks();
+    if (!marks)
+        return;
+    PoemLayout::Part part = PoemLayout::Part::Title;
+    switch (marks->part) {
+    case SearchHits::Part::Title:
+        break;
+    case SearchHits::Part::Text:
+        // The fixed texts shown for no poem or a poem without text are not
+        // the catalogue's.
+        if (m_source.text == Frmmain::kNoPoemText || m_source.text == kHint)
+            return;
+        part = PoemLayout::Part::Poem;
+        break;
+    case SearchHits::Part::Author:
+        part = PoemLayout::Part::Byline;
+        break;
+    case SearchHits::Part::Notes:
+        part = PoemLayout::Part::Notes;
+        break;
+    }
+    // The search text in the script the poem is shown in.
+    const QString searched = m_shownBy ? m_shownBy->convert(marks->text) : marks->text;
+    const QString text = m_layout.text();
+    const QList<PoemLayout::Cell> &cells = m_layout.cells();
+    const QList<SearchHits::Range> hits = SearchHits::find(text, searched);
+    // The cells hold the set text in order, with its line feeds left out.
+    qsizetype at = 0;
+    qsizetype hit = 0;
+    for (qsizetype i = 0; i < cells.size() && hit < hits.size(); ++i) {
+        while (at < text.size() && text.at(at) == QLatin1Char('\n'))
+            ++at;
+        const qsizetype end = at + cells.at(i).text.size();
+        while (hit < hits.size() && hits.at(hit).start + hits.at(hit).length <= at)
+            ++hit;
+        if (hit < hits.size() && hits.at(hit).start < end && cells.at(i).part == part)
+            m_marked.append(i);
+        at = end;
     }
 }
 

@@ -66,6 +66,11 @@ public:
     static QStringList faces();
     static QString defaultFace();
 
+    // The cells (indexes into layout().cells()) that carry a hit of the main
+    // window's search, marked on screen only: copy, the PDF and print take
+    // the poem as it is.
+    const QList<qsizetype> &markedCells() const { return m_marked; }
+
     // Copies what is shown to the clipboard.
     void copy();
     // Asks for a file and writes the poem to it as a PDF.
@@ -119,6 +124,9 @@ private:
     // Sets the shown poem again for the window's size.
     void relayout();
     void syncActions();
+    // Finds the cells of the set poem that hold a hit of the main window's
+    // search, in the shown script.
+    void markSearchHits();
     // Sets the poem for the device's pages and paints them; false when the
     // device cannot be painted on (a file that cannot be written).
     bool paintPages(QPagedPaintDevice &device) const;
@@ -136,6 +144,8 @@ private:
     PoemLayout::Poem m_source; // as the catalogue has it
     PoemLayout::Poem m_shown; // in the chosen script
     PoemLayout m_layout;
+    QList<qsizetype> m_marked;
+    const ScriptConverter *m_shownBy = nullptr; // the converter m_shown came from, if any
     mutable std::unique_ptr<ScriptConverter> m_toSimplified;
     mutable std::unique_ptr<ScriptConverter> m_toTraditional;
 };

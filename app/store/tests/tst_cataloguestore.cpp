@@ -58,6 +58,9 @@ private slots:
     void writesToAPoemWhoseIdIsSharedChangeNothing();
     void addsANameOnlyWhenItIsNew_data();
     void addsANameOnlyWhenItIsNew();
+    void picksARandomPoem_data();
+    void picksARandomPoem();
+    void noRandomPoemInAnEmptyCatalogue();
 
 private:
     void failOn(const QString &table, const char *operation);
@@ -520,6 +523,48 @@ void TestCatalogueStore::addsANameOnlyWhenItIsNew()
     // Nothing is left open: the next write of the program goes through.
     QVERIFY(!CatalogueConnection->isWriting());
     CatalogueStore::addEra(QStringLiteral("元"));
+}
+
+void TestCatalogueStore::picksARandomPoem_data()
+{
+    QTest::addColumn<qint64>("row");
+    QTest::addColumn<QString>("title");
+
+    // Rows 1 to 4 hold 静夜思, 春望, 将进酒, 水调歌头; 春望 is deleted.
+    QTest::newRow("first row") << qint64(1) << QStringLiteral("静夜思");
+    QTest::newRow("a deleted row gives the next") << qint64(2) << QStringLiteral("将进酒");
+    QTest::newRow("a row between") << qint64(3) << QStringLiteral("将进酒");
+    QTest::newRow("last row") << qint64(4) << QStringLiteral("水调歌头");
+    QTest::newRow("beyond the last row") << qint64(9) << QStringLiteral("水调歌头");
+    QTest::newRow("before the first row") << qint64(-3) << QStringLiteral("静夜思");
+}
+
+void TestCatalogueStore::picksARandomPoem()
+{
+    QFETCH(qint64, row);
+    QFETCH(QString, title);
+
+    QVERIFY(CatalogueStore::deletePoem(id(m_chunwang)));
+    QList<std::pair<qint64, qint64>> asked;
+    const std::optional<CatalogueId> poem = CatalogueStore::randomPoem([&](qint64 first, qint64 last) {
+        asked.append({first, last});
+        return row;
+    });
+    QCOMPARE(asked, (QList<std::pair<qint64, qint64>> {{1, 4}}));
+    QVERIFY(poem);
+    QCOMPARE(CatalogueStore::readPoem(*poem)->title, title);
+}
+
+void TestCatalogueStore::noRandomPoemInAnEmptyCatalogue()
+{
+    m_cat->db().execute(QStringLiteral("DELETE FROM shici"));
+    bool asked = false;
+    const auto pick = [&](qint64 first, qint64) {
+        asked = true;
+        return first;
+    };
+    QCOMPARE(CatalogueStore::randomPoem(pick), std::nullopt);
+    QVERIFY(!asked);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueStore)

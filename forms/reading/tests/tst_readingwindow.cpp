@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -15,6 +18,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
 
 // The reading window on the offscreen platform with the fake one: opened
 // from the view menu, following the main window and stepping it, its
@@ -44,6 +49,8 @@ private slots:
     void scrollsAlongTheLines();
     void characterNotInTheFace_data();
     void characterNotInTheFace();
+    void marksTheSearchHits_data();
+    void marksTheSearchHits();
 
 private:
     struct PdfWord
@@ -132,13 +139,15 @@ void TestReadingWindow::cleanup()
 void TestReadingWindow::entryAtTheEndOfTheViewMenu()
 {
     const QList<QAction *> entries = fixture.menu().ChaKan->actions();
-    QCOMPARE(entries.size(), 10);
+    QCOMPARE(entries.size(), 11);
     QVERIFY(entries.at(8)->isSeparator());
     QCOMPARE(entries.at(9), fixture.menu().mRead);
     QCOMPARE(entries.at(9)->text(), QStringLiteral("阅读窗口(&W)\tF11"));
     // Its access key is its own in the menu.
-    for (QAction *entry : entries.mid(0, 9))
-        QVERIFY(!entry->text().contains(QStringLiteral("&W")));
+    for (QAction *entry : entries) {
+        if (entry != fixture.menu().mRead)
+            QVERIFY(!entry->text().contains(QStringLiteral("&W")));
+    }
 
     // F11 on the main window opens it too.
     QVERIFY(!ReadingWindow::instance());
@@ -444,6 +453,79 @@ void TestReadingWindow::characterNotInTheFace()
     alone.setStyleStrategy(QFont::NoFontMerging);
     // Another face draws what this one lacks.
     QCOMPARE(painted(window.poemFont()) == painted(alone), inFace);
+}
+
+void TestReadingWindow::marksTheSearchHits_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("script");
+    QTest::addColumn<QStringList>("marked");
+
+    const int title = int(SearchMode::Title);
+    const int text = int(SearchMode::Text);
+    const int author = int(SearchMode::Author);
+    const int notes = int(SearchMode::Notes);
+    const int asKept = int(ReadingWindow::Script::AsKept);
+    const int traditional = int(ReadingWindow::Script::Traditional);
+    // 静夜思 / 〔唐〕李白 / 床前明月光 疑是地上霜 / 五言绝句
+    QTest::newRow("title") << title << QStringLiteral("静夜") << asKept << QStringList {u"静"_s, u"夜"_s};
+    QTest::newRow("text") << text << QStringLiteral("明月") << asKept << QStringList {u"明"_s, u"月"_s};
+    QTest::newRow("text, not in the title") << text << QStringLiteral("静") << asKept << QStringList {};
+    QTest::newRow("text, not across lines") << text << QStringLiteral("光疑") << asKept << QStringList {};
+    QTest::newRow("text, wildcard") << text << QStringLiteral("前_月") << asKept << QStringList {u"前"_s, u"月"_s};
+    QTest::newRow("author in the byline") << author << QStringLiteral("白") << asKept << QStringList {u"白"_s};
+    QTest::newRow("notes") << notes << QStringLiteral("绝句") << asKept << QStringList {u"绝"_s, u"句"_s};
+    // Shown converted, marked in the shown characters.
+    QTest::newRow("title, traditional") << title << QStringLiteral("静夜") << traditional << QStringList {u"靜"_s, u"夜"_s};
+    QTest::newRow("notes, traditional") << notes << QStringLiteral("绝句") << traditional << QStringList {u"絕"_s, u"句"_s};
+}
+
+void TestReadingWindow::marksTheSearchHits()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(int, script);
+    QFETCH(QStringList, marked);
+
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    window.setScript(ReadingWindow::Script(script));
+    const QString shown = window.shownText();
+    fixture.form->Combo1->setCurrentIndex(mode);
+    fixture.form->Text1->setText(text);
+    fixture.form->SearchPoems();
+    // Marked at once, and again for each poem shown while the list holds the hits.
+    const auto markedCells = [&] {
+        QStringList cells;
+        for (const qsizetype cell : window.markedCells())
+            cells << window.layout().cells().at(cell).text;
+        return cells;
+    };
+    QCOMPARE(markedCells(), marked);
+    fixture.form->GetText(fixture.jingyesi);
+    QCOMPARE(markedCells(), marked);
+    window.setDirection(PoemLayout::Direction::Horizontal);
+    QCOMPARE(markedCells(), marked);
+    // Painted behind the marked cells, and behind no other; horizontal
+    // setting starts at the page's top left.
+    const QImage page = window.Page->grab().toImage();
+    const QList<PoemLayout::Cell> &cells = window.layout().cells();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QPoint corner = cells.at(i).box.topLeft().toPoint() + QPoint(1, 1);
+        QCOMPARE(page.pixelColor(corner) == SearchHits::kMark, window.markedCells().contains(i));
+    }
+
+    // What is copied is the poem as shown, unmarked.
+    QCOMPARE(window.shownText(), shown);
+    window.Copy->trigger();
+    QCOMPARE((*fixture.fake)->clipboard, shown);
+
+    // Gone once the list holds an author's poems.
+    fixture.clickNode(QStringLiteral("Au") + fixture.libai);
+    QCOMPARE(markedCells(), QStringList());
+    fixture.showPoem(1);
+    QCOMPARE(markedCells(), QStringList());
 }
 
 QTEST_MAIN(TestReadingWindow)
