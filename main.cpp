@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     const QString catalogue = CatalogueLocation::ofThisProgram().prepare();
     const int status = StartProgram(QFileInfo(catalogue).absolutePath(), [] {
         auto *form = new Frmmain;
-        FrmMenu::Attach(*form);
+        FrmMenu::attach(*form);
         // Where the reader was last time, before the window shows.
         Session::attach(*form);
         form->show();

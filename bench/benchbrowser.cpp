@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
             QStringLiteral("author click (陆游)"), runs,
             [&] {
                 form->TreeV_NodeClick(author);
-                return form->ListView1->ListCount();
+                return form->ListView1->listCount();
             },
             QStringLiteral("items"), settle);
     }
@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
         QStringLiteral("text search \"月\""), runs,
         [&] {
             form->SearchPoems();
-            return form->ListView1->ListCount();
+            return form->ListView1->listCount();
         },
         QStringLiteral("items"), settle);
     Bench::time(
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         [&] {
             form->ShowLastPoem();
             form->ShowFirstPoem();
-            return form->ListView1->ListCount();
+            return form->ListView1->listCount();
         },
         QStringLiteral("items"), settle);
     form->Combo1->setCurrentIndex(2);
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
         QStringLiteral("author search \"陆\""), runs,
         [&] {
             form->SearchPoems();
-            return form->ListView1->ListCount();
+            return form->ListView1->listCount();
         },
         QStringLiteral("items"), settle);
     UnloadAllForms();

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     cat.install();
     FakePlatformScope fake;
     auto *main = new Frmmain;
-    ReadingWindow &window = ReadingWindow::Open(*main);
+    ReadingWindow &window = ReadingWindow::open(*main);
     window.resize(800, 600);
     window.show();
     QCoreApplication::processEvents();

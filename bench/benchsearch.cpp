@@ -246,7 +246,7 @@ int childWindow(const QString &folder, int runs)
         QTest::mouseClick(form->TreeV->viewport(), Qt::LeftButton, {}, form->TreeV->visualItemRect(node).center());
         settle(listPainted);
     });
-    report(QStringLiteral("largest author (%1)").arg(node->text(0)), click, form->ListView1->ListCount());
+    report(QStringLiteral("largest author (%1)").arg(node->text(0)), click, form->ListView1->listCount());
 
     for (int mode = 0; mode < 4; ++mode) {
         form->Combo1->setCurrentIndex(mode);
@@ -257,7 +257,7 @@ int childWindow(const QString &folder, int runs)
                 settle(listPainted);
             });
             report(QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
-                form->ListView1->ListCount());
+                form->ListView1->listCount());
         }
     }
     const int paints = listPainted.count;
@@ -269,13 +269,13 @@ int childWindow(const QString &folder, int runs)
         QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
         settle(listPainted);
     });
-    report(QStringLiteral("text every poem"), all, form->ListView1->ListCount());
+    report(QStringLiteral("text every poem"), all, form->ListView1->listCount());
     report(QStringLiteral("memory after every poem listed"), memory("VmRSS:"));
 
     // 1,000 favourites spread over the catalogue, then the list of them:
     // by ids, the titles read for the rows shown, and with every title read
     // first.
-    const int poems = form->ListView1->ListCount();
+    const int poems = form->ListView1->listCount();
     {
         auto transaction = Catalogue::beginTransaction(*CatalogueConnection);
         for (int i = 0; i < 1000; ++i)
@@ -284,16 +284,16 @@ int childWindow(const QString &folder, int runs)
     }
     const double favourites = timeRuns(runs, [&] {
         form->ListView1->Clear();
-        form->ListView1->AddPoems(CatalogueStore::favouriteIds());
+        form->ListView1->addPoems(CatalogueStore::favouriteIds());
         settle(listPainted);
     });
-    report(QStringLiteral("favourites"), favourites, form->ListView1->ListCount());
+    report(QStringLiteral("favourites"), favourites, form->ListView1->listCount());
     const double favouriteTitles = timeRuns(runs, [&] {
         form->ListView1->Clear();
-        form->ListView1->AddItems(CatalogueStore::favourites());
+        form->ListView1->addItems(CatalogueStore::favourites());
         settle(listPainted);
     });
-    report(QStringLiteral("favourites, titles read first"), favouriteTitles, form->ListView1->ListCount());
+    report(QStringLiteral("favourites, titles read first"), favouriteTitles, form->ListView1->listCount());
     report(QStringLiteral("peak memory"), memory("VmHWM:"));
     report(QStringLiteral("list paints"), paints);
     UnloadAllForms();

@@ -13,8 +13,8 @@ namespace {
 // names a poem that was not touched.
 QString changedTitle(const Frmmain &main, CatalogueId poemId)
 {
-    if (main.ListView1->SelectedPoemId() == poemId)
-        return main.ListView1->SelectedText();
+    if (main.ListView1->selectedPoemId() == poemId)
+        return main.ListView1->selectedText();
     const std::optional<Poem> poem = CatalogueStore::readPoem(poemId);
     return poem ? poem->title : QString();
 }
@@ -54,7 +54,7 @@ void RefReshFav(Frmmain &main)
         Prompt(&main, QStringLiteral("当前收藏夹中没有任何诗词！"), Platform::Icon::Information);
         return;
     }
-    main.ShowPoemList(favourites, {PoemListSource::Favourites, 0, {}, {}});
+    main.showPoemList(favourites, {PoemListSource::Favourites, 0, {}, {}});
 }
 
 } // namespace Favourites

@@ -69,7 +69,7 @@ void FrmExport::XpCommand1_Click()
             title = poem->title;
         }
     } else if (what == PoemList) {
-        for (int row = 0; row < main().ListView1->ListCount(); ++row)
+        for (int row = 0; row < main().ListView1->listCount(); ++row)
             poems.append(main().ListView1->poems()->idAt(row));
         title = QStringLiteral("诗词列表");
     } else if (what - FirstEra < m_eraIds.size()) {

@@ -13,7 +13,7 @@ class FrmExport : public EditDialog
     Q_OBJECT
 
 public:
-    static FrmExport *Open(Frmmain &main) { return openOnce<FrmExport>(main); }
+    static FrmExport *open(Frmmain &main) { return openOnce<FrmExport>(main); }
 
     explicit FrmExport(Frmmain &main);
 

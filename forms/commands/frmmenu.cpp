@@ -29,7 +29,7 @@ QPointer<FrmMenu> g_instance;
 
 } // namespace
 
-void FrmMenu::Attach(Frmmain &main)
+void FrmMenu::attach(Frmmain &main)
 {
     const std::pair<FlatCmd *, QMenu * FrmMenu::*> menuButtons[] = {
         {main.FlatCmd2, &FrmMenu::File},
@@ -105,7 +105,7 @@ FrmMenu::FrmMenu(Frmmain &main)
     LineC = addLine(File, "LineC");
     Exit = addEntry(File, "Exit", QStringLiteral("退出软件(&E)"), [] { UnloadAllForms(); });
     LineExport = addLine(File, "LineExport");
-    mExport = addEntry(File, "mExport", QStringLiteral("导出…(&X)"), [this] { FrmExport::Open(m_main); });
+    mExport = addEntry(File, "mExport", QStringLiteral("导出…(&X)"), [this] { FrmExport::open(m_main); });
 
     Edit = addMenu("Edit", QStringLiteral("编辑"));
     mAddUser = addEntry(Edit, "mAddUser", QStringLiteral("新增作者(&A)"), [this] { emit addAuthorRequested(); });
@@ -113,17 +113,17 @@ FrmMenu::FrmMenu(Frmmain &main)
     mAdd = addEntry(Edit, "mAdd", QStringLiteral("新增诗词(&D)"), [this] { emit newPoemRequested(); });
     mEdit = addEntry(Edit, "mEdit", QStringLiteral("编辑诗词(&E)"), [this] { emit editPoemRequested(); });
     // The editing dialogs, one of each, brought to the front when open.
-    Boundary::connect(this, &FrmMenu::addAuthorRequested, this, [this] { FrmAddUser::Open(m_main); });
-    Boundary::connect(this, &FrmMenu::addEraRequested, this, [this] { FrmAddYear::Open(m_main); });
-    Boundary::connect(this, &FrmMenu::newPoemRequested, this, [this] { FrmNewTxt::Open(m_main); });
-    Boundary::connect(this, &FrmMenu::editPoemRequested, this, [this] { FrmEditTxt::Open(m_main); });
+    Boundary::connect(this, &FrmMenu::addAuthorRequested, this, [this] { FrmAddUser::open(m_main); });
+    Boundary::connect(this, &FrmMenu::addEraRequested, this, [this] { FrmAddYear::open(m_main); });
+    Boundary::connect(this, &FrmMenu::newPoemRequested, this, [this] { FrmNewTxt::open(m_main); });
+    Boundary::connect(this, &FrmMenu::editPoemRequested, this, [this] { FrmEditTxt::open(m_main); });
     mDell = addEntry(Edit, "mDell", QStringLiteral("删除诗词(&K)"), [this] { PoemCommands::DeletePoem(m_main); });
     mMoveUser = addEntry(Edit, "mMoveUser", QStringLiteral("删除作者(&M)"), [this] { PoemCommands::DeleteAuthor(m_main); });
     LineED = addLine(Edit, "LineED");
     Copy = addEntry(Edit, "Copy", QStringLiteral("复制诗词(&C)"), [this] { PoemCommands::CopyPoem(m_main); });
     LineUndo = addLine(Edit, "LineUndo");
     mUndo = addEntry(Edit, "mUndo", QStringLiteral("撤销删除(&U)"), [this] {
-        PoemCommands::UndoDelete(m_main);
+        PoemCommands::undoDelete(m_main);
         followKeptDeletes();
     });
     // Shown beside the entry; the main window's own shortcut runs it.
@@ -146,8 +146,8 @@ FrmMenu::FrmMenu(Frmmain &main)
     LineRead = addLine(ChaKan, "LineRead");
     // The key is shown only: the menu form is never shown, so the main
     // window carries the shortcut itself (Attach).
-    mRead = addEntry(ChaKan, "mRead", QStringLiteral("阅读窗口(&W)\tF11"), [this] { ReadingWindow::Open(m_main); });
-    mRandom = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.ShowRandomPoem(); });
+    mRead = addEntry(ChaKan, "mRead", QStringLiteral("阅读窗口(&W)\tF11"), [this] { ReadingWindow::open(m_main); });
+    mRandom = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.showRandomPoem(); });
 
     ShouChang = addMenu("ShouChang", QStringLiteral("收藏"));
     Add = addEntry(ShouChang, "Add", QStringLiteral("收藏当前诗词(&F)"), [this] { Favourites::AddFav(m_main); });

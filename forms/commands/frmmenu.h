@@ -24,7 +24,7 @@ class FrmMenu : public QWidget
 public:
     // Connects the main window's menu buttons, their Alt keys and the command
     // toolbar to the menu form. The main window calls nothing here itself.
-    static void Attach(Frmmain &main);
+    static void attach(Frmmain &main);
     // The main window's menu form, loaded on first use.
     static FrmMenu &Load(Frmmain &main);
 

@@ -36,7 +36,7 @@ bool confirmed(Frmmain &main, const QString &question)
 // where the box shows only its beginning.
 QString withCrLf(const Frmmain &main, const QPlainTextEdit *box)
 {
-    return main.WholeText(box)
+    return main.wholeText(box)
         .value_or(box->toPlainText())
         .replace(kCrLf, QStringLiteral("\n"))
         .replace(QLatin1Char('\n'), kCrLf);
@@ -83,7 +83,7 @@ int openForAppend(const QByteArray &path, bool &created)
 
 namespace PoemCommands {
 
-QString SaveFailureReason(int error)
+QString saveFailureReason(int error)
 {
     switch (error) {
     case ENOENT:
@@ -114,13 +114,13 @@ QString SaveFailureReason(int error)
     }
 }
 
-QString AppendToFile(const QString &path, const QByteArray &bytes)
+QString appendToFile(const QString &path, const QByteArray &bytes)
 {
     const QByteArray name = QFile::encodeName(path);
     bool created = false;
     const int fd = openForAppend(name, created);
     if (fd < 0)
-        return QStringLiteral("无法打开文件 %1，诗词没有保存。\n%2").arg(path, SaveFailureReason(errno));
+        return QStringLiteral("无法打开文件 %1，诗词没有保存。\n%2").arg(path, saveFailureReason(errno));
     struct stat before
     {
     };
@@ -141,7 +141,7 @@ QString AppendToFile(const QString &path, const QByteArray &bytes)
     }
     if (error == 0)
         return {};
-    const QString reason = SaveFailureReason(error);
+    const QString reason = saveFailureReason(error);
     if (!restored)
         return QStringLiteral("无法写入文件 %1，诗词没有保存；文件末尾可能留下了不完整的内容。\n%2").arg(path, reason);
     if (created)
@@ -152,19 +152,19 @@ QString AppendToFile(const QString &path, const QByteArray &bytes)
 void DeletePoem(Frmmain &main)
 {
     PoemListView *list = main.ListView1;
-    if (list->ListCount() == 0 || list->SelectedIndex() == 0)
+    if (list->listCount() == 0 || list->selectedIndex() == 0)
         return;
     const QString shown = main.CurrentPoemId();
     if (shown.isEmpty() || shown == QStringLiteral("0"))
         return;
     // The list's current item is the poem named and the poem deleted.
-    const CatalogueId poemId = list->SelectedPoemId();
-    if (!confirmed(main, QStringLiteral("确定要删除诗词 ") + list->SelectedText() + QStringLiteral(" 吗？")))
+    const CatalogueId poemId = list->selectedPoemId();
+    if (!confirmed(main, QStringLiteral("确定要删除诗词 ") + list->selectedText() + QStringLiteral(" 吗？")))
         return;
     if (refusedAsNotUnique(&main, CatalogueStore::deletePoem(poemId), poemId, QStringLiteral("删除")))
         return;
     Prompt(&main, QStringLiteral("所选择的诗词已经删除！"), Platform::Icon::Information);
-    list->RemoveSelected();
+    list->removeSelected();
 }
 
 void DeleteAuthor(Frmmain &main)
@@ -176,7 +176,7 @@ void DeleteAuthor(Frmmain &main)
     if (!confirmed(main, QStringLiteral("确定要删除作者 ") + node->text(0) + QStringLiteral(" 及相关的诗词吗？")))
         return;
     CatalogueStore::deleteAuthor(authorId);
-    main.RemoveSelectedNode();
+    main.removeSelectedNode();
     main.ListView1->Clear();
     Prompt(&main, QStringLiteral("选定的作者及相关诗词已经删除！"), Platform::Icon::Information);
 }
@@ -208,7 +208,7 @@ void showRestored(Frmmain &main, const CatalogueStore::UndoneDelete &undone)
     const PoemListModel *poems = main.ListView1->poems();
     for (int row = 0; row < poems->rowCount(); ++row) {
         if (poems->idAt(row) == undone.what.id) {
-            main.ListView1->SetSelectedIndex(row + 1);
+            main.ListView1->setSelectedIndex(row + 1);
             main.ListView1_Click();
             return;
         }
@@ -230,7 +230,7 @@ QString refusal(const CatalogueStore::UndoneDelete &undone)
 
 } // namespace
 
-void UndoDelete(Frmmain &main)
+void undoDelete(Frmmain &main)
 {
     const CatalogueStore::UndoneDelete undone = CatalogueStore::undoLastDelete();
     switch (undone.outcome) {
@@ -252,7 +252,7 @@ void UndoDelete(Frmmain &main)
         Platform::Icon::Information);
 }
 
-QString PoemViewText(const Frmmain &main)
+QString poemViewText(const Frmmain &main)
 {
     const QString emptyLine = kCrLf + kCrLf;
     return withCrLf(main, main.Text2) + emptyLine + withCrLf(main, main.Text3) + emptyLine + withCrLf(main, main.Text4);
@@ -260,7 +260,7 @@ QString PoemViewText(const Frmmain &main)
 
 void CopyPoem(Frmmain &main)
 {
-    platform().setClipboardText(PoemViewText(main));
+    platform().setClipboardText(poemViewText(main));
     Prompt(&main, QStringLiteral("诗词内容已经复制到剪贴板！"), Platform::Icon::Information);
 }
 
@@ -277,7 +277,7 @@ void SavePoem(Frmmain &main, QString &fileName)
 
     // Five lines, each ending in CR LF: the copied text and one line break.
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    const QString failure = AppendToFile(path, CodePage936::fromUnicodeKeepingAll(PoemViewText(main) + kCrLf));
+    const QString failure = appendToFile(path, CodePage936::fromUnicodeKeepingAll(poemViewText(main) + kCrLf));
     if (!failure.isEmpty()) {
         Prompt(&main, failure, Platform::Icon::Critical);
         return;

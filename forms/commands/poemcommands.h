@@ -18,7 +18,7 @@ void DeleteAuthor(Frmmain &main);
 // poems listed) or the poem (listed under its author and shown), and says
 // so. Refuses, changing nothing, when another row has taken one of its ids
 // since. Does nothing when no delete is kept.
-void UndoDelete(Frmmain &main);
+void undoDelete(Frmmain &main);
 // Puts biography, poem and notes on the clipboard, an empty line between.
 void CopyPoem(Frmmain &main);
 // Appends biography, poem and notes to a text file the user picks.
@@ -28,13 +28,13 @@ void SavePoem(Frmmain &main, QString &fileName);
 // Appends bytes to a file in one go. On failure nothing of it stays (a file
 // it made is removed, an existing one cut back to its old length) and the
 // message to show is returned, its reason in Chinese; empty on success.
-QString AppendToFile(const QString &path, const QByteArray &bytes);
+QString appendToFile(const QString &path, const QByteArray &bytes);
 // Why a file could not be written, in Chinese, for an errno value; the
 // system's own words follow a Chinese lead where there is no better reason.
-QString SaveFailureReason(int error);
+QString saveFailureReason(int error);
 
 // The poem view as the clipboard takes it: the three boxes with CR LF line
 // breaks, an empty line between them, no line break at the end.
-QString PoemViewText(const Frmmain &main);
+QString poemViewText(const Frmmain &main);
 
 } // namespace PoemCommands

@@ -182,7 +182,7 @@ QString failure(const QString &path, int error)
         error = ENOENT;
     else if (error == 0 && !QFileInfo(target.absolutePath()).isWritable())
         error = EACCES;
-    const QString reason = error ? PoemCommands::SaveFailureReason(error) : QStringLiteral("无法写入。");
+    const QString reason = error ? PoemCommands::saveFailureReason(error) : QStringLiteral("无法写入。");
     return QStringLiteral("无法导出到文件 %1，没有写出任何内容，已有的文件保持原样。\n%2")
         .arg(QDir::toNativeSeparators(path), reason);
 }

@@ -55,6 +55,6 @@ void FrmAddUser::XpCommand1_Click()
 
 void FrmAddUser::XpCommand3_Click()
 {
-    FrmAddYear::Open(main());
+    FrmAddYear::open(main());
     unload();
 }

@@ -8,7 +8,7 @@ class FrmAddUser : public EditDialog
     Q_OBJECT
 
 public:
-    static FrmAddUser *Open(Frmmain &main) { return openOnce<FrmAddUser>(main); }
+    static FrmAddUser *open(Frmmain &main) { return openOnce<FrmAddUser>(main); }
 
     explicit FrmAddUser(Frmmain &main);
 

@@ -8,7 +8,7 @@ class FrmAddYear : public EditDialog
     Q_OBJECT
 
 public:
-    static FrmAddYear *Open(Frmmain &main) { return openOnce<FrmAddYear>(main); }
+    static FrmAddYear *open(Frmmain &main) { return openOnce<FrmAddYear>(main); }
 
     explicit FrmAddYear(Frmmain &main);
 

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
-FrmEditTxt *FrmEditTxt::Open(Frmmain &main)
+FrmEditTxt *FrmEditTxt::open(Frmmain &main)
 {
     if (main.CurrentPoemId().isEmpty())
         return nullptr;
@@ -32,14 +32,14 @@ FrmEditTxt::FrmEditTxt(Frmmain &main)
         Combo1->addItem(era.name);
     // Only an author node names an author and, by its parent, an era.
     const QTreeWidgetItem *node = main.TreeV->currentItem();
-    const bool authorNode = node && node->parent() && main.SelectedNodeKey().startsWith(QStringLiteral("Au"));
+    const bool authorNode = node && node->parent() && main.selectedNodeKey().startsWith(QStringLiteral("Au"));
     Text4->setText(authorNode ? node->text(0) : QString());
-    if (main.ListView1->SelectedIndex() > 0)
-        Text1->setText(main.ListView1->SelectedText());
+    if (main.ListView1->selectedIndex() > 0)
+        Text1->setText(main.ListView1->selectedText());
     // A text the main window shows only the beginning of is copied whole:
     // saving must not cut it.
-    Text2->setPlainText(main.WholeText(main.Text3).value_or(stored(main.Text3)));
-    Text3->setPlainText(main.WholeText(main.Text4).value_or(stored(main.Text4)));
+    Text2->setPlainText(main.wholeText(main.Text3).value_or(stored(main.Text3)));
+    Text3->setPlainText(main.wholeText(main.Text4).value_or(stored(main.Text4)));
     Combo1->setEditText(authorNode ? node->parent()->text(0) : QString());
 }
 

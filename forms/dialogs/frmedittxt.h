@@ -12,7 +12,7 @@ class FrmEditTxt : public PoemDialog
 public:
     // Opens the dialog on the poem shown; with no poem shown yet it does not
     // open and gives nullptr.
-    static FrmEditTxt *Open(Frmmain &main);
+    static FrmEditTxt *open(Frmmain &main);
 
     explicit FrmEditTxt(Frmmain &main);
 

@@ -76,12 +76,12 @@ void FrmNewTxt::XpCommand1_Click()
 
 void FrmNewTxt::XpCommand3_Click()
 {
-    FrmAddUser::Open(main());
+    FrmAddUser::open(main());
     unload();
 }
 
 void FrmNewTxt::XpCommand4_Click()
 {
-    FrmAddYear::Open(main());
+    FrmAddYear::open(main());
     unload();
 }

@@ -8,7 +8,7 @@ class FrmNewTxt : public PoemDialog
     Q_OBJECT
 
 public:
-    static FrmNewTxt *Open(Frmmain &main) { return openOnce<FrmNewTxt>(main); }
+    static FrmNewTxt *open(Frmmain &main) { return openOnce<FrmNewTxt>(main); }
 
     explicit FrmNewTxt(Frmmain &main);
 

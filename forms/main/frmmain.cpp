@@ -341,7 +341,7 @@ void Frmmain::createPanels()
     ListView1->poems()->setIcon(imageListIcon(PoemIcon));
     ListView1->move(1, 1);
     Boundary::connect(ListView1, &PoemListView::Click, this, &Frmmain::ListView1_Click);
-    Boundary::connect(ListView1, &PoemListView::CurrentMovedByKey, this, &Frmmain::ListView1_Click);
+    Boundary::connect(ListView1, &PoemListView::currentMovedByKey, this, &Frmmain::ListView1_Click);
 }
 
 void Frmmain::createPoemView()
@@ -564,13 +564,13 @@ void Frmmain::LoadTypeList()
     TreeV->addTopLevelItems(nodes + orphans);
 }
 
-QString Frmmain::SelectedNodeKey() const
+QString Frmmain::selectedNodeKey() const
 {
     const QTreeWidgetItem *node = TreeV->currentItem();
     return node ? node->data(0, ItemDataRole::Key).toString() : QString();
 }
 
-QTreeWidgetItem *Frmmain::NodeByKey(const QString &key) const
+QTreeWidgetItem *Frmmain::nodeByKey(const QString &key) const
 {
     for (QTreeWidgetItemIterator it(TreeV); *it; ++it) {
         if ((*it)->data(0, ItemDataRole::Key).toString() == key)
@@ -579,9 +579,9 @@ QTreeWidgetItem *Frmmain::NodeByKey(const QString &key) const
     return nullptr;
 }
 
-bool Frmmain::SelectNodeByKey(const QString &key)
+bool Frmmain::selectNodeByKey(const QString &key)
 {
-    QTreeWidgetItem *node = NodeByKey(key);
+    QTreeWidgetItem *node = nodeByKey(key);
     if (!node)
         return false;
     TreeV->setCurrentItem(node);
@@ -609,11 +609,11 @@ void Frmmain::RefReshList()
 
 void Frmmain::fillAuthorPoems(CatalogueId authorId)
 {
-    ShowPoemList(CatalogueStore::authorPoemIds(authorId), {PoemListSource::AuthorPoems, authorId, {}, {}});
-    ShowAuthorView(authorId);
+    showPoemList(CatalogueStore::authorPoemIds(authorId), {PoemListSource::AuthorPoems, authorId, {}, {}});
+    showAuthorView(authorId);
 }
 
-void Frmmain::ShowAuthorView(CatalogueId authorId)
+void Frmmain::showAuthorView(CatalogueId authorId)
 {
     showText(Text3, QString());
     showText(Text4, QString());
@@ -636,7 +636,7 @@ void Frmmain::showText(QPlainTextEdit *box, const QString &text)
               .arg(kShownLength));
 }
 
-std::optional<QString> Frmmain::WholeText(const QPlainTextEdit *box) const
+std::optional<QString> Frmmain::wholeText(const QPlainTextEdit *box) const
 {
     const auto it = m_wholeTexts.constFind(box);
     if (it == m_wholeTexts.constEnd() || box->document()->isModified())
@@ -644,10 +644,10 @@ std::optional<QString> Frmmain::WholeText(const QPlainTextEdit *box) const
     return it.value();
 }
 
-void Frmmain::ShowPoemList(const QList<CatalogueId> &poems, const PoemListSource &source)
+void Frmmain::showPoemList(const QList<CatalogueId> &poems, const PoemListSource &source)
 {
     ListView1->Clear();
-    ListView1->AddPoems(poems);
+    ListView1->addPoems(poems);
     m_listSource = source;
     setMarks(source.kind == PoemListSource::SearchHits
             ? std::optional<SearchMarks>({SearchHits::partOf(source.mode), CatalogueStore::searchTextAsKept(source.text)})
@@ -686,7 +686,7 @@ void Frmmain::markSearchHits()
     mark(Text2, SearchHits::Part::Author, kNoBiographyText);
 }
 
-void Frmmain::ShowRandomPoem()
+void Frmmain::showRandomPoem()
 {
     const CatalogueStore::RowPick anyRow = [](qint64 first, qint64 last) {
         return first + qint64(QRandomGenerator::global()->bounded(quint64(last - first) + 1));
@@ -699,7 +699,7 @@ void Frmmain::ShowRandomPoem()
     GetText(*poem);
 }
 
-void Frmmain::RemoveSelectedNode()
+void Frmmain::removeSelectedNode()
 {
     QTreeWidgetItem *node = TreeV->currentItem();
     if (!node)
@@ -713,8 +713,8 @@ void Frmmain::RemoveSelectedNode()
 
 void Frmmain::ListView1_Click()
 {
-    if (ListView1->ListCount() > 0 && ListView1->SelectedIndex() >= 1)
-        GetText(ListView1->SelectedPoemId());
+    if (ListView1->listCount() > 0 && ListView1->selectedIndex() >= 1)
+        GetText(ListView1->selectedPoemId());
 }
 
 void Frmmain::GetText(const QString &poemId)
@@ -754,32 +754,32 @@ QString Frmmain::GetZuoZheInfo(CatalogueId authorId)
 
 void Frmmain::showPoemAt(int index)
 {
-    ListView1->SetSelectedIndex(index);
-    GetText(ListView1->SelectedPoemId());
+    ListView1->setSelectedIndex(index);
+    GetText(ListView1->selectedPoemId());
 }
 
 void Frmmain::ShowFirstPoem()
 {
-    if (ListView1->ListCount() > 0)
+    if (ListView1->listCount() > 0)
         showPoemAt(1);
 }
 
 void Frmmain::ShowPreviousPoem()
 {
-    if (ListView1->ListCount() > 0 && ListView1->SelectedIndex() >= 2)
-        showPoemAt(ListView1->SelectedIndex() - 1);
+    if (ListView1->listCount() > 0 && ListView1->selectedIndex() >= 2)
+        showPoemAt(ListView1->selectedIndex() - 1);
 }
 
 void Frmmain::ShowNextPoem()
 {
-    if (ListView1->ListCount() > 0 && ListView1->SelectedIndex() < ListView1->ListCount())
-        showPoemAt(ListView1->SelectedIndex() + 1);
+    if (ListView1->listCount() > 0 && ListView1->selectedIndex() < ListView1->listCount())
+        showPoemAt(ListView1->selectedIndex() + 1);
 }
 
 void Frmmain::ShowLastPoem()
 {
-    if (ListView1->ListCount() > 0)
-        showPoemAt(ListView1->ListCount());
+    if (ListView1->listCount() > 0)
+        showPoemAt(ListView1->listCount());
 }
 
 void Frmmain::RefreshCatalogue()
@@ -809,7 +809,7 @@ void Frmmain::SearchPoems()
             // The search ends quietly; the hits found so far stay listed.
             finished = false;
         }
-        ListView1->AddPoems(hits);
+        ListView1->addPoems(hits);
         if (!finished)
             return;
     }

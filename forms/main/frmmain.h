@@ -79,7 +79,7 @@ public:
     // The whole text of a poem view box that shows only the beginning of
     // it, while nothing has been typed into the box; nothing when the box
     // holds all of its text. Copy, save and the edit dialog take it.
-    std::optional<QString> WholeText(const QPlainTextEdit *box) const;
+    std::optional<QString> wholeText(const QPlainTextEdit *box) const;
 
     void ShowFirstPoem();
     void ShowPreviousPoem();
@@ -97,37 +97,37 @@ public:
         SearchHits::Part part = SearchHits::Part::Title;
         QString text;
     };
-    const std::optional<SearchMarks> &Marks() const { return m_marks; }
+    const std::optional<SearchMarks> &marks() const { return m_marks; }
 
     // Shows a poem of the catalogue picked at random, as a click on it in a
     // list would; on an empty catalogue says so.
-    void ShowRandomPoem();
+    void showRandomPoem();
     // Where the random poem comes from: given the first and last row, a row
     // between them. Tests give a seeded one.
     void setRandomSource(std::function<qint64(qint64, qint64)> pick) { m_randomRow = std::move(pick); }
 
     // Refills the poem list with these poems; the first becomes current.
     // The source says where they came from.
-    void ShowPoemList(const QList<CatalogueId> &poems, const PoemListSource &source = {});
-    const PoemListSource &ListSource() const { return m_listSource; }
+    void showPoemList(const QList<CatalogueId> &poems, const PoemListSource &source = {});
+    const PoemListSource &listSource() const { return m_listSource; }
     // Empties the poem and notes boxes and shows the author's biography, as
     // a click on the author does, leaving the list as it is.
-    void ShowAuthorView(CatalogueId authorId);
-    PoemViewShows ViewShows() const { return m_viewShows; }
+    void showAuthorView(CatalogueId authorId);
+    PoemViewShows viewShows() const { return m_viewShows; }
     // Places the window here at its first showing instead of at the centre
     // of its screen.
     void placeAt(const QPoint &topLeft);
     // The tree's node with this key ("Type…" or "Au…"), null for none.
-    QTreeWidgetItem *NodeByKey(const QString &key) const;
+    QTreeWidgetItem *nodeByKey(const QString &key) const;
     // Makes the tree node with this key current and scrolls it into view,
     // opening its era; false when the tree has no such node.
-    bool SelectNodeByKey(const QString &key);
+    bool selectNodeByKey(const QString &key);
     // Makes the author current, as the last author clicked, without listing
     // anything.
     void setCurrentAuthorId(CatalogueId authorId) { m_currentAuthorId = QString::number(authorId); }
     // Takes the tree's current node away and leaves the tree without one, so
     // nothing else is opened in its place.
-    void RemoveSelectedNode();
+    void removeSelectedNode();
 
     // Composes the skin into P1 for the window's current size.
     void PaintSkin();
@@ -146,7 +146,7 @@ public:
     QImage backgroundPicture() const override { return m_background; }
 
     // The key of the tree's current node ("Type…" or "Au…"), empty for none.
-    QString SelectedNodeKey() const;
+    QString selectedNodeKey() const;
 
     static const QString kCaption;
     static const QString kHintText;

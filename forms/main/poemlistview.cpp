@@ -29,59 +29,59 @@ PoemListView::PoemListView(QWidget *parent)
     header()->resizeSection(0, kTitleColumnWidth);
 }
 
-int PoemListView::ListCount() const
+int PoemListView::listCount() const
 {
     return m_model->rowCount();
 }
 
-int PoemListView::SelectedIndex() const
+int PoemListView::selectedIndex() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : 0;
 }
 
-void PoemListView::SetSelectedIndex(int index)
+void PoemListView::setSelectedIndex(int index)
 {
-    if (index < 1 || index > ListCount())
+    if (index < 1 || index > listCount())
         return;
     const QModelIndex target = m_model->index(index - 1);
     setCurrentIndex(target);
     scrollTo(target);
 }
 
-QString PoemListView::SelectedKey() const
+QString PoemListView::selectedKey() const
 {
-    const int index = SelectedIndex();
+    const int index = selectedIndex();
     return index ? ItemKey::poem(m_model->idAt(index - 1)) : QString();
 }
 
-QString PoemListView::SelectedText() const
+QString PoemListView::selectedText() const
 {
-    const int index = SelectedIndex();
+    const int index = selectedIndex();
     return index ? m_model->titleAt(index - 1) : QString();
 }
 
-CatalogueId PoemListView::SelectedPoemId() const
+CatalogueId PoemListView::selectedPoemId() const
 {
-    const int index = SelectedIndex();
+    const int index = selectedIndex();
     return index ? m_model->idAt(index - 1) : 0;
 }
 
-void PoemListView::AddPoems(const QList<CatalogueId> &poems)
+void PoemListView::addPoems(const QList<CatalogueId> &poems)
 {
     addToList([&] { m_model->append(poems); });
 }
 
-void PoemListView::AddItems(const QList<PoemTitle> &items)
+void PoemListView::addItems(const QList<PoemTitle> &items)
 {
     addToList([&] { m_model->append(items); });
 }
 
 void PoemListView::addToList(const std::function<void()> &append)
 {
-    const bool wasEmpty = ListCount() == 0;
+    const bool wasEmpty = listCount() == 0;
     append();
-    if (wasEmpty && ListCount() > 0)
+    if (wasEmpty && listCount() > 0)
         setCurrentIndex(m_model->index(0));
 }
 
@@ -90,9 +90,9 @@ void PoemListView::Clear()
     m_model->clear();
 }
 
-void PoemListView::RemoveSelected()
+void PoemListView::removeSelected()
 {
-    const int index = SelectedIndex();
+    const int index = selectedIndex();
     if (!index)
         return;
     // The list is left without a current item: the next command that acts
@@ -124,5 +124,5 @@ void PoemListView::keyPressEvent(QKeyEvent *event)
     const QModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
     if (currentIndex() != before && currentIndex().isValid())
-        emit CurrentMovedByKey();
+        emit currentMovedByKey();
 }

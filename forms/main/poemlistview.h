@@ -15,22 +15,22 @@ class PoemListView : public QTreeView
 public:
     explicit PoemListView(QWidget *parent = nullptr);
 
-    int ListCount() const;
+    int listCount() const;
     // The current item's index from 1, or 0 for none.
-    int SelectedIndex() const;
+    int selectedIndex() const;
     // Makes the item current and scrolls it into view.
-    void SetSelectedIndex(int index);
-    QString SelectedKey() const;
-    QString SelectedText() const;
+    void setSelectedIndex(int index);
+    QString selectedKey() const;
+    QString selectedText() const;
     // The poem id of the current item, 0 for none.
-    CatalogueId SelectedPoemId() const;
+    CatalogueId selectedPoemId() const;
     // Items added to an empty list make the first one current. The list
     // reads the titles of the poems it shows itself.
-    void AddPoems(const QList<CatalogueId> &poems);
-    void AddItems(const QList<PoemTitle> &items);
+    void addPoems(const QList<CatalogueId> &poems);
+    void addItems(const QList<PoemTitle> &items);
     void Clear();
     // Removes the current item and leaves the list without one.
-    void RemoveSelected();
+    void removeSelected();
 
     PoemListModel *poems() const { return m_model; }
 
@@ -38,7 +38,7 @@ signals:
     // A click anywhere in the list, on an item or on empty space.
     void Click();
     // The user moved the current item with the keyboard.
-    void CurrentMovedByKey();
+    void currentMovedByKey();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

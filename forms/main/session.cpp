@@ -66,7 +66,7 @@ struct Restored
 bool authorExists(const Frmmain &main, CatalogueId authorId)
 {
     // The tree holds every author of the catalogue; it was filled a moment ago.
-    return main.NodeByKey(ItemKey::author(authorId)) != nullptr;
+    return main.nodeByKey(ItemKey::author(authorId)) != nullptr;
 }
 
 // Every read of the catalogue happens here, before the window is touched.
@@ -115,13 +115,13 @@ void selectPoem(PoemListView &list, CatalogueId poemId, int index)
 {
     if (!poemId)
         return;
-    if (index >= 1 && index <= list.ListCount() && list.poems()->idAt(index - 1) == poemId) {
-        list.SetSelectedIndex(index);
+    if (index >= 1 && index <= list.listCount() && list.poems()->idAt(index - 1) == poemId) {
+        list.setSelectedIndex(index);
         return;
     }
-    for (int row = 0; row < list.ListCount(); ++row) {
+    for (int row = 0; row < list.listCount(); ++row) {
         if (list.poems()->idAt(row) == poemId) {
-            list.SetSelectedIndex(row + 1);
+            list.setSelectedIndex(row + 1);
             return;
         }
     }
@@ -200,7 +200,7 @@ void restore(Frmmain &main)
     }
 
     if (!r.nodeKey.isEmpty())
-        main.SelectNodeByKey(r.nodeKey);
+        main.selectNodeByKey(r.nodeKey);
     if (r.authorId)
         main.setCurrentAuthorId(r.authorId);
     if (r.poemId && r.view != PoemViewShows::Nothing) {
@@ -209,9 +209,9 @@ void restore(Frmmain &main)
         main.GetText(r.poemId);
     }
     if (r.view == PoemViewShows::Author)
-        main.ShowAuthorView(r.authorId);
+        main.showAuthorView(r.authorId);
     if (r.listed) {
-        main.ShowPoemList(r.list, r.source);
+        main.showPoemList(r.list, r.source);
         selectPoem(*main.ListView1, r.selectedPoem, r.selectedIndex);
     }
 }
@@ -223,11 +223,11 @@ void save(const Frmmain &main)
     stored.beginGroup(kGroup);
     stored.setValue(QStringLiteral("catalogue"), cataloguePath());
     stored.setValue(QStringLiteral("pos"), main.pos());
-    stored.setValue(QStringLiteral("node"), main.SelectedNodeKey());
+    stored.setValue(QStringLiteral("node"), main.selectedNodeKey());
     stored.setValue(QStringLiteral("author"), main.CurrentAuthorId());
     stored.setValue(QStringLiteral("poem"), main.CurrentPoemId());
-    stored.setValue(QStringLiteral("view"), viewKind(main.ViewShows()));
-    const PoemListSource &source = main.ListSource();
+    stored.setValue(QStringLiteral("view"), viewKind(main.viewShows()));
+    const PoemListSource &source = main.listSource();
     stored.setValue(QStringLiteral("list"), listKind(source.kind));
     if (source.kind == PoemListSource::AuthorPoems)
         stored.setValue(QStringLiteral("listAuthor"), QString::number(source.authorId));
@@ -235,8 +235,8 @@ void save(const Frmmain &main)
         stored.setValue(QStringLiteral("listSearchMode"), int(source.mode));
         stored.setValue(QStringLiteral("listSearchText"), source.text);
     }
-    stored.setValue(QStringLiteral("selectedPoem"), QString::number(main.ListView1->SelectedPoemId()));
-    stored.setValue(QStringLiteral("selectedIndex"), main.ListView1->SelectedIndex());
+    stored.setValue(QStringLiteral("selectedPoem"), QString::number(main.ListView1->selectedPoemId()));
+    stored.setValue(QStringLiteral("selectedIndex"), main.ListView1->selectedIndex());
     stored.setValue(QStringLiteral("searchText"), main.Text1->text());
     stored.setValue(QStringLiteral("searchMode"), main.Combo1->currentIndex());
     stored.endGroup();

@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-ReadingWindow &ReadingWindow::Open(Frmmain &main)
+ReadingWindow &ReadingWindow::open(Frmmain &main)
 {
     if (!g_instance || !FormRegistry::instance().isLoaded(g_instance)) {
         g_instance = new ReadingWindow(main);
@@ -500,7 +500,7 @@ void ReadingWindow::relayout()
 void ReadingWindow::markSearchHits()
 {
     m_marked.clear();
-    const std::optional<Frmmain::SearchMarks> &marks = m_main.Marks();
+    const std::optional<Frmmain::SearchMarks> &marks = m_main.marks();
     if (!marks)
         return;
     PoemLayout::Part part = PoemLayout::Part::Title;

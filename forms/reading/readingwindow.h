@@ -32,7 +32,7 @@ public:
 
     // Opens the window, or brings the open one to the front, on the poem the
     // main window shows.
-    static ReadingWindow &Open(Frmmain &main);
+    static ReadingWindow &open(Frmmain &main);
     // The open window, if any.
     static ReadingWindow *instance();
 

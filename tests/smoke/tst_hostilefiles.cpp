@@ -318,7 +318,7 @@ void TestHostileFiles::startUp()
     Frmmain *shown = nullptr;
     const int status = StartProgram(folder, [&] {
         auto *form = new Frmmain;
-        FrmMenu::Attach(*form);
+        FrmMenu::attach(*form);
         form->show();
         shown = form;
     });

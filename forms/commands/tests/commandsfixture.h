@@ -25,7 +25,7 @@ public:
     {
         MainWindowFixture::setUp([this](TestCatalogue &cat) { fill(cat); }, kind == Platform::Fake);
         if (form)
-            FrmMenu::Attach(*form);
+            FrmMenu::attach(*form);
     }
 
     FrmMenu &menu() { return FrmMenu::Load(*form); }
@@ -63,7 +63,7 @@ public:
     // Picks the poem at index (from 1) in the list and shows it.
     void showPoem(int index)
     {
-        form->ListView1->SetSelectedIndex(index);
+        form->ListView1->setSelectedIndex(index);
         form->ListView1_Click();
     }
 
@@ -82,9 +82,9 @@ public:
     {
         QStringList titles;
         const PoemListView *list = form->ListView1;
-        for (int row = 0; row < list->ListCount(); ++row) {
+        for (int row = 0; row < list->listCount(); ++row) {
             const QString title = list->model()->index(row, 0).data().toString();
-            titles << (row + 1 == list->SelectedIndex() ? QLatin1Char('[') + title + QLatin1Char(']') : title);
+            titles << (row + 1 == list->selectedIndex() ? QLatin1Char('[') + title + QLatin1Char(']') : title);
         }
         return titles;
     }

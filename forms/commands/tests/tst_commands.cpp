@@ -396,14 +396,14 @@ void TestCommands::favouriteMessageNamesThePoemChanged()
     m_f.clickNode(u"Au"_s + m_f.libai);
     m_f.showPoem(1);
     // The list's current item moves to another poem without showing it...
-    m_f.form->ListView1->SetSelectedIndex(2);
+    m_f.form->ListView1->setSelectedIndex(2);
     m_f.menu().Add->trigger();
     // ...and the message names the poem that was marked.
     QCOMPARE(messageTexts(), QStringList {u"静夜思  已经添加到收藏夹！"_s});
     QCOMPARE(m_f.cat->value(u"shici"_s, m_f.jiangjinjiu, u"fav"_s).toString(), u"1"_s);
 
     // With no list item at all the marked poem is named too.
-    m_f.form->ShowPoemList({});
+    m_f.form->showPoemList({});
     m_f.menu().NoAdd->trigger();
     QCOMPARE(messageTexts().last(), u"静夜思  已经从收藏夹移除！"_s);
     QCOMPARE(m_f.cat->value(u"shici"_s, m_f.jingyesi, u"fav"_s).toString(), u"0"_s);
@@ -441,7 +441,7 @@ void TestCommands::deletePoemNamesAndDeletesTheSelectedItem()
 {
     m_f.clickNode(u"Au"_s + m_f.libai);
     m_f.showPoem(1);
-    m_f.form->ListView1->SetSelectedIndex(2);
+    m_f.form->ListView1->setSelectedIndex(2);
 
     // No: nothing changes.
     fake().answers = {Platform::Answer::No};
@@ -481,7 +481,7 @@ void TestCommands::deletePoemRefusesAnIdTwoPoemsShare()
         " ALTER TABLE copied RENAME TO shici; UPDATE shici SET id = %1 WHERE Title = '将进酒'"_s.arg(m_f.jingyesi));
     m_f.clickNode(u"Au"_s + m_f.libai);
     m_f.showPoem(1);
-    m_f.form->ListView1->SetSelectedIndex(2);
+    m_f.form->ListView1->setSelectedIndex(2);
     QCOMPARE(m_f.listed(), (QStringList {u"静夜思"_s, u"[静夜思]"_s}));
     const QStringList before = m_f.poemRows();
 
@@ -518,7 +518,7 @@ void TestCommands::deleteAuthor()
     QCOMPARE(m_f.cat->count(u"zuozhe"_s), 3);
 
     // The list shows another author's poems by now; it is cleared all the same.
-    m_f.form->ShowPoemList({CatalogueStore::idFromText(m_f.chunwang)});
+    m_f.form->showPoemList({CatalogueStore::idFromText(m_f.chunwang)});
     fake().messages.clear();
     m_f.menu().mMoveUser->trigger();
     QCOMPARE(messageTexts(), QStringList({u"确定要删除作者 李白 及相关的诗词吗？"_s, u"选定的作者及相关诗词已经删除！"_s}));
@@ -549,7 +549,7 @@ void TestCommands::deleteAPoemThenAnAuthor()
 {
     m_f.clickNode(u"Au"_s + m_f.libai);
     m_f.showPoem(1);
-    m_f.form->ListView1->SetSelectedIndex(2);
+    m_f.form->ListView1->setSelectedIndex(2);
     m_f.menu().mDell->trigger();
     m_f.clickNode(u"Au"_s + m_f.sushi);
     m_f.menu().mMoveUser->trigger();
@@ -788,7 +788,7 @@ void TestCommands::saveFailureReasonsAreChinese()
 {
     QFETCH(int, error);
     QFETCH(QString, reason);
-    QCOMPARE(PoemCommands::SaveFailureReason(error), reason);
+    QCOMPARE(PoemCommands::saveFailureReason(error), reason);
 }
 
 void TestCommands::helpAndUpdateOpenTheirPages()

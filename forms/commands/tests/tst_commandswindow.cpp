@@ -148,7 +148,7 @@ void TestCommandsWindow::menusOpenWithTheMouseAndWithAltLetter()
     QCOMPARE(form->FlatCmd4->pos(), QPoint(120, 29));
     QTest::mouseClick(menu().ChaKan, Qt::LeftButton, {}, menu().ChaKan->actionGeometry(menu().Next).center());
     QTRY_VERIFY(!menu().ChaKan->isVisible());
-    QCOMPARE(form->ListView1->SelectedIndex(), 2);
+    QCOMPARE(form->ListView1->selectedIndex(), 2);
     QCOMPARE(form->CurrentPoemId(), m_f.jiangjinjiu);
 
     // Alt and the underlined letter open the menu; the entry's letter runs it.
@@ -157,7 +157,7 @@ void TestCommandsWindow::menusOpenWithTheMouseAndWithAltLetter()
     checkOpenUnder(menu().ChaKan, form->FlatCmd4);
     QTest::keyClick(menu().ChaKan, Qt::Key_H);
     QTRY_VERIFY(!menu().ChaKan->isVisible());
-    QCOMPARE(form->ListView1->SelectedIndex(), 1);
+    QCOMPARE(form->ListView1->selectedIndex(), 1);
     QCOMPARE(form->CurrentPoemId(), m_f.jingyesi);
 
     const QList<std::pair<Qt::Key, std::pair<FlatCmd *, QMenu *>>> others = {

@@ -129,7 +129,7 @@ void TestErrorBoundary::errorStopsWhereTheToolkitEntered()
         m_f.menu().mRefresh->trigger();
     } else if (entry == u"paint"_s) {
         m_f.cat->db().execute(u"DROP TABLE shici"_s);
-        m_f.form->ShowPoemList({CatalogueStore::idFromText(m_f.jingyesi)});
+        m_f.form->showPoemList({CatalogueStore::idFromText(m_f.jingyesi)});
         m_f.form->ListView1->grab();
     } else {
         form.resize(50, 50);

@@ -138,8 +138,8 @@ void TestFinding::marksGoWhenTheListHoldsNoSearch()
     QCOMPARE(marks(m_f.form->Text3), QStringList {u"0+2:明月"_s});
 
     // The poem shown stays, unmarked, once the list holds an author's poems.
-    m_f.form->ShowPoemList({m_f.jingyesi.toLongLong()}, {PoemListSource::AuthorPoems, m_f.libai.toLongLong(), {}, {}});
-    QCOMPARE(m_f.form->Marks(), std::nullopt);
+    m_f.form->showPoemList({m_f.jingyesi.toLongLong()}, {PoemListSource::AuthorPoems, m_f.libai.toLongLong(), {}, {}});
+    QCOMPARE(m_f.form->marks(), std::nullopt);
     QCOMPARE(marks(m_f.form->Text3), QStringList());
     m_f.showPoem(1);
     QCOMPARE(marks(m_f.form->Text3), QStringList());
@@ -214,7 +214,7 @@ void TestFinding::randomPoem()
     QCOMPARE(asked, (QList<std::pair<qint64, qint64>>(rows.size(), {1, 4})));
     // As a click in a list: the list and the tree stay as they were.
     QCOMPARE(m_f.listed(), listed);
-    QCOMPARE(m_f.form->SelectedNodeKey(), u"Au"_s + m_f.libai);
+    QCOMPARE(m_f.form->selectedNodeKey(), u"Au"_s + m_f.libai);
     QVERIFY(fake().messages.isEmpty());
 }
 

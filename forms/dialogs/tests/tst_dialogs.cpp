@@ -407,7 +407,7 @@ void TestDialogs::addUserWithoutErasRefuses()
 {
     m_f.tearDown();
     m_f.MainWindowFixture::setUp([](TestCatalogue &) {});
-    FrmMenu::Attach(*m_f.form);
+    FrmMenu::attach(*m_f.form);
     m_f.menu().mAddUser->trigger();
     FrmAddUser *dialog = DialogsFixture::loaded<FrmAddUser>();
     QCOMPARE(dialog->Combo1->count(), 0);
@@ -427,7 +427,7 @@ void TestDialogs::anEraWhoseIdIsTextCanBeChosen()
         cat.db().execute(QStringLiteral("DROP TABLE niandai; CREATE TABLE niandai (id, niandai);"
                                         "INSERT INTO niandai VALUES ('yuan', '元');"));
     });
-    FrmMenu::Attach(*m_f.form);
+    FrmMenu::attach(*m_f.form);
     QVERIFY(m_f.node(QStringLiteral("Type0")));
 
     m_f.menu().mAddUser->trigger();

@@ -20,7 +20,7 @@ namespace {
 QStringList titles(const PoemListView *list)
 {
     QStringList result;
-    for (int row = 0; row < list->ListCount(); ++row)
+    for (int row = 0; row < list->listCount(); ++row)
         result << list->poems()->at(row).title;
     return result;
 }
@@ -154,7 +154,7 @@ void TestFrmmain::treeShowsErasWithTheirAuthors()
     QCOMPARE(tree->topLevelItem(2)->childCount(), 0);
     QCOMPARE(m_form->windowTitle(), QStringLiteral("吟墨轩 v3.0"));
     QCOMPARE(m_form->size(), QSize(633, 450));
-    QCOMPARE(m_form->ListView1->ListCount(), 0);
+    QCOMPARE(m_form->ListView1->listCount(), 0);
     QVERIFY(m_form->CurrentAuthorId().isEmpty());
     QVERIFY(m_form->CurrentPoemId().isEmpty());
 }
@@ -165,7 +165,7 @@ void TestFrmmain::eraClickChangesNothing()
     m_form->Text3->setPlainText(QStringLiteral("typed"));
     clickNode(QStringLiteral("Type") + m_song);
     QCOMPARE(m_form->CurrentAuthorId(), m_libai);
-    QCOMPARE(m_form->ListView1->ListCount(), 3);
+    QCOMPARE(m_form->ListView1->listCount(), 3);
     QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("typed"));
     QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
 }
@@ -178,8 +178,8 @@ void TestFrmmain::authorClickListsPoemsAndBiography()
     QCOMPARE(m_form->CurrentAuthorId(), m_libai);
     QCOMPARE(
         titles(m_form->ListView1), QStringList({QStringLiteral("静夜思"), QStringLiteral("将进酒"), QStringLiteral("无题")}));
-    QCOMPARE(m_form->ListView1->SelectedIndex(), 1);
-    QCOMPARE(m_form->ListView1->SelectedKey(), QStringLiteral("Txt") + m_jingyesi);
+    QCOMPARE(m_form->ListView1->selectedIndex(), 1);
+    QCOMPARE(m_form->ListView1->selectedKey(), QStringLiteral("Txt") + m_jingyesi);
     QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("字太白"));
     QCOMPARE(m_form->Text3->toPlainText(), QString());
     QCOMPARE(m_form->Text4->toPlainText(), QString());
@@ -191,15 +191,15 @@ void TestFrmmain::authorWithoutPoemsOrBiography()
 {
     clickNode(QStringLiteral("Au") + m_libai);
     clickNode(QStringLiteral("Au") + m_nobody);
-    QCOMPARE(m_form->ListView1->ListCount(), 0);
-    QCOMPARE(m_form->ListView1->SelectedIndex(), 0);
+    QCOMPARE(m_form->ListView1->listCount(), 0);
+    QCOMPARE(m_form->ListView1->selectedIndex(), 0);
     QCOMPARE(m_form->Text2->toPlainText(), QStringLiteral("无作者简介"));
 }
 
 void TestFrmmain::refreshListFollowsTheLastAuthor()
 {
     m_form->RefReshList();
-    QCOMPARE(m_form->ListView1->ListCount(), 0);
+    QCOMPARE(m_form->ListView1->listCount(), 0);
 
     clickNode(QStringLiteral("Au") + m_dufu);
     search(0, QStringLiteral("静"));
@@ -220,15 +220,15 @@ void TestFrmmain::loadTypeListKeepsListAndView()
     m_form->LoadTypeList();
     QCOMPARE(m_form->TreeV->topLevelItemCount(), 4);
     QCOMPARE(m_form->TreeV->topLevelItem(3)->child(0)->text(0), QStringLiteral("唐寅"));
-    QCOMPARE(m_form->ListView1->ListCount(), 3);
-    QCOMPARE(m_form->ListView1->SelectedIndex(), 2);
+    QCOMPARE(m_form->ListView1->listCount(), 3);
+    QCOMPARE(m_form->ListView1->selectedIndex(), 2);
     QCOMPARE(m_form->Text3->toPlainText(), shown);
     QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
 
     // The refresh command rebuilds the tree and the author's list.
     m_cat->addPoem(m_libai, QStringLiteral("新作"));
     m_form->RefreshCatalogue();
-    QCOMPARE(m_form->ListView1->ListCount(), 4);
+    QCOMPARE(m_form->ListView1->listCount(), 4);
 }
 
 void TestFrmmain::strayAuthorDoesNotStopTheTree()
@@ -324,7 +324,7 @@ void TestFrmmain::listClickAndKeyboardShowThePoem()
     // A click on empty space shows the current item again.
     m_form->Text3->setPlainText(QStringLiteral("typed over"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
-    QCOMPARE(list->SelectedIndex(), 2);
+    QCOMPARE(list->selectedIndex(), 2);
     QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("君不见"));
 
     list->setFocus();
@@ -347,7 +347,7 @@ void TestFrmmain::treeWalksWithTheKeyboard()
     QTest::keyClick(tree, Qt::Key_Right); // expand 唐
     QTest::keyClick(tree, Qt::Key_Down); // 李白
     QCOMPARE(m_form->CurrentAuthorId(), m_libai);
-    QCOMPARE(m_form->ListView1->ListCount(), 3);
+    QCOMPARE(m_form->ListView1->listCount(), 3);
     QTest::keyClick(tree, Qt::Key_Down); // 杜甫
     QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
     QCOMPARE(titles(m_form->ListView1), QStringList {QStringLiteral("春望")});
@@ -367,13 +367,13 @@ void TestFrmmain::navigation()
     QCOMPARE(m_form->Text3->toPlainText(), QString());
 
     QTest::mouseClick(m_form->FlatCmd8, Qt::LeftButton);
-    QCOMPARE(m_form->ListView1->SelectedIndex(), 2);
+    QCOMPARE(m_form->ListView1->selectedIndex(), 2);
     QCOMPARE(m_form->CurrentPoemId(), m_jiangjinjiu);
 
     QTest::mouseClick(m_form->FlatCmd9, Qt::LeftButton);
     QCOMPARE(m_form->CurrentPoemId(), m_blank);
     QTest::mouseClick(m_form->FlatCmd8, Qt::LeftButton); // next on the last: nothing
-    QCOMPARE(m_form->ListView1->SelectedIndex(), 3);
+    QCOMPARE(m_form->ListView1->selectedIndex(), 3);
     QCOMPARE(m_form->CurrentPoemId(), m_blank);
 
     QTest::mouseClick(m_form->FlatCmd7, Qt::LeftButton);
@@ -431,7 +431,7 @@ void TestFrmmain::searchModes()
     QFETCH(QStringList, hits);
     search(mode, text);
     QCOMPARE(titles(m_form->ListView1), hits);
-    QCOMPARE(m_form->ListView1->SelectedIndex(), hits.isEmpty() ? 0 : 1);
+    QCOMPARE(m_form->ListView1->selectedIndex(), hits.isEmpty() ? 0 : 1);
     QCOMPARE((**m_fake).messages.size(), 1);
     QCOMPARE((**m_fake).messages.constFirst().text, QStringLiteral("搜索完成！"));
     QCOMPARE((**m_fake).messages.constFirst().title, QStringLiteral("提示"));
@@ -443,7 +443,7 @@ void TestFrmmain::searchWithOnlySpacesLeavesTheList()
     clickNode(QStringLiteral("Au") + m_libai);
     for (const QString &text : {QString(), QStringLiteral("   ")}) {
         search(0, text);
-        QCOMPARE(m_form->ListView1->ListCount(), 3);
+        QCOMPARE(m_form->ListView1->listCount(), 3);
     }
     QCOMPARE((**m_fake).messages.size(), 2);
     QCOMPARE((**m_fake).messages.constLast().text, QStringLiteral("搜索完成！"));
@@ -457,7 +457,7 @@ void TestFrmmain::searchKeepsStateAndStartsFromFirstHit()
     m_form->Combo1->setCurrentIndex(0);
     m_form->Text1->setText(QStringLiteral("静"));
     QTest::keyClick(m_form->Text1, Qt::Key_Return);
-    QCOMPARE(m_form->ListView1->ListCount(), 2);
+    QCOMPARE(m_form->ListView1->listCount(), 2);
     QCOMPARE(m_form->CurrentAuthorId(), m_dufu);
     QCOMPARE(m_form->CurrentPoemId(), m_chunwang);
     QCOMPARE(m_form->Text3->toPlainText(), QStringLiteral("国破山河在"));
@@ -510,7 +510,7 @@ void TestFrmmain::searchTextTooLongForLikeIsTold()
     QCOMPARE(told.text, QStringLiteral("要搜索的文字太长，请输入短一些的文字！"));
     QCOMPARE(told.icon, Platform::Icon::Exclamation);
     // Nothing was searched: the author's poems are still listed.
-    QCOMPARE(m_form->ListView1->ListCount(), 3);
+    QCOMPARE(m_form->ListView1->listCount(), 3);
 }
 
 void TestFrmmain::hugeTextsShowTheirBeginning_data()
@@ -545,19 +545,19 @@ void TestFrmmain::hugeTextsShowTheirBeginning()
                                .arg(shown.size())
                                .arg(Frmmain::kShownLength)),
         qPrintable(text.right(80)));
-    QVERIFY(m_form->WholeText(view) == shown);
+    QVERIFY(m_form->wholeText(view) == shown);
     // The other boxes hold all of their short texts.
     for (QPlainTextEdit *other : {m_form->Text2, m_form->Text3, m_form->Text4}) {
         if (other != view)
-            QVERIFY(!m_form->WholeText(other));
+            QVERIFY(!m_form->wholeText(other));
     }
     // Once the user types into the box, it holds what it stands for.
     view->moveCursor(QTextCursor::End);
     QTest::keyClicks(view, QStringLiteral("x"));
-    QVERIFY(!m_form->WholeText(view));
+    QVERIFY(!m_form->wholeText(view));
     // Another poem forgets the long text.
     m_form->GetText(m_jingyesi);
-    QVERIFY(!m_form->WholeText(view));
+    QVERIFY(!m_form->wholeText(view));
 }
 
 void TestFrmmain::longListReadsTheTitlesItShows()
@@ -568,19 +568,19 @@ void TestFrmmain::longListReadsTheTitlesItShows()
                             .arg(m_dufu));
     search(0, QStringLiteral("长"));
     PoemListView *list = m_form->ListView1;
-    QCOMPARE(list->ListCount(), 4000);
+    QCOMPARE(list->listCount(), 4000);
     list->grab();
     // The list holds ids; it has read the titles of a screenful or so.
     QVERIFY2(list->poems()->titlesHeld() < 200, qPrintable(QString::number(list->poems()->titlesHeld())));
-    QCOMPARE(list->SelectedText(), QStringLiteral("长歌1"));
+    QCOMPARE(list->selectedText(), QStringLiteral("长歌1"));
     QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("长歌1"));
 
     m_form->ShowLastPoem();
     list->grab();
-    QCOMPARE(list->SelectedIndex(), 4000);
-    QCOMPARE(list->SelectedText(), QStringLiteral("长歌4000"));
-    QVERIFY(list->SelectedKey().startsWith(QStringLiteral("Txt")));
-    QCOMPARE(list->SelectedKey(), QStringLiteral("Txt") + QString::number(list->SelectedPoemId()));
+    QCOMPARE(list->selectedIndex(), 4000);
+    QCOMPARE(list->selectedText(), QStringLiteral("长歌4000"));
+    QVERIFY(list->selectedKey().startsWith(QStringLiteral("Txt")));
+    QCOMPARE(list->selectedKey(), QStringLiteral("Txt") + QString::number(list->selectedPoemId()));
     QVERIFY(list->poems()->titlesHeld() < 400);
 }
 

@@ -28,7 +28,7 @@ private:
     QList<CatalogueId> listedIds() const
     {
         QList<CatalogueId> ids;
-        for (int row = 0; row < m_f.form->ListView1->ListCount(); ++row)
+        for (int row = 0; row < m_f.form->ListView1->listCount(); ++row)
             ids << m_f.form->ListView1->poems()->idAt(row);
         return ids;
     }
@@ -69,7 +69,7 @@ void TestFrmmainBadInput::searchListsWhatLikeFinds()
     Frmmain *form = m_f.form;
     const QList<CatalogueId> before = CatalogueStore::authorPoemIds(1);
     for (int mode = 0; mode < 4; ++mode) {
-        form->ShowPoemList(before);
+        form->showPoemList(before);
         form->Combo1->setCurrentIndex(mode);
         form->Text1->setText(Frmmain::kHintText);
         // A click into the box drops the hint; the text is pasted in.

@@ -48,15 +48,15 @@ struct Shown
 Shown shown(Frmmain &form)
 {
     Shown s;
-    s.node = form.SelectedNodeKey();
+    s.node = form.selectedNodeKey();
     s.author = form.CurrentAuthorId();
     s.poem = form.CurrentPoemId();
     s.biography = form.Text2->toPlainText();
     s.text = form.Text3->toPlainText();
     s.notes = form.Text4->toPlainText();
-    for (int row = 0; row < form.ListView1->ListCount(); ++row)
+    for (int row = 0; row < form.ListView1->listCount(); ++row)
         s.list << form.ListView1->poems()->idAt(row);
-    s.selected = form.ListView1->SelectedIndex();
+    s.selected = form.ListView1->selectedIndex();
     s.searchText = form.Text1->text();
     s.searchMode = form.Combo1->currentIndex();
     s.favourite = form.favouriteOffer()->isFavourite();
@@ -173,7 +173,7 @@ void TestSession::close()
 
 void TestSession::clickNode(const QString &key)
 {
-    QTreeWidgetItem *node = m_form->NodeByKey(key);
+    QTreeWidgetItem *node = m_form->nodeByKey(key);
     QVERIFY2(node, qPrintable(key));
     m_form->TreeV->scrollToItem(node);
     QTest::mouseClick(m_form->TreeV->viewport(), Qt::LeftButton, {}, m_form->TreeV->visualItemRect(node).center());
@@ -246,7 +246,7 @@ void TestSession::everythingComesBack()
     start();
     QCOMPARE(shown(*m_form), before);
     QCOMPARE(m_form->pos(), place);
-    if (QTreeWidgetItem *era = m_form->NodeByKey(before.node)->parent())
+    if (QTreeWidgetItem *era = m_form->nodeByKey(before.node)->parent())
         QVERIFY(era->isExpanded());
     QCOMPARE(CatalogueStore::readPoem(CatalogueStore::idFromText(m_form->CurrentPoemId()))->title, poem);
     // Quietly: no box at the start.
