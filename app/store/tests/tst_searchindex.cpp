@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -353,7 +354,9 @@ void TestSearchIndex::checkAgainstLike(const QStringList &texts, const char *whe
         for (const Column column : kColumns) {
             const PostingList::Ids expected = likeRows(*m_db, column, text);
             const PostingList::Ids found = SearchIndex::search(*m_db, column, text);
-            if (found != expected) {
+            // Element by element: QList's == hands memcmp a null pointer
+            // for two empty lists of which one has storage.
+            if (!std::ranges::equal(found, expected)) {
                 QFAIL(qPrintable(QStringLiteral("%1: \"%2\" in %3: %4 rows, LIKE finds %5")
                                      .arg(QString::fromLatin1(when), text, columnName(column))
                                      .arg(found.size())
@@ -564,7 +567,7 @@ void TestSearchIndex::storeSearchAnswersAsThePlainQueries()
             } catch (const DatabaseError &) {
                 expectedFailed = true;
             }
-            if (found != expected || foundFailed != expectedFailed)
+            if (!std::ranges::equal(found, expected) || foundFailed != expectedFailed)
                 QFAIL(qPrintable(QStringLiteral("\"%1\" by mode %2: %3 hits, the plain queries %4")
                                      .arg(text)
                                      .arg(int(mode))

@@ -25,7 +25,17 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
+
+// Poem ids compared element by element: QList's own == hands memcmp a null
+// pointer when one of two empty lists has storage and the other none, which
+// the sanitizer build stops on.
+struct PoemIds : QList<CatalogueId>
+{
+    bool operator==(const PoemIds &other) const { return std::ranges::equal(*this, other); }
+};
 
 // All that a reader sees of the window's state, and what the commands act on.
 struct Shown
@@ -36,7 +46,7 @@ struct Shown
     QString biography;
     QString text;
     QString notes;
-    QList<CatalogueId> list;
+    PoemIds list;
     int selected = 0;
     QString searchText;
     int searchMode = 0;
