@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/poemfilter.h"
 #include "store/records.h"
 
 #include <functional>
@@ -130,6 +131,19 @@ std::optional<CatalogueId> addEraIfNew(const QString &name);
 using RowPick = std::function<qint64(qint64 first, qint64 last)>;
 std::optional<CatalogueId> randomPoem(const RowPick &pick);
 
+// The advanced search: the ids of the poems that meet every condition of the
+// filter, in catalogue order or, by fame, the best-known first (poems the
+// catalogue knows no fame for follow in catalogue order). The same texts as
+// searchPoems, never an error for an odd text; an era or author that is gone
+// gives no rows.
+QList<CatalogueId> findPoems(const PoemFilter &filter);
+// The rows the advanced search's results show, for those ids in that order;
+// a poem that is gone is left out.
+QList<FoundPoem> foundPoems(const QList<CatalogueId> &poemIds);
+// Author names that start with the prefix, for completion, at most limit.
+QStringList authorNamesStarting(const QString &prefix, int limit);
+// The tunes of the catalogue's 词, the most used first.
+QStringList tunes();
 // A search text as the search compares it with the catalogue: converted to
 // the script the catalogue keeps its texts in.
 QString searchTextAsKept(const QString &text);
