@@ -8,8 +8,8 @@
 #include "store/cataloguelock.h"
 #include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
-#include "store/scriptconverter.h"
 #include "store/poemforms.h"
+#include "store/scriptconverter.h"
 #include "store/searchindex.h"
 
 #include <QDir>
@@ -22,9 +22,8 @@
 #include <QSet>
 
 #include <cmath>
-#include <optional>
-
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -37,8 +36,8 @@ const QString kBiographySeparator = QStringLiteral("\r\n\r\n");
 // off by a power of ten moves a poem past hundreds); logarithms keep a
 // single huge count from outweighing the others. The English engine's
 // counts say little of Chinese readers and are left out.
-const QStringList kRankFiles {QStringLiteral("rank/poet/poet.tang.rank.*.json"), QStringLiteral("rank/poet/poet.song.rank.*.json"),
-    QStringLiteral("rank/ci/ci.song.rank.*.json")};
+const QStringList kRankFiles {QStringLiteral("rank/poet/poet.tang.rank.*.json"),
+    QStringLiteral("rank/poet/poet.song.rank.*.json"), QStringLiteral("rank/ci/ci.song.rank.*.json")};
 const QStringList kEngines {QStringLiteral("baidu"), QStringLiteral("so360"), QStringLiteral("bing"), QStringLiteral("google")};
 
 std::optional<double> fameOf(const QJsonObject &entry)
@@ -81,9 +80,11 @@ public:
                 const QJsonArray entries = CorpusReader::readJson(path).array();
                 for (const QJsonValue &value : entries) {
                     const QJsonObject entry = value.toObject();
-                    const QString title = entry.value(QStringLiteral("title")).toString(entry.value(QStringLiteral("rhythmic")).toString());
+                    const QString title
+                        = entry.value(QStringLiteral("title")).toString(entry.value(QStringLiteral("rhythmic")).toString());
                     if (const std::optional<double> fame = fameOf(entry))
-                        m_fames[fameKey(converter.convert(entry.value(QStringLiteral("author")).toString()), converter.convert(title))]
+                        m_fames[fameKey(
+                            converter.convert(entry.value(QStringLiteral("author")).toString()), converter.convert(title))]
                             << *fame;
                 }
             }
