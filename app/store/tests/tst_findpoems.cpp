@@ -202,7 +202,7 @@ void TestFindPoems::findsAsThePlainQuery()
         auto other = Catalogue::open(m_db->path());
         other->execute(QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('%1', '外来', "
                                       "'床前明月光，疑是地上霜。举头望明月，低头思故乡。', '');"
-                                      "UPDATE shici SET Text = '一二三四五，六七八九十。' WHERE rowid = 5;")
+                                      "UPDATE shici SET Text = '红豆生南国，春来发几枝。愿君多采撷，此物最相思。' WHERE rowid = 5;")
                            .arg(libai));
         QVERIFY(scalar(*m_db, QStringLiteral("SELECT count(*) FROM poem_forms_log")) > 0);
     }
