@@ -200,10 +200,11 @@ void TestFindPoems::findsAsThePlainQuery()
         // Rows written without the store: their forms are worked out as
         // they are read.
         auto other = Catalogue::open(m_db->path());
-        other->execute(QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('%1', '外来', "
-                                      "'床前明月光，疑是地上霜。举头望明月，低头思故乡。', '');"
-                                      "UPDATE shici SET Text = '红豆生南国，春来发几枝。愿君多采撷，此物最相思。' WHERE rowid = 5;")
-                           .arg(libai));
+        other->execute(
+            QStringLiteral("INSERT INTO shici (zzid, Title, Text, js) VALUES ('%1', '外来', "
+                           "'床前明月光，疑是地上霜。举头望明月，低头思故乡。', '');"
+                           "UPDATE shici SET Text = '红豆生南国，春来发几枝。愿君多采撷，此物最相思。' WHERE rowid = 5;")
+                .arg(libai));
         QVERIFY(scalar(*m_db, QStringLiteral("SELECT count(*) FROM poem_forms_log")) > 0);
     }
     if (write != QStringLiteral("another program"))
