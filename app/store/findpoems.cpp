@@ -97,6 +97,20 @@ public:
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.zz = ?)");
             m_values << filter.author;
         }
+        if (m_byForm && m_kept.formsCurrent) {
+            // The kept forms narrow the rows in SQL; a poem another program
+            // wrote since is worked out as it is read.
+            QStringList kept;
+            if (filter.form != PoemForm::Any) {
+                kept << QStringLiteral("f.form = ?");
+                m_values << qint64(filter.form);
+            }
+            if (!filter.tune.isEmpty()) {
+                kept << QStringLiteral("f.tune = ?");
+                m_values << filter.tune;
+            }
+            sql += QStringLiteral(" AND (l.poem IS NOT NULL OR f.form IS NULL OR (%1))").arg(kept.join(QStringLiteral(" AND ")));
+        }
         m_sql = sql;
     }
 
