@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -40,19 +39,14 @@ QString first(sqlite::Database &db, const Query &query, const QString &field)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const QStringList arguments = QCoreApplication::arguments();
     const QString text = Bench::option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
-    arguments
-        = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")});
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(arguments, 5, {QStringLiteral("--text")});
+    if (!catalogue)
         return 1;
-    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(given, arguments, path))
-        return 1;
+    const int runs = catalogue->runs;
+    const QString path = catalogue->path;
 
     std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
 
