@@ -121,7 +121,8 @@ void TestPoemLayout::breaks()
     QCOMPARE(pieces(layText(text, PoemLayout::Direction::Horizontal, room)), expected);
     // Each cell knows where its text stands in the text as given.
     for (const auto direction : {PoemLayout::Direction::Vertical, PoemLayout::Direction::Horizontal}) {
-        for (const PoemLayout::Cell &cell : layText(text, direction, room).cells())
+        const PoemLayout layout = layText(text, direction, room);
+        for (const PoemLayout::Cell &cell : layout.cells())
             QCOMPARE(text.mid(cell.source, cell.text.size()), cell.text);
     }
 }
