@@ -194,8 +194,9 @@ void ReadingWindow::createMenus()
     QMenu *paper = file->addMenu(QStringLiteral("纸张(&P)"));
     paper->setFont(Fonts::songTi(9));
     auto *papers = new QActionGroup(this);
-    PaperA4 = addAction(paper, "PaperA4", QStringLiteral("A4(&4)"), {});
-    PaperA5 = addAction(paper, "PaperA5", QStringLiteral("A5(&5)"), {});
+    // Ctrl with the digits sets the view; with Alt as well, the paper.
+    PaperA4 = addAction(paper, "PaperA4", QStringLiteral("A4(&4)"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_4));
+    PaperA5 = addAction(paper, "PaperA5", QStringLiteral("A5(&5)"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_5));
     for (QAction *action : {PaperA4, PaperA5}) {
         action->setCheckable(true);
         papers->addAction(action);

@@ -215,12 +215,22 @@ void TestReadingWindow::stepsFromTheReadingWindow()
     QVERIFY(window.shownText().startsWith(QStringLiteral("将进酒")));
     window.First->trigger();
     QVERIFY(window.shownText().startsWith(QStringLiteral("静夜思")));
-    // Each has a key.
-    for (QAction *action :
-        {window.First, window.Previous, window.Next, window.Last, window.Copy, window.ExportPdf, window.Vertical,
-            window.Horizontal, window.AsKept, window.Simplified, window.Traditional, window.ZoomIn, window.ZoomOut,
-            window.ZoomReset, window.Close, window.Print, window.PrintPreview, window.ToneMarks, window.ColumnRules})
+    // Each has a key, and no key is another's.
+    const QList<QAction *> actions {window.First, window.Previous, window.Next, window.Last, window.Copy, window.ExportPdf,
+        window.Vertical, window.Horizontal, window.AsKept, window.Simplified, window.Traditional, window.ZoomIn, window.ZoomOut,
+        window.ZoomReset, window.Close, window.Print, window.PrintPreview, window.ToneMarks, window.ColumnRules, window.PaperA4,
+        window.PaperA5};
+    QHash<QKeySequence, QString> taken;
+    for (QAction *action : window.actions()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            QVERIFY2(!taken.contains(key), qPrintable(key.toString() + u" of "_s + taken.value(key)));
+            taken.insert(key, action->objectName());
+        }
+    }
+    for (QAction *action : actions) {
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->objectName()));
+        QVERIFY(window.actions().contains(action));
+    }
 }
 
 void TestReadingWindow::missingPoem()
