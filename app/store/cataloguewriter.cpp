@@ -1,5 +1,7 @@
 #include "store/cataloguewriter.h"
 
+#include "store/poemtones.h"
+
 CatalogueWriter::CatalogueWriter(sqlite::Database &db)
     : m_db(db)
     , m_era(db.prepare(QStringLiteral("INSERT INTO niandai (niandai) VALUES (?)")))
@@ -27,6 +29,16 @@ QString CatalogueWriter::addPoem(const QString &authorId, const QString &title, 
 void CatalogueWriter::addBiography(const QString &authorId, const QString &text)
 {
     insert(m_biography, {authorId, text});
+}
+
+void CatalogueWriter::addTones(const QString &poemId, const QString &tones)
+{
+    if (!m_tones) {
+        PoemTones::createTable(m_db);
+        m_tones = std::make_unique<sqlite::Statement>(
+            m_db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_tones (poem, tones) VALUES (?, ?)")));
+    }
+    insert(*m_tones, {poemId, tones});
 }
 
 void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Appends eras, authors, biographies and poems to a catalogue through
 // statements prepared once and reused for every row, for loads of many rows
 // (the corpus importer). Run it inside one transaction: each row is then a
@@ -22,6 +24,9 @@ public:
     QString addAuthor(const QString &name, const QString &eraId);
     QString addPoem(const QString &authorId, const QString &title, const QString &text, const QString &notes);
     void addBiography(const QString &authorId, const QString &text);
+    // A poem's tones (Tones' symbols, one per code point of its text); the
+    // first adds the table for them.
+    void addTones(const QString &poemId, const QString &tones);
 
     // Settings for one large load into a fresh file: a page cache that holds
     // the indexes being built.
@@ -35,4 +40,5 @@ private:
     sqlite::Statement m_author;
     sqlite::Statement m_poem;
     sqlite::Statement m_biography;
+    std::unique_ptr<sqlite::Statement> m_tones;
 };
