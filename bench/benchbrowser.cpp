@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -40,21 +39,17 @@ QTreeWidgetItem *authorNode(QTreeWidget *tree, const QString &name)
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments());
-    const int runs = options.runs;
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QStringList arguments = QCoreApplication::arguments();
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(arguments, 5);
+    if (!catalogue)
         return 1;
-    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
-        return 1;
+    const int runs = catalogue->runs;
 
     // The "搜索完成！" box is answered by the fake, so nothing waits on a person.
     FakePlatformScope fake;
     QElapsedTimer start;
     start.start();
-    Frmmain *form = Bench::startMainWindow(folder.path());
+    Frmmain *form = Bench::startMainWindow(catalogue->folder.path());
     if (!form)
         return 1;
     QCoreApplication::processEvents();

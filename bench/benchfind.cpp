@@ -15,19 +15,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments());
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(QCoreApplication::arguments(), 5);
+    if (!catalogue)
         return 1;
-    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
-        return 1;
+    const int runs = catalogue->runs;
+    const QString path = catalogue->path;
 
     CatalogueConnection = Catalogue::open(path);
     DeleteHistory::prepare(*CatalogueConnection);
@@ -73,7 +69,7 @@ int main(int argc, char *argv[])
                                       .arg(tune.isEmpty() ? QString() : QStringLiteral(" ") + tune)
                                       .arg(order == FilterOrder::Fame ? QStringLiteral(" by fame") : QString());
                             Bench::time(
-                                name, options.runs,
+                                name, runs,
                                 [&] {
                                     const QList<CatalogueId> found = CatalogueStore::findPoems(filter);
                                     if (found.size() > longest.size())
@@ -88,12 +84,12 @@ int main(int argc, char *argv[])
         }
     }
     Bench::time(
-        QStringLiteral("foundPoems, the first 1,000 of the longest result"), options.runs,
+        QStringLiteral("foundPoems, the first 1,000 of the longest result"), runs,
         [&] { return int(CatalogueStore::foundPoems(longest.mid(0, 1000)).size()); }, QStringLiteral("rows"));
     Bench::time(
-        QStringLiteral("tunes"), options.runs, [] { return int(CatalogueStore::tunes().size()); }, QStringLiteral("tunes"));
+        QStringLiteral("tunes"), runs, [] { return int(CatalogueStore::tunes().size()); }, QStringLiteral("tunes"));
     Bench::time(
-        QStringLiteral("authorNamesStarting 王"), options.runs,
+        QStringLiteral("authorNamesStarting 王"), runs,
         [] { return int(CatalogueStore::authorNamesStarting(QStringLiteral("王"), 20).size()); }, QStringLiteral("names"));
     CatalogueConnection.reset();
     return 0;

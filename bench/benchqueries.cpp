@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -40,16 +39,14 @@ QString first(sqlite::Database &db, const Query &query, const QString &field)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString text = Bench::option(QCoreApplication::arguments(), QStringLiteral("--text"), QStringLiteral("明月"));
-    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments(), {QStringLiteral("--text")});
-    const int runs = options.runs;
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString text = Bench::option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
+    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(arguments, 5, {QStringLiteral("--text")});
+    if (!catalogue)
         return 1;
-    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
-        return 1;
+    const int runs = catalogue->runs;
+    const QString path = catalogue->path;
 
     std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
 
@@ -68,10 +65,9 @@ int main(int argc, char *argv[])
     }
 
     const QString title = QStringLiteral("Title");
-    Bench::print(
-        QStringLiteral("queries on %1 (author id %2, poem id %3, search text \"%4\"), %5 runs each")
-            .arg(options.catalogue.isEmpty() ? QStringLiteral("the whole corpus") : options.catalogue, author, poem, text)
-            .arg(runs));
+    Bench::print(QStringLiteral("queries on %1 (author id %2, poem id %3, search text \"%4\"), %5 runs each")
+                     .arg(given.isEmpty() ? QStringLiteral("the whole corpus") : given, author, poem, text)
+                     .arg(runs));
     Bench::time(
         QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::allEras(), QStringLiteral("niandai")); },
         QStringLiteral("rows"));

@@ -94,26 +94,27 @@ QStringList withoutOptions(QStringList arguments, const QStringList &names)
     return arguments;
 }
 
-CatalogueRun catalogueRun(const QStringList &arguments, const QStringList &ownOptions)
+std::unique_ptr<CatalogueRun> prepareCatalogueRun(const QStringList &arguments, int defaultRuns, const QStringList &ownOptions)
 {
-    CatalogueRun run;
-    run.catalogue = option(arguments, QStringLiteral("--catalogue"), QString());
-    run.runs = std::max(1, option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    run.arguments = withoutOptions(arguments, QStringList {QStringLiteral("--catalogue"), QStringLiteral("--runs")} + ownOptions);
-    return run;
-}
+    const QString catalogueOption = QStringLiteral("--catalogue");
+    const QString runsOption = QStringLiteral("--runs");
+    auto run = std::make_unique<CatalogueRun>();
+    run->runs = std::max(1, option(arguments, runsOption, QString::number(defaultRuns)).toInt());
+    if (!run->folder.isValid()) {
+        print(QStringLiteral("cannot make a temporary folder"));
+        return nullptr;
+    }
+    run->path = run->folder.filePath(QStringLiteral("Update.DLL"));
 
-bool prepareCatalogue(const QString &given, const QStringList &arguments, const QString &path)
-{
+    const QString given = option(arguments, catalogueOption, QString());
     if (given.isEmpty()) {
-        importWholeCorpus(corpusFolder(arguments), path);
-        return true;
-    }
-    if (!QFile::copy(given, path)) {
+        importWholeCorpus(
+            corpusFolder(withoutOptions(arguments, QStringList {catalogueOption, runsOption} + ownOptions)), run->path);
+    } else if (!QFile::copy(given, run->path)) {
         print(QStringLiteral("cannot copy %1").arg(given));
-        return false;
+        return nullptr;
     }
-    return true;
+    return run;
 }
 
 } // namespace Bench

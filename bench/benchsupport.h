@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace Bench {
 
@@ -30,22 +32,20 @@ QString option(const QStringList &arguments, const QString &name, const QString 
 // Removes each named option with its value, leaving the plain arguments.
 QStringList withoutOptions(QStringList arguments, const QStringList &names);
 
-// What every benchmark on a whole-corpus catalogue is given: --catalogue
-// FILE (worked on as a copy; without it the corpus is imported), --runs N
-// (at least 1, 5 by default), and the corpus folder among the rest.
+// A whole-corpus catalogue for a bench, from its arguments: "--catalogue
+// PATH" copies that catalogue, which stays as it was; without it the corpus
+// (the first plain argument, or the fetched one) is imported. "--runs N", at
+// least 1, says how often each figure is taken. ownOptions are the bench's
+// further options that take a value, so that their values are not taken for
+// the corpus folder.
 struct CatalogueRun
 {
-    QString catalogue;
-    int runs = 5;
-    QStringList arguments; // the arguments without those options and the benchmark's own
+    QTemporaryDir folder;
+    QString path; // the catalogue in folder, under the name the program gives it
+    int runs = 0;
 };
-// Reads them; ownOptions names the benchmark's own options with a value,
-// which it reads with option(), to leave them out of the rest.
-CatalogueRun catalogueRun(const QStringList &arguments, const QStringList &ownOptions = {});
-
-// Puts a whole-corpus catalogue at path: a copy of the given catalogue, or a
-// fresh import of the corpus when none is given. False with a message printed
-// when the copy fails.
-bool prepareCatalogue(const QString &given, const QStringList &arguments, const QString &path);
+// Null, with a message printed, when the catalogue cannot be put in place.
+std::unique_ptr<CatalogueRun> prepareCatalogueRun(
+    const QStringList &arguments, int defaultRuns, const QStringList &ownOptions = {});
 
 } // namespace Bench

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -32,15 +31,12 @@ QString figures(QList<double> ms)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments());
-    const int runs = options.runs;
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const QStringList arguments = QCoreApplication::arguments();
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(arguments, 5);
+    if (!catalogue)
         return 1;
-    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
-        return 1;
+    const int runs = catalogue->runs;
+    const QString path = catalogue->path;
 
     CatalogueConnection = Catalogue::open(path);
     DeleteHistory::prepare(*CatalogueConnection);

@@ -4,6 +4,7 @@
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
 #include "store/poemforms.h"
+#include "store/poemtones.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
@@ -557,6 +558,10 @@ PoemChange deletePoem(CatalogueId poemId)
             idFromText(rs.textOrEmpty(kAuthorRef)), rs.textOrEmpty(kTitle));
         keepAndDelete(rs, deletion, DeleteHistory::Table::Poems);
     });
+    // An undone delete brings the text back without its tones: a kept
+    // delete holds the poem's own columns only.
+    if (deleted)
+        PoemTones::forget(*CatalogueConnection, poemId);
     write.commit();
     return deleted;
 }
@@ -577,8 +582,10 @@ void deleteAuthor(CatalogueId authorId)
         keepAndDelete(*author, kept(author->textOrEmpty(kAuthorName)), DeleteHistory::Table::Authors);
     author->Close();
     auto &poems = open(SharedRecordset, Queries::authorPoems(idText(authorId)));
-    for (; !poems->Eof(); poems->MoveNext())
+    for (; !poems->Eof(); poems->MoveNext()) {
+        PoemTones::forget(*CatalogueConnection, idFromText(poems->textOrEmpty(kId)));
         keepAndDelete(*poems, kept(QString()), DeleteHistory::Table::Poems);
+    }
     poems->Close();
     write.commit();
 }
@@ -592,6 +599,17 @@ KeptDelete keptDelete(const DeleteHistory::Entry &entry)
 }
 
 } // namespace
+
+std::optional<QString> poemTones(CatalogueId poemId)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    std::optional<QString> tones;
+    if (const std::optional<Poem> poem = readPoem(poemId))
+        tones = PoemTones::read(db, poemId, poem->text);
+    read.release();
+    return tones;
+}
 
 std::optional<KeptDelete> lastDelete()
 {
@@ -633,6 +651,9 @@ PoemChange updatePoem(CatalogueId poemId, const QString &title, const QString &t
 {
     IndexedWrite write(*CatalogueConnection);
     const PoemChange updated = changePoem(poemId, [&](Recordset &rs) {
+        // The tones were found for the text as it was.
+        if (rs.textOrEmpty(kText) != text)
+            PoemTones::forget(*CatalogueConnection, poemId);
         rs.setField(kTitle, title);
         rs.setField(kText, text);
         rs.setField(kNotes, notes);

@@ -28,6 +28,9 @@ QList<CatalogueId> favouriteIds();
 // that is gone, or has no title, reads as empty.
 QStringList poemTitles(const QList<CatalogueId> &poemIds);
 std::optional<Poem> readPoem(CatalogueId poemId);
+// The poem's tones (Tones' symbols, one per code point of its text), when
+// the catalogue has them for its text as it is now.
+std::optional<QString> poemTones(CatalogueId poemId);
 // The author of that id (the first, should a hand-made catalogue hold several).
 std::optional<Author> author(CatalogueId authorId);
 // The author's first biography row, if any.

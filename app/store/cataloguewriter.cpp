@@ -1,6 +1,7 @@
 #include "store/cataloguewriter.h"
 
 #include "store/catalogue.h"
+#include "store/poemtones.h"
 
 CatalogueWriter::CatalogueWriter(sqlite::Database &db)
     : m_db(db)
@@ -50,6 +51,16 @@ void CatalogueWriter::addFame(const QString &poemId, double fame)
     m_fame->bind(1, Queries::idValue(poemId));
     m_fame->bind(2, QVariant(fame));
     m_fame->step();
+}
+
+void CatalogueWriter::addTones(const QString &poemId, const QString &tones)
+{
+    if (!m_tones) {
+        PoemTones::createTable(m_db);
+        m_tones = std::make_unique<sqlite::Statement>(
+            m_db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_tones (poem, tones) VALUES (?, ?)")));
+    }
+    insert(*m_tones, {poemId, tones});
 }
 
 void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Appends eras, authors, biographies and poems to a catalogue through
@@ -28,6 +29,9 @@ public:
     // how well known it is.
     void addSource(const QString &poemId, const QString &collection, int genre);
     void addFame(const QString &poemId, double fame);
+    // A poem's tones (Tones' symbols, one per code point of its text); the
+    // first adds the table for them.
+    void addTones(const QString &poemId, const QString &tones);
 
     // Settings for one large load into a fresh file: a page cache that holds
     // the indexes being built.
@@ -45,4 +49,5 @@ private:
     // takes the other rows all the same.
     std::optional<sqlite::Statement> m_source;
     std::optional<sqlite::Statement> m_fame;
+    std::unique_ptr<sqlite::Statement> m_tones;
 };

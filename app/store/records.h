@@ -66,3 +66,14 @@ Q_DECLARE_TYPEINFO(Poem, Q_RELOCATABLE_TYPE);
 // What the search compares the text with, in the order of the search row's
 // mode box.
 enum class SearchMode { Title = 0, Text = 1, Author = 2, Notes = 3 };
+
+// The level (平) or oblique (仄) tone of each character of a poem, one symbol
+// per code point of its text as kept: a character's tone, kToneEither for a
+// character of no known or of either tone, kToneNone where the text holds no
+// character (a mark, a space, a line break).
+namespace Tones {
+inline constexpr char16_t kLevel = u'P';
+inline constexpr char16_t kOblique = u'Z';
+inline constexpr char16_t kEither = u'-';
+inline constexpr char16_t kNone = u'.';
+} // namespace Tones

@@ -101,6 +101,7 @@ bool isQuote(const QString &grapheme)
 struct Token
 {
     QString text;
+    qsizetype at = 0; // where it starts in its line
     qreal advance = 1; // along the line, in em
     PoemLayout::Placement placement = PoemLayout::Placement::Centre;
     bool narrow = false;
@@ -126,9 +127,10 @@ QList<Token> tokens(const QString &line, PoemLayout::Direction direction, const 
     const QStringList chars = graphemes(line);
     QList<Token> result;
     result.reserve(chars.size());
-    for (qsizetype i = 0; i < chars.size(); ++i) {
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < chars.size(); at += chars.at(i).size(), ++i) {
         const QString &g = chars.at(i);
-        Token token {g};
+        Token token {g, at};
         // One or two digits standing alone sit upright side by side in one
         // cell; longer numbers turn with the Latin text.
         if (vertical && isAsciiDigit(g)) {
@@ -140,7 +142,8 @@ QList<Token> tokens(const QString &line, PoemLayout::Direction direction, const 
                 token.text = chars.mid(i, end - i).join(QString());
                 token.placement = PoemLayout::Placement::Combined;
                 result << token;
-                i = end - 1;
+                for (; i < end - 1; ++i)
+                    at += chars.at(i).size();
                 continue;
             }
         }
@@ -234,22 +237,36 @@ PoemLayout PoemLayout::lay(const Poem &poem, const QFont &font, QSizeF page, Dir
         qreal slot = 0;
         qreal indent = 0;
         Part part = Part::Poem;
+        qsizetype at = 0; // where the line starts in its part's text
     };
     QList<SetLine> set;
     qreal slot = 0;
     bool anyGroup = false;
     QStringList textParts;
     const auto addGroup = [&](const QString &text, Part part, qreal gapBefore, qreal indent) {
-        QStringList lines = text.split(QLatin1Char('\n'));
-        for (QString &line : lines) {
+        // Each line trimmed, with where it starts in the text.
+        QStringList lines;
+        QList<qsizetype> textStarts;
+        for (qsizetype start = 0; start <= text.size();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            QStringView line = QStringView(text).sliced(start, end - start);
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            line = line.trimmed();
+            const QStringView trimmed = line.trimmed();
+            lines << trimmed.toString();
+            textStarts << start + (trimmed.isEmpty() ? 0 : trimmed.data() - line.data());
+            start = end + 1;
         }
-        while (!lines.isEmpty() && lines.constFirst().isEmpty())
+        while (!lines.isEmpty() && lines.constFirst().isEmpty()) {
             lines.removeFirst();
-        while (!lines.isEmpty() && lines.constLast().isEmpty())
+            textStarts.removeFirst();
+        }
+        while (!lines.isEmpty() && lines.constLast().isEmpty()) {
             lines.removeLast();
+            textStarts.removeLast();
+        }
         if (lines.isEmpty())
             return;
         if (anyGroup)
@@ -257,7 +274,8 @@ PoemLayout PoemLayout::lay(const Poem &poem, const QFont &font, QSizeF page, Dir
         anyGroup = true;
         bool first = true;
         QStringList shown;
-        for (const QString &line : std::as_const(lines)) {
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const QString &line = lines.at(l);
             if (line.isEmpty()) {
                 // A stanza's end: collapsed to one gap however many blank lines.
                 if (!shown.isEmpty() && !shown.constLast().isEmpty()) {
@@ -274,7 +292,7 @@ PoemLayout PoemLayout::lay(const Poem &poem, const QFont &font, QSizeF page, Dir
                     slot += 1;
                 first = false;
                 const qsizetype end = i + 1 < starts.size() ? starts.at(i + 1) : lineTokens.size();
-                set.append({lineTokens.mid(starts.at(i), end - starts.at(i)), slot, lineIndent, part});
+                set.append({lineTokens.mid(starts.at(i), end - starts.at(i)), slot, lineIndent, part, textStarts.at(l)});
             }
             shown << line;
         }
@@ -302,6 +320,7 @@ PoemLayout PoemLayout::lay(const Poem &poem, const QFont &font, QSizeF page, Dir
             cell.placement = token.placement;
             cell.part = line.part;
             cell.line = int(n);
+            cell.source = line.at + token.at;
             cell.glyph = vertical && token.placement != Placement::Combined ? verticalForm(token.text) : token.text;
             // A face without the vertical form has the mark turned or moved instead.
             if (cell.glyph != cell.text && !metrics.inFontUcs4(cell.glyph.at(0).unicode()))

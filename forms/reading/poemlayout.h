@@ -40,6 +40,7 @@ public:
         Placement placement = Placement::Centre;
         Part part = Part::Poem;
         int line = 0; // the column (vertical) or line (horizontal) it is set in, from 0 in reading order
+        qsizetype source = 0; // where its text starts in its part's text as given (Poem's title, text...)
     };
 
     struct Poem

@@ -1,12 +1,91 @@
 #include "reading/poempainter.h"
 
 #include <QPainter>
+#include <QPen>
 
 namespace PoemPainter {
 
-void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPointF origin, const QColor &ink, const QRectF &clip,
-    Lines lines)
+namespace {
+
+// The diameter of a tone mark and its distance from the character, in em.
+constexpr qreal kToneMarkSize = 0.26;
+constexpr qreal kToneMarkGap = 0.06;
+
+void paintExtras(QPainter &painter, const PoemLayout &layout, QPointF origin, const QColor &ink, const QRectF &clip, Lines lines,
+    const Extras &extras)
 {
+    const qreal em = layout.em();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<qreal> rules = extras.columnRules ? columnRules(layout, lines) : QList<qreal>();
+    if (!rules.isEmpty()) {
+        QColor faint = ink;
+        faint.setAlphaF(0.5);
+        painter.setPen(QPen(faint, std::max<qreal>(1, em / 28)));
+        const qreal top = em;
+        const qreal bottom = layout.size().height() - em;
+        for (const qreal x : rules)
+            painter.drawLine(QPointF(x, top) + origin, QPointF(x, bottom) + origin);
+    }
+    const QList<PoemLayout::Cell> &cells = layout.cells();
+    if (extras.tones.size() == cells.size()) {
+        const QPen outline(ink, em / 16);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const ToneMark tone = extras.tones.at(i);
+            const PoemLayout::Cell &cell = cells.at(i);
+            if (tone == ToneMark::None || cell.line < lines.first || cell.line >= lines.end)
+                continue;
+            const QRectF box = toneMarkBox(layout, cell).translated(origin);
+            if (clip.isValid() && !clip.intersects(box))
+                continue;
+            if (tone == ToneMark::Level) {
+                painter.setPen(outline);
+                painter.setBrush(Qt::NoBrush);
+                const qreal inset = outline.widthF() / 2;
+                painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+            } else {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(ink);
+                painter.drawEllipse(box);
+            }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace
+
+QRectF toneMarkBox(const PoemLayout &layout, const PoemLayout::Cell &cell)
+{
+    const qreal em = layout.em();
+    const qreal size = kToneMarkSize * em;
+    const qreal gap = kToneMarkGap * em;
+    if (layout.direction() == PoemLayout::Direction::Vertical)
+        return QRectF(cell.box.right() + gap, cell.box.center().y() - size / 2, size, size);
+    return QRectF(cell.box.center().x() - size / 2, cell.box.bottom() + gap, size, size);
+}
+
+QList<qreal> columnRules(const PoemLayout &layout, Lines lines)
+{
+    QList<qreal> rules;
+    if (layout.direction() != PoemLayout::Direction::Vertical)
+        return rules;
+    // Each column's left and right edge.
+    QList<QPair<qreal, qreal>> edges(layout.lineCount(), {0, 0});
+    for (const PoemLayout::Cell &cell : layout.cells())
+        edges[cell.line] = {cell.box.left(), cell.box.right()};
+    const int first = std::max(0, lines.first);
+    const int end = std::min(layout.lineCount(), lines.end);
+    // Halfway between a column and the next one to its left.
+    for (int line = first; line + 1 < end; ++line)
+        rules << (edges.at(line).first + edges.at(line + 1).second) / 2;
+    return rules;
+}
+
+void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPointF origin, const QColor &ink, const QRectF &clip,
+    Lines lines, const Extras &extras)
+{
+    paintExtras(painter, layout, origin, ink, clip, lines, extras);
     painter.save();
     painter.setFont(font);
     painter.setPen(ink);

@@ -22,12 +22,32 @@ struct Lines
     int end = std::numeric_limits<int>::max();
 };
 
+// A character's tone as the page marks it: a small open circle beside a
+// level (平) one, a filled one beside an oblique (仄) one.
+enum class ToneMark : quint8 { None, Level, Oblique };
+
+// What is drawn besides the characters.
+struct Extras
+{
+    QList<ToneMark> tones; // one for each cell of the layout, or none at all
+    bool columnRules = false; // thin rules between the columns of vertical setting
+};
+
 // The poem's cells with the page's top left at origin, in the ink colour;
 // only the cells that meet clip (in the painter's coordinates) when clip is
 // valid, and only those of the lines given. Each cell is one drawText call,
-// in reading order, so a PDF keeps the text selectable in that order.
+// in reading order, so a PDF keeps the text selectable in that order; tone
+// marks and rules are shapes, never text, so they add nothing to it.
 void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPointF origin, const QColor &ink,
-    const QRectF &clip = QRectF(), Lines lines = {});
+    const QRectF &clip = QRectF(), Lines lines = {}, const Extras &extras = {});
+
+// Where a cell's tone mark goes: in vertical setting to the right of the
+// character, in the room before the previous column, as the circles of
+// Chinese books are set; in horizontal setting below it.
+QRectF toneMarkBox(const PoemLayout &layout, const PoemLayout::Cell &cell);
+// Where the rules between the columns of the lines given fall, as x in the
+// layout's coordinates; none in horizontal setting.
+QList<qreal> columnRules(const PoemLayout &layout, Lines lines = {});
 
 // The pages of a layout set on pages of the given size: the lines of each
 // and where the layout's origin goes on it. Vertical setting fills pages

@@ -103,7 +103,8 @@ protected:
         const QList<PoemLayout::Cell> &cells = m_window->layout().cells();
         for (const qsizetype cell : m_window->markedCells())
             painter.fillRect(cells.at(cell).box.translated(origin()), SearchHits::kMark);
-        PoemPainter::paint(painter, m_window->layout(), m_window->poemFont(), origin(), kInk, QRectF(event->rect()));
+        PoemPainter::paint(
+            painter, m_window->layout(), m_window->poemFont(), origin(), kInk, QRectF(event->rect()), {}, m_window->extras());
     }
 
 private:
@@ -193,8 +194,9 @@ void ReadingWindow::createMenus()
     QMenu *paper = file->addMenu(QStringLiteral("纸张(&P)"));
     paper->setFont(Fonts::songTi(9));
     auto *papers = new QActionGroup(this);
-    PaperA4 = addAction(paper, "PaperA4", QStringLiteral("A4(&4)"), {});
-    PaperA5 = addAction(paper, "PaperA5", QStringLiteral("A5(&5)"), {});
+    // Ctrl with the digits sets the view; with Alt as well, the paper.
+    PaperA4 = addAction(paper, "PaperA4", QStringLiteral("A4(&4)"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_4));
+    PaperA5 = addAction(paper, "PaperA5", QStringLiteral("A5(&5)"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_5));
     for (QAction *action : {PaperA4, PaperA5}) {
         action->setCheckable(true);
         papers->addAction(action);
@@ -248,6 +250,13 @@ void ReadingWindow::createMenus()
         m_faceGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, face] { setFamily(face); });
     }
+    view->addSeparator();
+    ToneMarks = addAction(view, "ToneMarks", QStringLiteral("平仄标注(&M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    ColumnRules = addAction(view, "ColumnRules", QStringLiteral("界行(&L)"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    for (QAction *action : {ToneMarks, ColumnRules})
+        action->setCheckable(true);
+    connect(ToneMarks, &QAction::triggered, this, &ReadingWindow::setToneMarks);
+    connect(ColumnRules, &QAction::triggered, this, &ReadingWindow::setColumnRules);
 
     // The main window's steps through its list, which this window follows.
     QMenu *go = menuBar()->addMenu(QStringLiteral("转到(&G)"));
@@ -328,6 +337,8 @@ void ReadingWindow::restoreSettings()
     if (ok)
         m_pointSize = std::clamp(points, kMinimumPointSize, kMaximumPointSize);
     m_paper = stored.value(QStringLiteral("Paper")).toString() == QStringLiteral("A5") ? QPageSize::A5 : QPageSize::A4;
+    m_toneMarks = stored.value(QStringLiteral("ToneMarks"), false).toBool();
+    m_columnRules = stored.value(QStringLiteral("ColumnRules"), false).toBool();
     syncActions();
 }
 
@@ -340,6 +351,8 @@ void ReadingWindow::saveSettings() const
     stored.setValue(QStringLiteral("Face"), m_family);
     stored.setValue(QStringLiteral("PointSize"), m_pointSize);
     stored.setValue(QStringLiteral("Paper"), m_paper == QPageSize::A5 ? QStringLiteral("A5") : QStringLiteral("A4"));
+    stored.setValue(QStringLiteral("ToneMarks"), m_toneMarks);
+    stored.setValue(QStringLiteral("ColumnRules"), m_columnRules);
     stored.setValue(QStringLiteral("Geometry"), saveGeometry());
 }
 
@@ -354,6 +367,10 @@ void ReadingWindow::syncActions()
     PaperA5->setChecked(m_paper == QPageSize::A5);
     for (QAction *action : m_faceGroup->actions())
         action->setChecked(action->data().toString() == m_family);
+    ToneMarks->setChecked(m_toneMarks);
+    // Horizontal setting has no columns; the choice stays for vertical.
+    ColumnRules->setChecked(m_columnRules);
+    ColumnRules->setEnabled(m_direction == PoemLayout::Direction::Vertical);
     ZoomIn->setEnabled(m_pointSize < kMaximumPointSize);
     ZoomOut->setEnabled(m_pointSize > kMinimumPointSize);
 }
@@ -361,7 +378,10 @@ void ReadingWindow::syncActions()
 void ReadingWindow::showPoem(CatalogueId poemId)
 {
     PoemLayout::Poem poem;
+    m_tones.reset();
     if (const std::optional<::Poem> row = CatalogueStore::readPoem(poemId)) {
+        if (!row->text.isEmpty())
+            m_tones = CatalogueStore::poemTones(poemId);
         poem.title = row->title;
         poem.text = row->text.isEmpty() ? Frmmain::kNoPoemText : row->text;
         poem.notes = row->notes;
@@ -426,6 +446,56 @@ void ReadingWindow::setPaper(QPageSize::PageSizeId paper)
     m_paper = paper;
     syncActions();
     saveSettings();
+}
+
+void ReadingWindow::setToneMarks(bool on)
+{
+    m_toneMarks = on;
+    syncActions();
+    saveSettings();
+    Page->update();
+}
+
+void ReadingWindow::setColumnRules(bool on)
+{
+    m_columnRules = on;
+    syncActions();
+    saveSettings();
+    Page->update();
+}
+
+PoemPainter::Extras ReadingWindow::extrasFor(const PoemLayout &layout) const
+{
+    PoemPainter::Extras extras;
+    extras.columnRules = m_columnRules && layout.direction() == PoemLayout::Direction::Vertical;
+    if (!m_toneMarks || !m_tones)
+        return extras;
+    const QString &kept = m_source.text;
+    const QString &shown = m_shown.text;
+    const QList<uint> codePoints = kept.toUcs4();
+    if (m_tones->size() != codePoints.size() || shown.size() != kept.size() || shown.toUcs4().size() != codePoints.size())
+        return extras;
+    // The tone of each UTF-16 unit of the text, both halves of a pair alike.
+    QList<QChar> units;
+    units.reserve(kept.size());
+    for (qsizetype i = 0; i < codePoints.size(); ++i) {
+        units << m_tones->at(i);
+        if (QChar::requiresSurrogates(codePoints.at(i)))
+            units << m_tones->at(i);
+    }
+    const QList<PoemLayout::Cell> &cells = layout.cells();
+    extras.tones.fill(PoemPainter::ToneMark::None, cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const PoemLayout::Cell &cell = cells.at(i);
+        if (cell.part != PoemLayout::Part::Poem || cell.placement != PoemLayout::Placement::Centre || cell.source < 0
+            || cell.source >= units.size())
+            continue;
+        if (units.at(cell.source) == Tones::kLevel)
+            extras.tones[i] = PoemPainter::ToneMark::Level;
+        else if (units.at(cell.source) == Tones::kOblique)
+            extras.tones[i] = PoemPainter::ToneMark::Oblique;
+    }
+    return extras;
 }
 
 void ReadingWindow::zoomIn()
@@ -617,12 +687,13 @@ bool ReadingWindow::paintPages(QPagedPaintDevice &device) const
     const QFont font = poemFont();
     const QSizeF area(device.width(), device.height());
     const PoemLayout layout = PoemLayout::lay(m_shown, font, area, m_direction, &device);
+    const PoemPainter::Extras extras = extrasFor(layout);
     bool first = true;
     for (const PoemPainter::PageOfLines &page : PoemPainter::pages(layout, area)) {
         if (!first)
             device.newPage();
         first = false;
-        PoemPainter::paint(painter, layout, font, page.origin, Qt::black, QRectF(), page.lines);
+        PoemPainter::paint(painter, layout, font, page.origin, Qt::black, QRectF(), page.lines, extras);
     }
     return painter.end();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "reading/poemlayout.h"
+#include "reading/poempainter.h"
 #include "store/records.h"
 
 #include <QMainWindow>
 #include <QPageSize>
 
 #include <memory>
+#include <optional>
 
 class Frmmain;
 class QAction;
@@ -52,6 +54,16 @@ public:
     void setPointSize(int points);
     QPageSize::PageSizeId paper() const { return m_paper; }
     void setPaper(QPageSize::PageSizeId paper);
+    // The level and oblique marks beside the characters of the poem whose
+    // tones the catalogue knows, and the rules between the columns of
+    // vertical setting: on screen, in print and in the PDF alike.
+    bool toneMarks() const { return m_toneMarks; }
+    void setToneMarks(bool on);
+    bool columnRules() const { return m_columnRules; }
+    void setColumnRules(bool on);
+    // What is drawn besides the characters of layout(): its tone marks,
+    // one per cell (none at all when nothing is marked), and its rules.
+    PoemPainter::Extras extras() const { return extrasFor(m_layout); }
 
     void zoomIn();
     void zoomOut();
@@ -105,6 +117,8 @@ public:
     QAction *Next = nullptr;
     QAction *Last = nullptr;
     QAction *Close = nullptr;
+    QAction *ToneMarks = nullptr;
+    QAction *ColumnRules = nullptr;
     QMenu *Faces = nullptr;
     QWidget *Page = nullptr; // the painted page, inside the scroll area
 
@@ -130,6 +144,10 @@ private:
     // Sets the poem for the device's pages and paints them; false when the
     // device cannot be painted on (a file that cannot be written).
     bool paintPages(QPagedPaintDevice &device) const;
+    // The tone marks and rules of a layout of the shown poem. The tones are
+    // the catalogue's, one per character of its text; a script conversion
+    // that changed the text's length would shift them, so then none.
+    PoemPainter::Extras extrasFor(const PoemLayout &layout) const;
     // A printer on the chosen paper, with the margins of the PDF.
     void preparePrinter(QPrinter &printer) const;
 
@@ -141,6 +159,9 @@ private:
     QString m_family;
     int m_pointSize = kDefaultPointSize;
     QPageSize::PageSizeId m_paper = QPageSize::A4;
+    bool m_toneMarks = false;
+    bool m_columnRules = false;
+    std::optional<QString> m_tones; // the shown poem's, one symbol per code point of m_source.text
     PoemLayout::Poem m_source; // as the catalogue has it
     PoemLayout::Poem m_shown; // in the chosen script
     PoemLayout m_layout;

@@ -35,6 +35,7 @@ def node(acc, depth=0):
     item = {
         "role": acc.get_role_name(),
         "name": acc.get_name(),
+        "description": acc.get_description(),
         "enabled": states.contains(Atspi.StateType.ENABLED),
         "showing": states.contains(Atspi.StateType.SHOWING),
     }

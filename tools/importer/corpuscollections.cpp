@@ -6,7 +6,7 @@ namespace {
 
 Collection shijing()
 {
-    Collection c {QStringLiteral("诗经"), QStringLiteral("先秦"), {QStringLiteral("shijing/shijing.json")}, {}, {}, {}};
+    Collection c {QStringLiteral("诗经"), QStringLiteral("先秦"), {QStringLiteral("shijing/shijing.json")}, {}, {}, {}, {}};
     c.layout.textKey = QStringLiteral("content");
     // The songs have no known authors; their book and section are kept in the notes.
     c.layout.sourceLabel = QStringLiteral("诗经");
@@ -16,7 +16,7 @@ Collection shijing()
 
 Collection chuci()
 {
-    Collection c {QStringLiteral("楚辞"), QStringLiteral("先秦"), {QStringLiteral("chuci/chuci.json")}, {}, {}, {}};
+    Collection c {QStringLiteral("楚辞"), QStringLiteral("先秦"), {QStringLiteral("chuci/chuci.json")}, {}, {}, {}, {}};
     c.layout.textKey = QStringLiteral("content");
     c.layout.titlePrefixKey = QStringLiteral("section");
     // The later pieces of the anthology were written under the Han.
@@ -44,9 +44,9 @@ QList<Collection> wudai()
 {
     return {
         {QStringLiteral("花间集"), QStringLiteral("五代"), {QStringLiteral("wudaishici/huajianji/huajianji-*.json")}, {}, ci(),
-            {}},
+            {}, {}},
         {QStringLiteral("南唐二主词"), QStringLiteral("五代"), {QStringLiteral("wudaishici/nantang/poetrys.json")},
-            {QStringLiteral("wudaishici/nantang/authors.json")}, ci(), {}},
+            {QStringLiteral("wudaishici/nantang/authors.json")}, ci(), {}, {}},
     };
 }
 
@@ -63,10 +63,10 @@ QList<Collection> starter()
 
     QList<Collection> list {shijing(), chuci()};
     list << Collection {QStringLiteral("唐诗三百首"), QStringLiteral("唐"), {QStringLiteral("mengxue/tangshisanbaishou.json")},
-        {tangAuthors}, tang300, {}};
+        {tangAuthors}, tang300, {}, {}};
     list << wudai();
-    list << Collection {
-        QStringLiteral("宋词三百首"), QStringLiteral("宋"), {QStringLiteral("songci/宋词三百首.json")}, {ciAuthors}, ci(), {}};
+    list << Collection {QStringLiteral("宋词三百首"), QStringLiteral("宋"), {QStringLiteral("songci/宋词三百首.json")},
+        {ciAuthors}, ci(), {}, {}};
     return list;
 }
 
@@ -74,15 +74,15 @@ QList<Collection> wholeCorpus()
 {
     QList<Collection> list {shijing(), chuci()};
     list << Collection {QStringLiteral("全唐诗"), QStringLiteral("唐"), {QStringLiteral("quantangshi/poet.tang.*.json")},
-        {tangAuthors}, withNotes({}), {}};
+        {tangAuthors}, withNotes({}), {}, {QStringLiteral("strains/json/poet.tang.*.json")}};
     list << wudai();
     list << Collection {QStringLiteral("全宋诗"), QStringLiteral("宋"), {QStringLiteral("quantangshi/poet.song.*.json")},
-        {QStringLiteral("quantangshi/authors.song.json")}, withNotes({}), {}};
+        {QStringLiteral("quantangshi/authors.song.json")}, withNotes({}), {}, {QStringLiteral("strains/json/poet.song.*.json")}};
     list << Collection {
-        QStringLiteral("全宋词"), QStringLiteral("宋"), {QStringLiteral("songci/ci.song.*.json")}, {ciAuthors}, ci(), {}};
+        QStringLiteral("全宋词"), QStringLiteral("宋"), {QStringLiteral("songci/ci.song.*.json")}, {ciAuthors}, ci(), {}, {}};
     PoemLayout qu;
     qu.genre = PoemForms::Genre::Qu;
-    list << Collection {QStringLiteral("元曲"), QStringLiteral("元"), {QStringLiteral("yuanqu/yuanqu.json")}, {}, qu, {}};
+    list << Collection {QStringLiteral("元曲"), QStringLiteral("元"), {QStringLiteral("yuanqu/yuanqu.json")}, {}, qu, {}, {}};
     return list;
 }
 

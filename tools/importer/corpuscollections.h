@@ -39,6 +39,7 @@ struct Collection
     QStringList biographyFiles;
     PoemLayout layout;
     QHash<QString, QString> authorEras; // authors of another era, by their name in the corpus
+    QStringList toneFiles; // the tones of its poems, by their ids (patterns as in files)
 };
 
 namespace Collections {

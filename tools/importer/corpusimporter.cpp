@@ -2,6 +2,7 @@
 
 #include "importer/corpuscollections.h"
 #include "importer/corpusreader.h"
+#include "importer/corpustones.h"
 #include "importer/importerror.h"
 #include "importer/temporarycatalogue.h"
 #include "store/catalogue.h"
@@ -121,9 +122,10 @@ public:
     }
 
     // The biographies that this collection's authors receive, by converted name.
-    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies)
+    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies, CorpusTones::Strains strains)
     {
         m_collection = &collection;
+        m_strains = std::move(strains);
         m_biographies.clear();
         m_attached.clear();
         for (const CorpusAuthor &author : biographies) {
@@ -136,13 +138,15 @@ public:
     {
         const QString authorId = author(poem.author);
         const QString title = m_converter.convert(poem.title);
-        const QString id = m_writer.addPoem(authorId, title, m_converter.convert(poem.text), m_converter.convert(poem.notes));
-        m_writer.addSource(id, m_collection->name, int(m_collection->layout.genre));
+        const QString text = m_converter.convert(poem.text);
+        const QString poemId = m_writer.addPoem(authorId, title, text, m_converter.convert(poem.notes));
+        m_writer.addSource(poemId, m_collection->name, int(m_collection->layout.genre));
         if (const std::optional<double> fame = m_fames.take(name(poem.author), title)) {
-            m_writer.addFame(id, *fame);
+            m_writer.addFame(poemId, *fame);
             ++m_summary.famous;
         }
         ++m_summary.poems;
+        addTones(poemId, poem, text);
     }
 
     int poems() const { return m_summary.poems; }
@@ -172,6 +176,26 @@ public:
     }
 
 private:
+    // The tones are kept one per character of the text as stored: a
+    // conversion that changed the text's length would shift them, so such
+    // a poem is dropped with those whose tones do not fit.
+    void addTones(const QString &poemId, const CorpusPoem &poem, const QString &text)
+    {
+        const auto strains = poem.id.isEmpty() ? m_strains.cend() : m_strains.constFind(poem.id);
+        if (strains == m_strains.cend()) {
+            ++m_summary.withoutTones;
+            return;
+        }
+        const std::optional<QString> tones = CorpusTones::align(poem.lines, *strains);
+        const qsizetype length = text.toUcs4().size();
+        if (!tones || tones->size() != poem.text.toUcs4().size() || tones->size() != length) {
+            ++m_summary.tonesDropped;
+            return;
+        }
+        m_writer.addTones(poemId, *tones);
+        ++m_summary.withTones;
+    }
+
     struct Author
     {
         QString id;
@@ -226,6 +250,7 @@ private:
     Fames &m_fames;
     const Collection *m_collection = nullptr;
     QHash<QString, QStringList> m_biographies;
+    CorpusTones::Strains m_strains; // this collection's
     QSet<qsizetype> m_attached; // authors that have this collection's biographies already
     QHash<QString, QString> m_names;
     QHash<QString, QString> m_eras;
@@ -239,6 +264,7 @@ struct CollectionFiles
     Collection collection;
     QStringList biographies;
     QStringList poems;
+    QStringList tones;
 };
 
 QString distFolder(const QString &corpus)
@@ -329,12 +355,14 @@ ImportSummary CorpusImporter::run()
     QList<CollectionFiles> plan;
     int files = 0;
     for (const Collection &collection : collections) {
-        CollectionFiles entry {collection, {}, {}};
+        CollectionFiles entry {collection, {}, {}, {}};
         for (const QString &pattern : collection.biographyFiles)
             entry.biographies << CorpusReader::expand(dist, pattern);
         for (const QString &pattern : collection.files)
             entry.poems << CorpusReader::expand(dist, pattern);
-        files += int(entry.biographies.size() + entry.poems.size());
+        for (const QString &pattern : collection.toneFiles)
+            entry.tones << CorpusReader::expand(dist, pattern);
+        files += int(entry.biographies.size() + entry.poems.size() + entry.tones.size());
         plan << entry;
     }
 
@@ -366,7 +394,12 @@ ImportSummary CorpusImporter::run()
                 biographies << CorpusReader::readAuthors(path);
                 advance(path);
             }
-            builder.beginCollection(entry.collection, biographies);
+            CorpusTones::Strains strains;
+            for (const QString &path : entry.tones) {
+                strains.insert(CorpusTones::readStrains(path));
+                advance(path);
+            }
+            builder.beginCollection(entry.collection, biographies, std::move(strains));
             for (const QString &path : entry.poems) {
                 for (const CorpusPoem &poem : CorpusReader::readPoems(path, entry.collection.layout))
                     builder.addPoem(poem);

@@ -21,6 +21,11 @@ struct ImportSummary
     int authors = 0;
     int biographies = 0;
     int poems = 0;
+    // The poems whose tones were kept, those whose tone lines did not fit
+    // their text and were dropped, and those the corpus has no tones for.
+    int withTones = 0;
+    int tonesDropped = 0;
+    int withoutTones = 0;
     int famous = 0; // poems given a fame from the corpus's search-engine counts
 };
 
@@ -32,7 +37,11 @@ struct ImportProgress
     int filesDone = 0;
     int files = 0;
     int poems = 0;
-    int famous = 0; // poems given a fame from the corpus's search-engine counts
+    // The poems whose tones were kept, those whose tone lines did not fit
+    // their text and were dropped, and those the corpus has no tones for.
+    int withTones = 0;
+    int tonesDropped = 0;
+    int withoutTones = 0;
 };
 
 // Reads the chinese-poetry corpus and writes a new catalogue from it: eras,

@@ -150,7 +150,9 @@ CorpusPoem readPoem(const Entry &entry, const PoemLayout &layout)
             poem.title = prefix + QStringLiteral("·") + poem.title;
     }
 
-    poem.text = crlf(entry.lines(layout.textKey, true).join(kLineBreak));
+    poem.lines = entry.lines(layout.textKey, true);
+    poem.text = crlf(poem.lines.join(kLineBreak));
+    poem.id = entry.text(QStringLiteral("id"));
     poem.notes = joinedNotes(entry, layout);
     return poem;
 }

@@ -14,6 +14,8 @@ struct CorpusPoem
     QString title;
     QString text;
     QString notes;
+    QString id; // the corpus's id of the poem, by which its tone file names it; empty when it has none
+    QStringList lines; // the poem's lines as the corpus gives them
 };
 
 // One entry of an author file; an empty biography when it has none.

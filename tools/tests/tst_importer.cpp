@@ -1,9 +1,11 @@
 #include "importer/corpusimporter.h"
 #include "importer/corpusreader.h"
+#include "importer/corpustones.h"
 #include "importer/importerror.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/poemforms.h"
+#include "store/poemtones.h"
 #include "store/searchindex.h"
 #include "support/testfiles.h"
 
@@ -73,6 +75,13 @@ const QList<QPair<const char *, QByteArray>> kCorpus = {
         R"([{"rhythmic": "虞美人", "notes": ["朱颜改--容颜衰老。"], "paragraphs": ["春花秋月何时了"], "author": "李煜",
           "title": "虞美人·春花秋月何时了"}])"},
     {"wudaishici/nantang/authors.json", R"([{"name": "李煜", "desc": "南唐后主。\n工书善画。"}])"},
+    // Tones for two poems that fit them and two that do not ("b" one short,
+    // "g" a stop for its character); none for the others.
+    {"strains/json/poet.tang.0.json",
+        R"([{"strains": ["平平平仄平，", "平仄仄仄平。"], "id": "a"}, {"strains": ["平仄仄平"], "id": "b"}])"},
+    {"strains/json/poet.song.0.json",
+        R"([{"strains": ["平○平仄仄平平，", "仄仄平平仄仄平。"], "id": "f"}, {"strains": ["。"], "id": "g"},
+         {"strains": ["平"], "id": "no such poem"}])"},
 };
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -234,6 +243,9 @@ private slots:
     void filesAreReadInNaturalOrder();
     void authorsWithoutPoemsAreLeftOut();
     void progressReachesEveryFile();
+    void tonesAlign_data();
+    void tonesAlign();
+    void tonesOfTheWholeCorpus();
 
     void malformedFileWritesNothing_data();
     void malformedFileWritesNothing();
@@ -677,7 +689,7 @@ void TestImporter::badJsonEndsWithFileAndPosition_data()
     QTest::newRow("a text for the whole file") << poems << QByteArray(R"("poems")") << u":1:2: malformed JSON at byte 1"_s;
     QTest::newRow("a number for the whole file") << poems << QByteArray("42") << u":1:2: malformed JSON at byte 1"_s;
     QTest::newRow("an object for the whole file")
-        << poems << QByteArray(R"({"paragraphs": ["x"]})") << u": malformed file at /: expected a list"_s;
+        << poems << QByteArray(R"({"title": "題", "paragraphs": ["x"]})") << u": malformed file at /: expected a list"_s;
     QTest::newRow("sections not a list") << sections << QByteArray(R"({"content": {"a": 1}})")
                                          << u": malformed file at /content: expected a list"_s;
     QTest::newRow("a section not an object")
@@ -769,6 +781,82 @@ void TestImporter::truncatedFilesEndWithTheirPosition()
             m_truncations++;
         }
     }
+}
+
+void TestImporter::tonesAlign_data()
+{
+    // A poem's lines and its tone lines, each as its corpus file has them.
+    QTest::addColumn<QByteArray>("poem");
+    QTest::addColumn<QByteArray>("strains");
+    QTest::addColumn<QString>("tones"); // empty: dropped
+
+    QTest::newRow("aligned") << R"({"title": "題", "paragraphs": ["床前明月光，疑是地上霜。"], "id": "x"})"_ba
+                             << R"([{"strains": ["平平平仄平，平仄仄仄平。"], "id": "x"}])"_ba << u"PPPZP.PZZZP."_s;
+    QTest::newRow("two lines: CR LF between")
+        << R"({"title": "題", "paragraphs": ["白日依山盡，", "黃河入海流。"], "id": "x"})"_ba
+        << R"([{"strains": ["仄仄平平仄，", "平平仄仄平。"], "id": "x"}])"_ba << u"ZZPPZ...PPZZP."_s;
+    QTest::newRow("unknown and either tones") << R"({"title": "題", "paragraphs": ["春眠不覺曉"], "id": "x"})"_ba
+                                              << R"([{"strains": ["平○？通仄"], "id": "x"}])"_ba << u"P---Z"_s;
+    QTest::newRow("a lost character (□) is a character") << R"({"title": "題", "paragraphs": ["砧□出，"], "id": "x"})"_ba
+                                                         << R"([{"strains": ["平？仄，"], "id": "x"}])"_ba << u"P-Z."_s;
+    QTest::newRow("outside the BMP: one symbol a character") << R"({"title": "題", "paragraphs": ["𠀋山月，"], "id": "x"})"_ba
+                                                             << R"([{"strains": ["仄平仄，"], "id": "x"}])"_ba << u"ZPZ."_s;
+    QTest::newRow("wrong line count") << R"({"title": "題", "paragraphs": ["白日依山盡，", "黃河入海流。"], "id": "x"})"_ba
+                                      << R"([{"strains": ["仄仄平平仄，平平仄仄平。"], "id": "x"}])"_ba << QString();
+    QTest::newRow("wrong length") << R"({"title": "題", "paragraphs": ["停杯試北望，還欲淚沾[襟]。"], "id": "x"})"_ba
+                                  << R"([{"strains": ["平平仄仄仄，平仄仄平平。"], "id": "x"}])"_ba << QString();
+    QTest::newRow("other mark") << R"({"title": "題", "paragraphs": ["公？春草盛，"], "id": "x"})"_ba
+                                << R"([{"strains": ["平，平仄仄，"], "id": "x"}])"_ba << QString();
+    QTest::newRow("mark in place of a character") << R"({"title": "題", "paragraphs": ["豈料風更横，飛帆"], "id": "x"})"_ba
+                                                  << R"([{"strains": ["仄仄平○○，平。"], "id": "x"}])"_ba << QString();
+    QTest::newRow("no tone data") << R"({"title": "題", "paragraphs": ["床前明月光"], "id": "x"})"_ba
+                                  << R"([{"strains": ["平平平仄平"], "id": "y"}])"_ba << QString();
+}
+
+void TestImporter::tonesAlign()
+{
+    QFETCH(QByteArray, poem);
+    QFETCH(QByteArray, strains);
+    QFETCH(QString, tones);
+
+    const QList<CorpusPoem> poems = CorpusReader::parsePoems(u"poem.json"_s, '[' + poem + ']', PoemLayout());
+    QCOMPARE(poems.size(), 1);
+    const CorpusTones::Strains read = CorpusTones::parseStrains(u"strains.json"_s, strains);
+    const std::optional<QString> aligned = read.contains(poems.constFirst().id)
+        ? CorpusTones::align(poems.constFirst().lines, read.value(poems.constFirst().id))
+        : std::nullopt;
+    QCOMPARE(aligned.value_or(QString()), tones);
+    // One symbol for each code point of the text as the catalogue keeps it.
+    if (aligned)
+        QCOMPARE(aligned->size(), poems.constFirst().text.toUcs4().size());
+}
+
+void TestImporter::tonesOfTheWholeCorpus()
+{
+    ImportOptions options;
+    options.corpus = m_corpus;
+    options.output = QDir(m_outDir.path()).filePath(u"tones.DLL"_s);
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    const ImportSummary summary = CorpusImporter(options).run();
+    QCOMPARE(summary.withTones, 2);
+    QCOMPARE(summary.tonesDropped, 2);
+    QCOMPARE(summary.withoutTones, summary.poems - 4);
+
+    Written catalogue(options.output);
+    const auto tonesOf = [&](const QString &title) {
+        const Row poem = catalogue.poemsTitled(title).value(0);
+        return PoemTones::read(catalogue.db(), poem.value(u"id"_s).toLongLong(), poem.value(u"Text"_s)).value_or(QString());
+    };
+    // Kept for the converted text (牀 became 床), one symbol per character.
+    QCOMPARE(tonesOf(u"静夜思"_s), u"PPPZP...PZZZP."_s);
+    QCOMPARE(tonesOf(u"题西林壁"_s), u"P-PZZPP...ZZPPZZP."_s);
+    QCOMPARE(tonesOf(u"商山早行"_s), QString());
+    QCOMPARE(tonesOf(u"句"_s), QString());
+    QCOMPARE(tonesOf(u"第二"_s), QString());
+
+    // The starter collections name no tone files: the table is not there.
+    Written starter(import(u"starter"_s));
+    QVERIFY(!PoemTones::isKept(starter.db()));
 }
 
 void TestImporter::missingCorpusWritesNothing_data()

@@ -1,6 +1,8 @@
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/cataloguewriter.h"
 #include "store/deletehistory.h"
+#include "store/poemtones.h"
 #include "store/searchindex.h"
 #include "support/testfiles.h"
 #include "writepaths.h"
@@ -70,6 +72,9 @@ private slots:
     void refusesTheIdTheProgramGaveAgain();
     void anOlderCatalogueGainsTheTablesWithItsIndexCurrent();
     void aReadOnlyOlderCatalogueDeletesAsBefore();
+    void tonesFollowTheText_data();
+    void tonesFollowTheText();
+    void aCatalogueWithoutTonesHasNone();
 
 private:
     // The program's end and its next start on the catalogue.
@@ -320,6 +325,96 @@ void TestUndoDelete::aReadOnlyOlderCatalogueDeletesAsBefore()
     WritePaths::closeCatalogue();
     QCOMPARE(fileContent(m_path), bytes);
     QVERIFY(file.setPermissions(writable));
+}
+
+namespace {
+
+// Tones for the poem's text as it is: one symbol per code point.
+QString tonesFor(CatalogueId poemId)
+{
+    QString tones;
+    for (const uint c : CatalogueStore::readPoem(poemId).value().text.toUcs4())
+        tones += QChar::isPunct(c) || QChar::isSpace(c) ? Tones::kNone : (c % 2 ? Tones::kLevel : Tones::kOblique);
+    return tones;
+}
+
+} // namespace
+
+void TestUndoDelete::tonesFollowTheText_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("jingyesiKeeps");
+    QTest::addColumn<bool>("chunwangKeeps");
+    QTest::newRow("title changed, text as it was") << "title" << true << true;
+    QTest::newRow("text changed") << "text" << false << true;
+    QTest::newRow("poem deleted, then undone") << "delete" << false << true;
+    QTest::newRow("author deleted, then undone") << "author" << false << true;
+    QTest::newRow("another author deleted") << "other author" << true << false;
+}
+
+void TestUndoDelete::tonesFollowTheText()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, jingyesiKeeps);
+    QFETCH(bool, chunwangKeeps);
+    sqlite::Database &db = *CatalogueConnection;
+    {
+        // As the importer writes them; the new table leaves the index current.
+        sqlite::WriteBlock block(db);
+        const bool indexCurrent = SearchIndex::isCurrent(db);
+        CatalogueWriter writer(db);
+        for (const CatalogueId poem : {m_base.jingyesi, m_base.chunwang})
+            writer.addTones(QString::number(poem), tonesFor(poem));
+        if (indexCurrent)
+            SearchIndex::tablesAdded(db);
+        block.commit();
+    }
+    const QString jingyesi = tonesFor(m_base.jingyesi);
+    const QString chunwang = tonesFor(m_base.chunwang);
+    QCOMPARE(CatalogueStore::poemTones(m_base.jingyesi), jingyesi);
+    const ::Poem poem = CatalogueStore::readPoem(m_base.jingyesi).value();
+
+    if (change == QLatin1String("title")) {
+        QVERIFY(CatalogueStore::updatePoem(m_base.jingyesi, QStringLiteral("夜思"), poem.text, poem.notes));
+    } else if (change == QLatin1String("text")) {
+        QVERIFY(CatalogueStore::updatePoem(m_base.jingyesi, poem.title, poem.text + QStringLiteral("。"), poem.notes));
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(CatalogueStore::deletePoem(m_base.jingyesi));
+        QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
+    } else if (change == QLatin1String("author")) {
+        CatalogueStore::deleteAuthor(m_base.libai);
+        QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
+    } else {
+        CatalogueStore::deleteAuthor(m_base.dufu);
+        QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
+    }
+    QVERIFY(CatalogueStore::readPoem(m_base.jingyesi));
+    QCOMPARE(CatalogueStore::poemTones(m_base.jingyesi), jingyesiKeeps ? std::optional<QString>(jingyesi) : std::nullopt);
+    QCOMPARE(CatalogueStore::poemTones(m_base.chunwang), chunwangKeeps ? std::optional<QString>(chunwang) : std::nullopt);
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM poem_tones")), qint64(jingyesiKeeps) + qint64(chunwangKeeps));
+    // The search index stays current through it all.
+    QVERIFY(SearchIndex::isCurrent(db));
+}
+
+void TestUndoDelete::aCatalogueWithoutTonesHasNone()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    QVERIFY(!PoemTones::isKept(db));
+    QCOMPARE(CatalogueStore::poemTones(m_base.jingyesi), std::nullopt);
+    const ::Poem poem = CatalogueStore::readPoem(m_base.jingyesi).value();
+    QVERIFY(CatalogueStore::updatePoem(m_base.jingyesi, poem.title, poem.text + QStringLiteral("。"), poem.notes));
+    QVERIFY(CatalogueStore::deletePoem(m_base.jiangjinjiu));
+    CatalogueStore::deleteAuthor(m_base.dufu);
+    QVERIFY(!PoemTones::isKept(db));
+
+    // Tones whose text another program changed behind the store's back show none.
+    {
+        CatalogueWriter writer(db);
+        writer.addTones(QString::number(m_base.jingyesi), tonesFor(m_base.jingyesi));
+    }
+    QVERIFY(CatalogueStore::poemTones(m_base.jingyesi));
+    db.execute(QStringLiteral("UPDATE shici SET Text = Text || '月' WHERE id = %1").arg(m_base.jingyesi));
+    QCOMPARE(CatalogueStore::poemTones(m_base.jingyesi), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestUndoDelete)

@@ -107,6 +107,8 @@ void TestPoemLayout::breaks_data()
     QTest::newRow("outside the BMP") << QStringLiteral("𠀋𠀋𠀋𠀋") << 3 << QStringLiteral("𠀋𠀋𠀋|𠀋");
     QTest::newRow("nothing to break at") << QStringLiteral("。。。。") << 3 << QStringLiteral("。。。|。");
     QTest::newRow("stanza") << QStringLiteral("春眠\n\n\n处处") << 5 << QStringLiteral("春眠|处处");
+    QTest::newRow("spaces and CR LF") << QStringLiteral("\r\n  春眠\r\n\r\n　处处 𠀋12\r\n") << 9
+                                      << QStringLiteral("春眠|处处 𠀋12");
 }
 
 void TestPoemLayout::breaks()
@@ -117,6 +119,12 @@ void TestPoemLayout::breaks()
     // Both settings break at the same places.
     QCOMPARE(pieces(layText(text, PoemLayout::Direction::Vertical, room)), expected);
     QCOMPARE(pieces(layText(text, PoemLayout::Direction::Horizontal, room)), expected);
+    // Each cell knows where its text stands in the text as given.
+    for (const auto direction : {PoemLayout::Direction::Vertical, PoemLayout::Direction::Horizontal}) {
+        const PoemLayout layout = layText(text, direction, room);
+        for (const PoemLayout::Cell &cell : layout.cells())
+            QCOMPARE(text.mid(cell.source, cell.text.size()), cell.text);
+    }
 }
 
 void TestPoemLayout::cells_data()

@@ -1,6 +1,8 @@
 #include "commandstesting/commandsfixture.h"
 #include "reading/poempainter.h"
 #include "reading/readingwindow.h"
+#include "store/cataloguewriter.h"
+#include "store/sqlite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +53,13 @@ private slots:
     void characterNotInTheFace();
     void marksTheSearchHits_data();
     void marksTheSearchHits();
+    void toneMarks_data();
+    void toneMarks();
+    void toneMarksArePainted_data();
+    void toneMarksArePainted();
+    void columnRulesInVerticalSettingOnly();
+    void marksAndRulesInThePdf();
+    void crispAtTwiceThePixels();
 
 private:
     struct PdfWord
@@ -109,6 +118,25 @@ private:
         [&] { QVERIFY(window); }();
         return *window;
     }
+
+    // Gives 静夜思 ("床前明月光\r\n疑是地上霜") its tones, as the importer writes them.
+    void giveTones()
+    {
+        sqlite::WriteBlock block(fixture.cat->db());
+        CatalogueWriter writer(fixture.cat->db());
+        writer.addTones(fixture.jingyesi, kJingyesiTones.toString());
+        block.commit();
+    }
+    // The tone marks of the shown poem's cells: P level, Z oblique, - none.
+    static QString marksOf(const ReadingWindow &window)
+    {
+        const PoemPainter::Extras extras = window.extras();
+        QString marks;
+        for (const PoemPainter::ToneMark mark : extras.tones)
+            marks += mark == PoemPainter::ToneMark::Level ? u'P' : mark == PoemPainter::ToneMark::Oblique ? u'Z' : u'-';
+        return marks;
+    }
+    static constexpr QStringView kJingyesiTones = u"PPPZP..PZZZP";
 
     QTemporaryDir config;
     CommandsFixture fixture;
@@ -187,11 +215,22 @@ void TestReadingWindow::stepsFromTheReadingWindow()
     QVERIFY(window.shownText().startsWith(QStringLiteral("将进酒")));
     window.First->trigger();
     QVERIFY(window.shownText().startsWith(QStringLiteral("静夜思")));
-    // Each has a key.
-    for (QAction *action : {window.First, window.Previous, window.Next, window.Last, window.Copy, window.ExportPdf,
-             window.Vertical, window.Horizontal, window.AsKept, window.Simplified, window.Traditional, window.ZoomIn,
-             window.ZoomOut, window.ZoomReset, window.Close, window.Print, window.PrintPreview})
+    // Each has a key, and no key is another's.
+    const QList<QAction *> actions {window.First, window.Previous, window.Next, window.Last, window.Copy, window.ExportPdf,
+        window.Vertical, window.Horizontal, window.AsKept, window.Simplified, window.Traditional, window.ZoomIn, window.ZoomOut,
+        window.ZoomReset, window.Close, window.Print, window.PrintPreview, window.ToneMarks, window.ColumnRules, window.PaperA4,
+        window.PaperA5};
+    QHash<QKeySequence, QString> taken;
+    for (QAction *action : window.actions()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            QVERIFY2(!taken.contains(key), qPrintable(key.toString() + u" of "_s + taken.value(key)));
+            taken.insert(key, action->objectName());
+        }
+    }
+    for (QAction *action : actions) {
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->objectName()));
+        QVERIFY(window.actions().contains(action));
+    }
 }
 
 void TestReadingWindow::missingPoem()
@@ -526,6 +565,247 @@ void TestReadingWindow::marksTheSearchHits()
     QCOMPARE(markedCells(), QStringList());
     fixture.showPoem(1);
     QCOMPARE(markedCells(), QStringList());
+}
+
+void TestReadingWindow::toneMarks_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("script");
+    QTest::addColumn<int>("poem"); // in the list, from 1
+    QTest::addColumn<QString>("poemMarks"); // of the poem's own cells, in reading order
+
+    QTest::newRow("on, vertical") << true << true << int(ReadingWindow::Script::AsKept) << 1 << u"PPPZPPZZZP"_s;
+    QTest::newRow("on, horizontal") << true << false << int(ReadingWindow::Script::AsKept) << 1 << u"PPPZPPZZZP"_s;
+    QTest::newRow("on, traditional: the same length")
+        << true << true << int(ReadingWindow::Script::Traditional) << 1 << u"PPPZPPZZZP"_s;
+    QTest::newRow("off") << false << true << int(ReadingWindow::Script::AsKept) << 1 << QString();
+    QTest::newRow("on, a poem without tones") << true << true << int(ReadingWindow::Script::AsKept) << 2 << QString();
+}
+
+void TestReadingWindow::toneMarks()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, vertical);
+    QFETCH(int, script);
+    QFETCH(int, poem);
+    QFETCH(QString, poemMarks);
+
+    giveTones();
+    fixture.showPoem(poem);
+    ReadingWindow &window = open();
+    QVERIFY(!window.toneMarks());
+    QCOMPARE(window.ToneMarks->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    window.setDirection(vertical ? PoemLayout::Direction::Vertical : PoemLayout::Direction::Horizontal);
+    window.setScript(ReadingWindow::Script(script));
+    if (on)
+        window.ToneMarks->trigger();
+    QCOMPARE(window.toneMarks(), on);
+    QCOMPARE(window.ToneMarks->isChecked(), on);
+
+    const QList<PoemLayout::Cell> &cells = window.layout().cells();
+    const QString marks = marksOf(window);
+    QVERIFY(marks.isEmpty() || marks.size() == cells.size());
+    // Only the poem's own cells carry marks; title, byline and notes none.
+    QString ofPoem;
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        if (cells.at(i).part == PoemLayout::Part::Poem)
+            ofPoem += marks.at(i);
+        else
+            QCOMPARE(marks.at(i), u'-');
+    }
+    if (!marks.contains(u'P') && !marks.contains(u'Z'))
+        ofPoem.clear();
+    QCOMPARE(ofPoem, poemMarks);
+}
+
+void TestReadingWindow::toneMarksArePainted_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("vertical: to the right") << true;
+    QTest::newRow("horizontal: below") << false;
+}
+
+void TestReadingWindow::toneMarksArePainted()
+{
+    QFETCH(bool, vertical);
+    giveTones();
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    window.setDirection(vertical ? PoemLayout::Direction::Vertical : PoemLayout::Direction::Horizontal);
+    window.resize(900, 700);
+    const auto page = [&] { return window.Page->grab().toImage(); };
+    const QImage without = page();
+    window.ToneMarks->trigger();
+    const QImage with = page();
+    QCOMPARE(with.size(), without.size());
+
+    const QPointF origin
+        = vertical ? QPointF(std::max<qreal>(0, window.Page->width() - window.layout().size().width()), 0) : QPointF();
+    const PoemPainter::Extras extras = window.extras();
+    const QList<PoemLayout::Cell> &cells = window.layout().cells();
+    int level = 0, oblique = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QRectF box = PoemPainter::toneMarkBox(window.layout(), cells.at(i)).translated(origin);
+        // Beside the character: right of its cell, or below it.
+        QVERIFY(vertical ? box.left() >= cells.at(i).box.translated(origin).right()
+                         : box.top() >= cells.at(i).box.translated(origin).bottom());
+        const QPoint centre = box.center().toPoint();
+        // The darkest pixel across the mark's left third, through its centre.
+        int rimGray = 255;
+        for (int x = qFloor(box.left()); x <= qCeil(box.left() + box.width() / 3); ++x)
+            rimGray = std::min(rimGray, qGray(with.pixel(x, centre.y())));
+        const bool inkAtCentre = qGray(with.pixel(centre)) < 128;
+        const bool inkOnRim = rimGray < 140;
+        QCOMPARE(qGray(without.pixel(centre)) < 128, false);
+        switch (extras.tones.at(i)) {
+        case PoemPainter::ToneMark::Level:
+            // An open circle: ink round, paper inside.
+            QVERIFY(inkOnRim);
+            QVERIFY(!inkAtCentre);
+            ++level;
+            break;
+        case PoemPainter::ToneMark::Oblique:
+            QVERIFY(inkAtCentre);
+            ++oblique;
+            break;
+        case PoemPainter::ToneMark::None:
+            QVERIFY(!inkAtCentre);
+            break;
+        }
+    }
+    QCOMPARE(level, int(kJingyesiTones.count(u'P')));
+    QCOMPARE(oblique, int(kJingyesiTones.count(u'Z')));
+}
+
+void TestReadingWindow::columnRulesInVerticalSettingOnly()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    QVERIFY(!window.columnRules());
+    QCOMPARE(window.ColumnRules->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    const QImage without = window.Page->grab().toImage();
+    window.ColumnRules->trigger();
+    QVERIFY(window.columnRules());
+    QVERIFY(window.extras().columnRules);
+    const QImage with = window.Page->grab().toImage();
+
+    // One rule between each two columns, halfway, painted down the page.
+    const QList<qreal> rules = PoemPainter::columnRules(window.layout());
+    QCOMPARE(rules.size(), window.layout().lineCount() - 1);
+    const qreal origin = std::max<qreal>(0, window.Page->width() - window.layout().size().width());
+    for (const qreal x : rules) {
+        for (const PoemLayout::Cell &cell : window.layout().cells())
+            QVERIFY(x <= cell.box.left() || x >= cell.box.right());
+        const int y = window.Page->height() / 2;
+        int darkest = 255;
+        for (int px = qFloor(x + origin) - 1; px <= qCeil(x + origin) + 1; ++px)
+            darkest = std::min(darkest, qGray(with.pixel(px, y)));
+        QVERIFY(darkest < qGray(without.pixel(qRound(x + origin), y)) - 40);
+    }
+
+    // Horizontal setting has none, and the entry is disabled there; the
+    // choice stays for vertical setting.
+    window.Horizontal->trigger();
+    QVERIFY(!window.ColumnRules->isEnabled());
+    QVERIFY(window.columnRules());
+    QVERIFY(!window.extras().columnRules);
+    QVERIFY(PoemPainter::columnRules(window.layout()).isEmpty());
+    window.Vertical->trigger();
+    QVERIFY(window.ColumnRules->isEnabled());
+    QVERIFY(window.extras().columnRules);
+
+    // Remembered, as the other settings are.
+    window.ToneMarks->trigger();
+    window.close();
+    QVERIFY(!ReadingWindow::instance());
+    QSettings stored(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"));
+    QCOMPARE(stored.value(QStringLiteral("ReadingWindow/ColumnRules")).toBool(), true);
+    QCOMPARE(stored.value(QStringLiteral("ReadingWindow/ToneMarks")).toBool(), true);
+    ReadingWindow &again = open();
+    QVERIFY(again.columnRules());
+    QVERIFY(again.ColumnRules->isChecked());
+    QVERIFY(again.toneMarks());
+    QVERIFY(again.ToneMarks->isChecked());
+}
+
+void TestReadingWindow::marksAndRulesInThePdf()
+{
+    giveTones();
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    QTemporaryDir out;
+    const QString plain = out.filePath(QStringLiteral("plain.pdf"));
+    const QString marked = out.filePath(QStringLiteral("marked.pdf"));
+    QVERIFY(window.writePdf(plain));
+    window.ToneMarks->trigger();
+    window.ColumnRules->trigger();
+    QVERIFY(window.writePdf(marked));
+
+    // The marks and rules are drawn, not text: the PDF reads as before.
+    QCOMPARE(pdfText(marked), asInPdf(window));
+    QCOMPARE(pdfText(marked), pdfText(plain));
+    // ... and they are there: the first page looks different.
+    const auto firstPage = [&](const QString &pdf) {
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), QStringLiteral("-png"), pdf, pdf});
+        render.waitForFinished(30000);
+        return QImage(pdf + QStringLiteral("-1.png"));
+    };
+    const QImage before = firstPage(plain);
+    const QImage after = firstPage(marked);
+    QVERIFY(!before.isNull());
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(after != before);
+}
+
+void TestReadingWindow::crispAtTwiceThePixels()
+{
+    fixture.showPoem(1);
+    ReadingWindow &window = open();
+    const QFont font = window.poemFont();
+    const QSize logical(600, 500);
+    // The same page painted on 1 and on 2 device pixels to the logical one.
+    const auto render = [&](qreal ratio) {
+        QImage image(logical * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const PoemLayout layout = PoemLayout::lay({u"静夜思"_s, u"〔唐〕李白"_s, u"床前明月光\n疑是地上霜"_s, QString()}, font,
+            QSizeF(logical), PoemLayout::Direction::Vertical, &image);
+        PoemPainter::paint(painter, layout, font, QPointF(0, 0), Qt::black);
+        painter.end();
+        return image;
+    };
+    const QImage once = render(1);
+    const QImage twice = render(2);
+    QCOMPARE(twice.size(), logical * 2);
+    const QImage upscaled = once.scaled(logical * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+    // An upscale repeats each pixel in the next one: at odd device pixels it
+    // never differs from its even neighbour. A page painted at the finer
+    // pitch has edges there too.
+    const auto oddEdges = [](const QImage &image) {
+        int edges = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 1; x < image.width(); x += 2) {
+                if (qAbs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y))) > 40)
+                    ++edges;
+            }
+        }
+        return edges;
+    };
+    int ink = 0;
+    for (int y = 0; y < twice.height(); ++y) {
+        for (int x = 0; x < twice.width(); ++x)
+            ink += qGray(twice.pixel(x, y)) < 128;
+    }
+    QVERIFY(ink > 0);
+    QCOMPARE(oddEdges(upscaled), 0);
+    QVERIFY2(oddEdges(twice) > ink / 20, qPrintable(QStringLiteral("%1 edges, %2 ink").arg(oddEdges(twice)).arg(ink)));
+    QVERIFY(twice.convertToFormat(QImage::Format_RGB32) != upscaled.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestReadingWindow)

@@ -1,0 +1,105 @@
+#include "importer/corpustones.h"
+
+#include "importer/corpusreader.h"
+#include "importer/importerror.h"
+#include "store/records.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace CorpusTones {
+
+namespace {
+
+[[noreturn]] void malformed(const QString &path, qsizetype index, const QString &what)
+{
+    throw ImportError(QStringLiteral("%1: malformed entry at /%2: %3").arg(path).arg(index).arg(what));
+}
+
+// A character carries a tone; a mark, a space or a line break does not. A
+// box standing for a lost character (□) is a character of unknown tone.
+bool isCharacter(char32_t c)
+{
+    return !QChar::isPunct(c) && !QChar::isSpace(c);
+}
+
+std::optional<QChar> toneOf(char32_t symbol)
+{
+    switch (symbol) {
+    case U'平':
+        return QChar(Tones::kLevel);
+    case U'仄':
+        return QChar(Tones::kOblique);
+    case U'○':
+    case U'？':
+    case U'通':
+        return QChar(Tones::kEither);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Strains readStrains(const QString &path)
+{
+    return parseStrains(path, CorpusReader::readFile(path));
+}
+
+Strains parseStrains(const QString &path, const QByteArray &data)
+{
+    const QJsonDocument document = CorpusReader::parseJson(path, data);
+    if (!document.isArray())
+        throw ImportError(QStringLiteral("%1: malformed file at /: expected a list").arg(path));
+    const QJsonArray entries = document.array();
+    Strains strains;
+    strains.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        const QJsonValue id = entry.value(QStringLiteral("id"));
+        const QJsonValue lines = entry.value(QStringLiteral("strains"));
+        if (!id.isString() || id.toString().isEmpty())
+            malformed(path, i, QStringLiteral("expected an \"id\" text"));
+        if (!lines.isArray())
+            malformed(path, i, QStringLiteral("expected a \"strains\" list"));
+        QStringList texts;
+        for (const QJsonValue &line : lines.toArray()) {
+            if (!line.isString())
+                malformed(path, i, QStringLiteral("expected a list of texts in \"strains\""));
+            texts << line.toString();
+        }
+        strains.insert(id.toString(), texts);
+    }
+    return strains;
+}
+
+std::optional<QString> align(const QStringList &lines, const QStringList &strains)
+{
+    if (lines.size() != strains.size())
+        return std::nullopt;
+    QString tones;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            tones += QString(2, QChar(Tones::kNone)); // the CR LF between lines
+        const QList<uint> text = lines.at(i).toUcs4();
+        const QList<uint> symbols = strains.at(i).toUcs4();
+        if (text.size() != symbols.size())
+            return std::nullopt;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const char32_t c = text.at(at);
+            const char32_t symbol = symbols.at(at);
+            if (!isCharacter(c)) {
+                if (symbol != c)
+                    return std::nullopt;
+                tones += QChar(Tones::kNone);
+            } else if (const std::optional<QChar> tone = toneOf(symbol)) {
+                tones += *tone;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    return tones;
+}
+
+} // namespace CorpusTones

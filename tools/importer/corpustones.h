@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The corpus's tone files: for a poem named by its id, one line of tone
+// symbols per line of the poem ("仄仄平平仄，平平仄仄平。"), 平 a level
+// tone, 仄 an oblique one, ○, ？ or 通 a character of no known or of either
+// tone, and the poem's own marks where it has them.
+namespace CorpusTones {
+
+// The tone lines of each poem a file names, by the poem's id. An
+// ImportError names the file and the entry of the wrong shape.
+using Strains = QHash<QString, QStringList>;
+Strains readStrains(const QString &path);
+Strains parseStrains(const QString &path, const QByteArray &data);
+
+// The tones of a poem whose lines (joined by CR LF) are its text, as the
+// catalogue keeps them (Tones' symbols, one per code point of that text),
+// when the tone lines fit the poem: as many lines, and in each a tone
+// symbol for every character and the same mark at every mark. Nothing when
+// they do not.
+std::optional<QString> align(const QStringList &lines, const QStringList &strains);
+
+} // namespace CorpusTones
