@@ -649,9 +649,12 @@ void Frmmain::showPoemList(const QList<CatalogueId> &poems, const PoemListSource
     ListView1->Clear();
     ListView1->addPoems(poems);
     m_listSource = source;
-    setMarks(source.kind == PoemListSource::SearchHits
-            ? std::optional<SearchMarks>({SearchHits::partOf(source.mode), CatalogueStore::searchTextAsKept(source.text)})
-            : std::nullopt);
+    std::optional<SearchMarks> marks;
+    if (source.kind == PoemListSource::SearchHits)
+        marks = SearchMarks {SearchHits::partOf(source.mode), CatalogueStore::searchTextAsKept(source.text)};
+    else if (source.kind == PoemListSource::AuthorPoems && !source.text.isEmpty())
+        marks = SearchMarks {source.part, CatalogueStore::searchTextAsKept(source.text)};
+    setMarks(std::move(marks));
 }
 
 void Frmmain::setMarks(std::optional<SearchMarks> marks)
@@ -668,7 +671,7 @@ void Frmmain::markSearchHits()
         const QString shown = box->toPlainText();
         // Neither the fixed text for a missing value nor the note after a
         // long text's beginning is the catalogue's.
-        if (m_marks && m_marks->part == part && shown != fixedText) {
+        if (m_marks && SearchHits::covers(m_marks->part, part) && shown != fixedText) {
             QTextCharFormat format;
             format.setBackground(SearchHits::kMark);
             const QString searched = m_wholeTexts.contains(box) ? shown.left(kShownLength) : shown;

@@ -33,7 +33,11 @@ struct PoemListSource
     Kind kind = None;
     CatalogueId authorId = 0; // AuthorPoems
     SearchMode mode = SearchMode::Title; // SearchHits
-    QString text; // SearchHits, exactly as searched
+    // SearchHits: the text exactly as searched. AuthorPoems: the text of the
+    // advanced search the list was opened from, whose hits are marked in the
+    // parts named below; empty for a plain click.
+    QString text;
+    SearchHits::Part part = SearchHits::Part::All; // AuthorPoems with a text
 };
 
 // What the poem view shows: nothing yet, an author's biography alone (after
