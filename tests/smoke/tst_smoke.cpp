@@ -154,7 +154,7 @@ void TestSmoke::everyMenuEntryRuns()
         QStringLiteral("mAddYear"), QStringLiteral("mAdd"), QStringLiteral("mEdit"), QStringLiteral("mDell"),
         QStringLiteral("mMoveUser"), QStringLiteral("Copy"), QStringLiteral("mUndo"), QStringLiteral("Home"),
         QStringLiteral("ShangYiYe"), QStringLiteral("Next"), QStringLiteral("mEndShow"), QStringLiteral("mRefresh"),
-        QStringLiteral("mRead"), QStringLiteral("mRandom"), QStringLiteral("Add"), QStringLiteral("NoAdd"),
+        QStringLiteral("mRead"), QStringLiteral("mRandom"), QStringLiteral("mFind"), QStringLiteral("Add"), QStringLiteral("NoAdd"),
         QStringLiteral("GuanLi"), QStringLiteral("oHelp"), QStringLiteral("Update"), QStringLiteral("About")};
     QCOMPARE(ran, all);
     QCOMPARE(fake->saveRequests.size(), 1);

@@ -186,11 +186,13 @@ void TestFinding::randomPoem()
     QFETCH(QList<qint64>, rows);
     QFETCH(QStringList, shown);
 
-    // The view menu's last entry, its access key its own.
+    // Next to the reading window's entry, its access key its own.
     const QList<QAction *> entries = m_f.menu().ChaKan->actions();
-    QCOMPARE(entries.last(), m_f.menu().mRandom);
-    for (QAction *entry : entries.mid(0, entries.size() - 1))
-        QVERIFY(!entry->text().contains(u"&Z"_s));
+    QCOMPARE(entries.indexOf(m_f.menu().mRandom), entries.indexOf(m_f.menu().mRead) + 1);
+    for (QAction *entry : entries) {
+        if (entry != m_f.menu().mRandom)
+            QVERIFY(!entry->text().contains(u"&Z"_s));
+    }
 
     m_f.clickNode(u"Au"_s + m_f.libai);
     const QStringList listed = m_f.listed();
