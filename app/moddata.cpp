@@ -5,6 +5,7 @@
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
+#include "store/poemforms.h"
 #include "store/searchindex.h"
 #include "store/sqlite.h"
 
@@ -79,6 +80,7 @@ void OpenCatalogue(const QString &folder, const std::function<void()> &showMainW
     {
         IndexingProgress progress;
         SearchIndex::prepare(*CatalogueConnection, std::ref(progress));
+        PoemForms::prepare(*CatalogueConnection);
     }
     if (showMainWindow)
         showMainWindow();

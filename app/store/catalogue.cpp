@@ -3,6 +3,7 @@
 #include "store/cataloguelock.h"
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
+#include "store/poemforms.h"
 #include "store/searchindex.h"
 
 #include <QDir>
@@ -262,7 +263,9 @@ void createSchema(sqlite::Database &db)
                        "CREATE INDEX shici_fav ON shici (fav) WHERE fav = '1';"));
     DeleteHistory::createTables(db);
     db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    PoemForms::createTables(db);
     SearchIndex::create(db);
+    PoemForms::markCurrent(db);
     transaction.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
+#include "store/poemforms.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
@@ -170,8 +171,8 @@ QString inCatalogueScript(const QString &text, const CatalogueFacts &facts)
     return facts.script == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
 }
 
-// A write to the poems or authors and the upkeep of the search index after
-// it (which keeps the index's log short), as one transaction: a write that
+// A write to the poems or authors and the upkeep of their forms and of the
+// search index after it (which keeps the index's log short), as one transaction: a write that
 // fails in either part leaves nothing behind, so the error that ends the
 // program never stands for a write that is there after all.
 class IndexedWrite
@@ -184,6 +185,7 @@ public:
 
     void commit()
     {
+        PoemForms::catchUp(*CatalogueConnection);
         SearchIndex::maintain(*CatalogueConnection);
         m_block.commit();
     }

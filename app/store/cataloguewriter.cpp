@@ -1,5 +1,7 @@
 #include "store/cataloguewriter.h"
 
+#include "store/catalogue.h"
+
 CatalogueWriter::CatalogueWriter(sqlite::Database &db)
     : m_db(db)
     , m_era(db.prepare(QStringLiteral("INSERT INTO niandai (niandai) VALUES (?)")))
@@ -27,6 +29,27 @@ QString CatalogueWriter::addPoem(const QString &authorId, const QString &title, 
 void CatalogueWriter::addBiography(const QString &authorId, const QString &text)
 {
     insert(m_biography, {authorId, text});
+}
+
+void CatalogueWriter::addSource(const QString &poemId, const QString &collection, int genre)
+{
+    if (!m_source)
+        m_source = m_db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_source (poem, collection, genre) VALUES (?, ?, ?)"));
+    m_source->reset();
+    m_source->bind(1, Queries::idValue(poemId));
+    m_source->bind(2, collection);
+    m_source->bind(3, qint64(genre));
+    m_source->step();
+}
+
+void CatalogueWriter::addFame(const QString &poemId, double fame)
+{
+    if (!m_fame)
+        m_fame = m_db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_fame (poem, fame) VALUES (?, ?)"));
+    m_fame->reset();
+    m_fame->bind(1, Queries::idValue(poemId));
+    m_fame->bind(2, QVariant(fame));
+    m_fame->step();
 }
 
 void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Appends eras, authors, biographies and poems to a catalogue through
 // statements prepared once and reused for every row, for loads of many rows
 // (the corpus importer). Run it inside one transaction: each row is then a
@@ -22,6 +24,10 @@ public:
     QString addAuthor(const QString &name, const QString &eraId);
     QString addPoem(const QString &authorId, const QString &title, const QString &text, const QString &notes);
     void addBiography(const QString &authorId, const QString &text);
+    // The collection a poem came from and its genre (PoemForms::Genre), and
+    // how well known it is.
+    void addSource(const QString &poemId, const QString &collection, int genre);
+    void addFame(const QString &poemId, double fame);
 
     // Settings for one large load into a fresh file: a page cache that holds
     // the indexes being built.
@@ -35,4 +41,8 @@ private:
     sqlite::Statement m_author;
     sqlite::Statement m_poem;
     sqlite::Statement m_biography;
+    // Prepared at their first use: a catalogue made before these tables
+    // takes the other rows all the same.
+    std::optional<sqlite::Statement> m_source;
+    std::optional<sqlite::Statement> m_fame;
 };

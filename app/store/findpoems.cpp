@@ -1,0 +1,353 @@
+// The advanced search: a text found through the search index, then the
+// poems that meet the filter's other conditions, read in batches.
+
+#include "store/catalogue.h"
+#include "store/cataloguestore.h"
+#include "store/poemforms.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace CatalogueStore {
+
+namespace {
+
+// Ids per statement: far below SQLite's limit of parameters, and enough
+// that a long list takes few statements.
+constexpr qsizetype kBatch = 500;
+// Past this many candidates one pass over every poem costs less than
+// asking for them batch by batch.
+constexpr qsizetype kWholePass = 20000;
+
+bool tableExists(sqlite::Database &db, const QString &name)
+{
+    auto table = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+    table.bind(1, name);
+    return table.step();
+}
+
+// What the catalogue keeps beside its poems: an older one has none of it.
+struct Derived
+{
+    bool formsCurrent = false;
+    bool source = false;
+    bool fame = false;
+};
+
+Derived derived(sqlite::Database &db)
+{
+    return {PoemForms::isCurrent(db), tableExists(db, QStringLiteral("poem_source")), tableExists(db, QStringLiteral("poem_fame"))};
+}
+
+// The poem row as the forms are worked out from it: title, text, genre.
+QString shapeColumns(const Derived &kept)
+{
+    return kept.source ? QStringLiteral("s.Title, s.Text, (SELECT genre FROM poem_source WHERE poem = s.rowid)")
+                       : QStringLiteral("s.Title, s.Text, NULL");
+}
+
+PoemForms::Shape shapeAt(const sqlite::Statement &row, int first)
+{
+    const int genre = row.isNull(first + 2) ? 0 : int(row.integer(first + 2));
+    return PoemForms::classify(row.text(first), row.text(first + 1), PoemForms::Genre(genre));
+}
+
+bool fits(const PoemForms::Shape &shape, const PoemFilter &filter)
+{
+    return (filter.form == PoemForm::Any || shape.form == filter.form) && (filter.tune.isEmpty() || shape.tune == filter.tune);
+}
+
+// The poems that meet the filter's conditions other than its text, with
+// their fame, in the order of their rows.
+class Conditions
+{
+public:
+    Conditions(sqlite::Database &db, const PoemFilter &filter, const Derived &kept, bool byFame)
+        : m_db(db)
+        , m_filter(filter)
+        , m_kept(kept)
+        , m_byForm(filter.form != PoemForm::Any || !filter.tune.isEmpty())
+    {
+        QString sql = QStringLiteral("SELECT s.id, %1").arg(byFame && kept.fame ? QStringLiteral("fm.fame") : QStringLiteral("NULL"));
+        if (m_byForm) {
+            sql += m_kept.formsCurrent ? QStringLiteral(", f.form, f.tune, l.poem IS NOT NULL, s.rowid")
+                                       : QStringLiteral(", ") + shapeColumns(kept);
+        }
+        sql += QStringLiteral(" FROM shici s");
+        if (byFame && kept.fame)
+            sql += QStringLiteral(" LEFT JOIN poem_fame fm ON fm.poem = s.rowid");
+        if (m_byForm && m_kept.formsCurrent) {
+            sql += QStringLiteral(
+                " LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
+        }
+        sql += QStringLiteral(" WHERE 1");
+        if (filter.eraKey) {
+            // An era that is gone has no poems, whatever its authors say.
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))"
+                                  " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
+            const QVariant era = Queries::idValue(*filter.eraKey);
+            m_values << era << era << era << era;
+        }
+        if (!filter.author.isEmpty()) {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.zz = ?)");
+            m_values << filter.author;
+        }
+        m_sql = sql;
+    }
+
+    // Every poem that meets them.
+    void all() { run(m_sql + QStringLiteral(" ORDER BY s.rowid"), m_values); }
+
+    // Those of the ids that meet them.
+    void among(const QList<CatalogueId> &ids)
+    {
+        for (qsizetype start = 0; start < ids.size(); start += kBatch) {
+            const QList<CatalogueId> batch = ids.mid(start, kBatch);
+            QStringList marks(batch.size(), QStringLiteral("?"));
+            QVariantList values = m_values;
+            for (const CatalogueId id : batch)
+                values << id;
+            run(m_sql + QStringLiteral(" AND s.id IN (%1) ORDER BY s.rowid").arg(marks.join(QLatin1Char(','))), values);
+        }
+    }
+
+    const QList<CatalogueId> &found() const { return m_found; }
+    const QHash<CatalogueId, double> &fame() const { return m_fame; }
+
+private:
+    void run(const QString &sql, const QVariantList &values)
+    {
+        auto rows = m_db.prepare(sql);
+        rows.bindAll(values);
+        while (rows.step()) {
+            if (m_byForm && !fits(shape(rows), m_filter))
+                continue;
+            const CatalogueId id = rows.integer(0);
+            m_found.append(id);
+            if (!rows.isNull(1))
+                m_fame.insert(id, rows.value(1).toDouble());
+        }
+        rows.reset();
+    }
+
+    PoemForms::Shape shape(const sqlite::Statement &row)
+    {
+        if (!m_kept.formsCurrent)
+            return shapeAt(row, 2);
+        // Kept, unless another program wrote the poem since.
+        if (!row.isNull(2) && row.integer(4) == 0)
+            return {PoemForm(row.integer(2)), row.text(3)};
+        auto poem = m_db.prepare(QStringLiteral("SELECT %1 FROM shici s WHERE s.rowid = ?").arg(shapeColumns(m_kept)));
+        poem.bind(1, row.integer(5));
+        const PoemForms::Shape worked = poem.step() ? shapeAt(poem, 0) : PoemForms::Shape {};
+        poem.reset();
+        return worked;
+    }
+
+    sqlite::Database &m_db;
+    const PoemFilter &m_filter;
+    Derived m_kept;
+    bool m_byForm = false;
+    QString m_sql;
+    QVariantList m_values;
+    QList<CatalogueId> m_found;
+    QHash<CatalogueId, double> m_fame;
+};
+
+// The poems whose field holds the text, as the search lists them; for all
+// fields, every poem any of the four finds, in the order of their ids.
+QList<CatalogueId> textHits(FilterField field, const QString &text)
+{
+    const auto search = [&](SearchMode mode) {
+        QList<CatalogueId> hits;
+        searchPoems(mode, text, hits);
+        return hits;
+    };
+    switch (field) {
+    case FilterField::Title:
+        return search(SearchMode::Title);
+    case FilterField::Text:
+        return search(SearchMode::Text);
+    case FilterField::Author:
+        return search(SearchMode::Author);
+    case FilterField::Notes:
+        return search(SearchMode::Notes);
+    case FilterField::All:
+        break;
+    }
+    QList<CatalogueId> hits;
+    for (const SearchMode mode : {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes})
+        hits += search(mode);
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    return hits;
+}
+
+QList<CatalogueId> find(sqlite::Database &db, const PoemFilter &filter)
+{
+    std::optional<QList<CatalogueId>> candidates;
+    if (!filter.text.isEmpty()) {
+        // No row can match a pattern longer than LIKE takes.
+        if (searchTextTooLong(filter.text))
+            return {};
+        candidates = textHits(filter.field, filter.text);
+        if (candidates->isEmpty())
+            return {};
+    }
+    const Derived kept = derived(db);
+    const bool byFame = filter.order == FilterOrder::Fame;
+    const bool narrowed = filter.eraKey || !filter.author.isEmpty() || filter.form != PoemForm::Any || !filter.tune.isEmpty();
+    if (candidates && !narrowed && !(byFame && kept.fame))
+        return *candidates;
+
+    Conditions conditions(db, filter, kept, byFame);
+    QList<CatalogueId> found;
+    if (!candidates || candidates->size() > kWholePass) {
+        conditions.all();
+        found = conditions.found();
+    } else {
+        QList<CatalogueId> ids = *candidates;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        conditions.among(ids);
+        found = conditions.found();
+    }
+    if (candidates) {
+        const QSet<CatalogueId> met(found.cbegin(), found.cend());
+        found.clear();
+        std::copy_if(candidates->cbegin(), candidates->cend(), std::back_inserter(found), [&](CatalogueId id) { return met.contains(id); });
+    }
+    if (byFame) {
+        // Poems of unknown fame after the rest, each part in catalogue order.
+        const QHash<CatalogueId, double> &fame = conditions.fame();
+        const auto fameOf = [&](CatalogueId id) { return fame.value(id, -std::numeric_limits<double>::infinity()); };
+        std::stable_sort(found.begin(), found.end(), [&](CatalogueId a, CatalogueId b) { return fameOf(a) > fameOf(b); });
+    }
+    return found;
+}
+
+// The first line of a poem as a list shows it: up to the end of its first
+// sentence.
+QString firstLineOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype end = trimmed.size();
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c == u'\n' || c == u'\r') {
+            end = i;
+            break;
+        }
+        if (c == u'。' || c == u'！' || c == u'？') {
+            end = i + 1;
+            break;
+        }
+    }
+    return trimmed.left(end).trimmed();
+}
+
+} // namespace
+
+QList<CatalogueId> findPoems(const PoemFilter &filter)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    const QList<CatalogueId> found = find(db, filter);
+    read.release();
+    return found;
+}
+
+QList<FoundPoem> foundPoems(const QList<CatalogueId> &poemIds)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    QHash<CatalogueId, FoundPoem> rows;
+    for (qsizetype start = 0; start < poemIds.size(); start += kBatch) {
+        const QList<CatalogueId> batch = poemIds.mid(start, kBatch);
+        const QStringList marks(batch.size(), QStringLiteral("?"));
+        auto batchRows = db.prepare(QStringLiteral("SELECT s.id, s.Title, z.zz, n.niandai, s.Text FROM shici s"
+                                              " LEFT JOIN zuozhe z ON z.id = s.zzid LEFT JOIN niandai n ON n.id = z.niandaiid"
+                                              " WHERE s.id IN (%1) ORDER BY s.rowid, z.rowid, n.rowid")
+                                   .arg(marks.join(QLatin1Char(','))));
+        QVariantList values;
+        for (const CatalogueId id : batch)
+            values << id;
+        batchRows.bindAll(values);
+        while (batchRows.step()) {
+            const CatalogueId id = batchRows.integer(0);
+            if (!rows.contains(id))
+                rows.insert(id, {id, batchRows.text(1), batchRows.text(2), batchRows.text(3), firstLineOf(batchRows.text(4))});
+        }
+        batchRows.reset();
+    }
+    read.release();
+    QList<FoundPoem> found;
+    found.reserve(poemIds.size());
+    for (const CatalogueId id : poemIds) {
+        if (const auto row = rows.constFind(id); row != rows.cend())
+            found.append(*row);
+    }
+    return found;
+}
+
+QStringList authorNamesStarting(const QString &prefix, int limit)
+{
+    if (limit <= 0)
+        return {};
+    // A range of the name index: every text that starts with the prefix
+    // sorts between it and it followed by the last code point.
+    auto names = CatalogueConnection->prepare(
+        QStringLiteral("SELECT DISTINCT zz FROM zuozhe WHERE zz >= ? AND zz < ? ORDER BY zz LIMIT ?"));
+    names.bind(1, prefix);
+    names.bind(2, QString(prefix + QString::fromUcs4(U"\U0010FFFF")));
+    names.bind(3, qint64(limit));
+    QStringList found;
+    while (names.step()) {
+        const QString name = names.text(0);
+        if (name.startsWith(prefix))
+            found << name;
+    }
+    names.reset();
+    return found;
+}
+
+QStringList tunes()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    const Derived kept = derived(db);
+    QHash<QString, qint64> counts;
+    const auto count = [&counts](const PoemForms::Shape &shape, qint64 times) {
+        if (shape.form == PoemForm::Ci && !shape.tune.isEmpty())
+            counts[shape.tune] += times;
+    };
+    if (kept.formsCurrent) {
+        auto stored = db.prepare(QStringLiteral("SELECT tune, count(*) FROM poem_forms WHERE form = ? AND tune <> ''"
+                                                " AND poem NOT IN (SELECT poem FROM poem_forms_log) GROUP BY tune"));
+        stored.bind(1, qint64(PoemForm::Ci));
+        while (stored.step())
+            count({PoemForm::Ci, stored.text(0)}, stored.integer(1));
+        stored.reset();
+    }
+    // Poems another program wrote since, or every poem where no forms are kept.
+    const QString written = kept.formsCurrent ? QStringLiteral(" WHERE s.rowid IN (SELECT poem FROM poem_forms_log)") : QString();
+    auto poems = db.prepare(QStringLiteral("SELECT %1 FROM shici s%2").arg(shapeColumns(kept), written));
+    while (poems.step())
+        count(shapeAt(poems, 0), 1);
+    poems.reset();
+    read.release();
+
+    QList<std::pair<QString, qint64>> ordered(counts.keyValueBegin(), counts.keyValueEnd());
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    QStringList names;
+    for (const auto &[tune, times] : std::as_const(ordered))
+        names << tune;
+    return names;
+}
+
+} // namespace CatalogueStore

@@ -1,0 +1,273 @@
+#include "store/poemforms.h"
+
+#include "store/catalogue.h"
+#include "store/searchindex.h"
+
+#include <QRegularExpression>
+#include <QStringView>
+
+#include <algorithm>
+
+namespace PoemForms {
+
+namespace {
+
+const QString kVersionName = QStringLiteral("poem_forms");
+const QString kSchemaName = QStringLiteral("poem_forms_schema");
+// Changes whenever classify() would answer otherwise, so that every
+// catalogue works its forms out again.
+const QString kVersion = QStringLiteral("1");
+
+const QStringList kTriggers {
+    QStringLiteral("poem_forms_insert"), QStringLiteral("poem_forms_update"), QStringLiteral("poem_forms_delete")};
+
+bool opens(char32_t c)
+{
+    return c == U'（' || c == U'(' || c == U'【' || c == U'〔' || c == U'[';
+}
+
+bool closes(char32_t c)
+{
+    return c == U'）' || c == U')' || c == U'】' || c == U'〕' || c == U']';
+}
+
+bool endsLine(char32_t c)
+{
+    return c == U'，' || c == U'。' || c == U'！' || c == U'？' || c == U'；' || c == U',' || c == U'!' || c == U'?'
+        || c == U';' || c == U'\n' || c == U'\r';
+}
+
+bool tuneSeparator(char32_t c)
+{
+    return c == U'·' || c == U'・' || c == U'‧' || c == U'•';
+}
+
+bool isCharacter(char32_t c)
+{
+    return c == U'□' || QChar::script(c) == QChar::Script_Han;
+}
+
+// The text without what stands in brackets; an unclosed bracket runs to the end.
+QString withoutNotes(QStringView text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    int depth = 0;
+    for (const char32_t c : text.toUcs4()) {
+        if (opens(c)) {
+            ++depth;
+        } else if (closes(c)) {
+            depth = std::max(depth - 1, 0);
+        } else if (depth == 0) {
+            plain += QString::fromUcs4(&c, 1);
+        }
+    }
+    return plain;
+}
+
+qint64 schemaVersion(sqlite::Database &db)
+{
+    auto statement = db.prepare(QStringLiteral("PRAGMA schema_version"));
+    return statement.step() ? statement.integer(0) : -1;
+}
+
+Shape byLines(const QList<int> &lines)
+{
+    const qsizetype n = lines.size();
+    if (n == 0)
+        return {};
+    const bool allFive = std::all_of(lines.begin(), lines.end(), [](int chars) { return chars == 5; });
+    const bool allSeven = std::all_of(lines.begin(), lines.end(), [](int chars) { return chars == 7; });
+    if (n == 4 && (allFive || allSeven))
+        return {allFive ? PoemForm::WuJue : PoemForm::QiJue, {}};
+    if (n == 8 && (allFive || allSeven))
+        return {allFive ? PoemForm::WuLv : PoemForm::QiLv, {}};
+    if (n > 8 && n % 2 == 0 && (allFive || allSeven))
+        return {PoemForm::PaiLv, {}};
+    return {PoemForm::GuTi, {}};
+}
+
+void writeShape(sqlite::Statement &write, qint64 poem, const Shape &shape)
+{
+    write.reset();
+    write.bind(1, poem);
+    write.bind(2, qint64(shape.form));
+    write.bind(3, shape.tune);
+    write.step();
+}
+
+// The rows of the poems to work out: rowid, title, text, genre.
+QString poemsSql(const QString &condition)
+{
+    return QStringLiteral("SELECT s.rowid, s.Title, s.Text, src.genre FROM shici s"
+                          " LEFT JOIN poem_source src ON src.poem = s.rowid ")
+        + condition;
+}
+
+Shape shapeOf(const sqlite::Statement &row)
+{
+    return classify(row.text(1), row.text(2), Genre(row.isNull(3) ? 0 : row.integer(3)));
+}
+
+} // namespace
+
+QList<int> lineLengths(const QString &text)
+{
+    QList<int> lines;
+    int chars = 0;
+    const auto endLine = [&] {
+        if (chars > 0)
+            lines.append(chars);
+        chars = 0;
+    };
+    for (const char32_t c : withoutNotes(text).toUcs4()) {
+        if (endsLine(c))
+            endLine();
+        else if (isCharacter(c))
+            ++chars;
+    }
+    endLine();
+    return lines;
+}
+
+QString tuneOf(const QString &title)
+{
+    QString tune = withoutNotes(title).trimmed();
+    const auto separator = std::find_if(tune.begin(), tune.end(), [](QChar c) { return tuneSeparator(c.unicode()); });
+    tune.truncate(separator - tune.begin());
+    // "调名 其二": the tune is the first word.
+    const qsizetype space = tune.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (space > 0)
+        tune.truncate(space);
+    return tune.trimmed();
+}
+
+Shape classify(const QString &title, const QString &text, Genre genre)
+{
+    switch (genre) {
+    case Genre::Ci:
+        return {PoemForm::Ci, tuneOf(title)};
+    case Genre::Qu:
+        return {PoemForm::Qu, {}};
+    case Genre::Shi:
+        return byLines(lineLengths(text));
+    case Genre::Unknown:
+        break;
+    }
+    const QList<int> lines = lineLengths(text);
+    const bool named = std::any_of(title.begin(), title.end(), [](QChar c) { return tuneSeparator(c.unicode()); });
+    const bool even = std::all_of(lines.begin(), lines.end(), [&](int chars) { return chars == lines.constFirst(); });
+    if (named && !lines.isEmpty() && !even)
+        return {PoemForm::Ci, tuneOf(title)};
+    return byLines(lines);
+}
+
+void createTables(sqlite::Database &db)
+{
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS poem_source (poem INTEGER PRIMARY KEY, collection TEXT, genre INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE IF NOT EXISTS poem_fame (poem INTEGER PRIMARY KEY, fame REAL NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS poem_forms (poem INTEGER PRIMARY KEY, form INTEGER NOT NULL, tune TEXT NOT NULL DEFAULT '');"
+        "CREATE INDEX IF NOT EXISTS poem_forms_form ON poem_forms (form, tune);"
+        "CREATE TABLE IF NOT EXISTS poem_forms_log (poem INTEGER PRIMARY KEY);"
+        // Any change of a poem's row id, title or text, by anyone.
+        "CREATE TRIGGER IF NOT EXISTS poem_forms_insert AFTER INSERT ON shici BEGIN"
+        " INSERT OR IGNORE INTO poem_forms_log (poem) VALUES (NEW.rowid); END;"
+        "CREATE TRIGGER IF NOT EXISTS poem_forms_update AFTER UPDATE OF id, Title, Text ON shici BEGIN"
+        " INSERT OR IGNORE INTO poem_forms_log (poem) VALUES (OLD.rowid);"
+        " INSERT OR IGNORE INTO poem_forms_log (poem) VALUES (NEW.rowid); END;"
+        "CREATE TRIGGER IF NOT EXISTS poem_forms_delete AFTER DELETE ON shici BEGIN"
+        " INSERT OR IGNORE INTO poem_forms_log (poem) VALUES (OLD.rowid); END;"));
+}
+
+bool hasTables(sqlite::Database &db)
+{
+    auto tables = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                                            " AND name IN ('poem_source', 'poem_fame', 'poem_forms', 'poem_forms_log')"));
+    return tables.step() && tables.integer(0) == 4;
+}
+
+bool isCurrent(sqlite::Database &db)
+{
+    if (!hasTables(db) || Catalogue::info(db, kVersionName) != kVersion
+        || Catalogue::info(db, kSchemaName) != QString::number(schemaVersion(db)))
+        return false;
+    auto triggers = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"
+                                              " AND tbl_name = 'shici' AND name IN (?, ?, ?)"));
+    for (int i = 0; i < kTriggers.size(); ++i)
+        triggers.bind(i + 1, kTriggers.at(i));
+    return triggers.step() && triggers.integer(0) == kTriggers.size();
+}
+
+void markCurrent(sqlite::Database &db)
+{
+    Catalogue::setInfo(db, kVersionName, kVersion);
+    Catalogue::setInfo(db, kSchemaName, QString::number(schemaVersion(db)));
+}
+
+void build(sqlite::Database &db)
+{
+    sqlite::WriteBlock block(db);
+    db.execute(QStringLiteral("DELETE FROM poem_forms; DELETE FROM poem_forms_log;"));
+    auto poems = db.prepare(poemsSql(QStringLiteral("ORDER BY s.rowid")));
+    auto write = db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_forms (poem, form, tune) VALUES (?, ?, ?)"));
+    while (poems.step())
+        writeShape(write, poems.integer(0), shapeOf(poems));
+    markCurrent(db);
+    block.commit();
+}
+
+QList<qint64> pending(sqlite::Database &db)
+{
+    QList<qint64> rows;
+    auto log = db.prepare(QStringLiteral("SELECT poem FROM poem_forms_log ORDER BY poem"));
+    while (log.step())
+        rows.append(log.integer(0));
+    return rows;
+}
+
+void catchUp(sqlite::Database &db)
+{
+    if (db.isReadOnly() || !isCurrent(db))
+        return;
+    const QList<qint64> rows = pending(db);
+    if (rows.isEmpty())
+        return;
+    auto poem = db.prepare(poemsSql(QStringLiteral("WHERE s.rowid = ?")));
+    auto write = db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_forms (poem, form, tune) VALUES (?, ?, ?)"));
+    auto drop = db.prepare(QStringLiteral("DELETE FROM poem_forms WHERE poem = ?"));
+    auto done = db.prepare(QStringLiteral("DELETE FROM poem_forms_log WHERE poem = ?"));
+    for (const qint64 row : rows) {
+        poem.reset();
+        poem.bind(1, row);
+        if (poem.step()) {
+            writeShape(write, row, shapeOf(poem));
+        } else {
+            drop.reset();
+            drop.bind(1, row);
+            drop.step();
+        }
+        done.reset();
+        done.bind(1, row);
+        done.step();
+    }
+    poem.reset();
+}
+
+void prepare(sqlite::Database &db)
+{
+    if (db.isReadOnly() || isCurrent(db))
+        return;
+    sqlite::WriteBlock block(db);
+    // New tables or triggers change the schema's number, by which the
+    // search index tells a schema changed under it; these leave what it
+    // covers alone.
+    const bool indexCurrent = SearchIndex::isCurrent(db);
+    createTables(db);
+    if (indexCurrent)
+        SearchIndex::tablesAdded(db);
+    build(db);
+    block.commit();
+}
+
+} // namespace PoemForms
