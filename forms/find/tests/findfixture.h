@@ -34,6 +34,14 @@ public:
         return *window;
     }
 
+    // Types the text into the box key by key, as an input method hands
+    // over its characters.
+    static void typeInto(QWidget *box, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
     // Waits until the results follow the filter as it stands.
     static bool settled(const AdvancedSearchWindow &window)
     {

@@ -100,7 +100,7 @@ AdvancedSearchWindow &TestAdvancedSearch::typed(const QString &text, FilterField
     window.Field->setCurrentIndex(window.Field->findData(int(field)));
     window.Text->clear();
     window.Text->setFocus();
-    QTest::keyClicks(window.Text, text);
+    FindFixture::typeInto(window.Text, text);
     if (!FindFixture::settled(window))
         qWarning("the results did not follow the typing");
     return window;
@@ -255,19 +255,19 @@ void TestAdvancedSearch::authorsOffered()
 {
     AdvancedSearchWindow &window = m_f.open();
     window.Author->setFocus();
-    QTest::keyClicks(window.Author, u"李"_s);
+    FindFixture::typeInto(window.Author, u"李"_s);
     const auto *names = qobject_cast<QStringListModel *>(window.Author->completer()->model());
     QVERIFY(names);
     QCOMPARE(names->stringList(), QStringList {u"李白"_s});
     QTest::keyClick(window.Author, Qt::Key_Backspace);
     QCOMPARE(names->stringList(), QStringList());
-    QTest::keyClicks(window.Author, u"苏"_s);
+    FindFixture::typeInto(window.Author, u"苏"_s);
     QCOMPARE(names->stringList(), QStringList {u"苏轼"_s});
 }
 
 void TestAdvancedSearch::enterShowsThePoemAsAClickWould()
 {
-    m_f.clickNode(u"Au"_s + m_f.dufu);
+    m_f.form->TreeV_NodeClick(m_f.form->nodeByKey(u"Au"_s + m_f.dufu));
     ReadingWindow &reading = ReadingWindow::open(*m_f.form);
     AdvancedSearchWindow &window = typed(u"明月"_s);
     // Down moves into the results, and on to the second.
@@ -430,7 +430,7 @@ void TestAdvancedSearch::keyboard()
 
     // Enter in the text searches at once.
     window.Text->setFocus();
-    QTest::keyClicks(window.Text, u"国破"_s);
+    FindFixture::typeInto(window.Text, u"国破"_s);
     QVERIFY(window.searchPending());
     QTest::keyClick(window.Text, Qt::Key_Return);
     QVERIFY(!window.searchPending());
