@@ -130,6 +130,10 @@ std::optional<CatalogueId> addEraIfNew(const QString &name);
 // poems.
 using RowPick = std::function<qint64(qint64 first, qint64 last)>;
 std::optional<CatalogueId> randomPoem(const RowPick &pick);
+// The same among the best-known poems only: pick names a place between 0
+// and the last of the most famous (at most famous of them). Where the
+// catalogue knows the fame of no poem, any poem as above.
+std::optional<CatalogueId> randomPoem(const RowPick &pick, qint64 famous);
 
 // The advanced search: the ids of the poems that meet every condition of the
 // filter, in catalogue order or, by fame, the best-known first (poems the

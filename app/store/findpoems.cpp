@@ -39,7 +39,8 @@ struct Derived
 
 Derived derived(sqlite::Database &db)
 {
-    return {PoemForms::isCurrent(db), tableExists(db, QStringLiteral("poem_source")), tableExists(db, QStringLiteral("poem_fame"))};
+    return {
+        PoemForms::isCurrent(db), tableExists(db, QStringLiteral("poem_source")), tableExists(db, QStringLiteral("poem_fame"))};
 }
 
 // The poem row as the forms are worked out from it: title, text, genre.
@@ -71,7 +72,8 @@ public:
         , m_kept(kept)
         , m_byForm(filter.form != PoemForm::Any || !filter.tune.isEmpty())
     {
-        QString sql = QStringLiteral("SELECT s.id, %1").arg(byFame && kept.fame ? QStringLiteral("fm.fame") : QStringLiteral("NULL"));
+        QString sql
+            = QStringLiteral("SELECT s.id, %1").arg(byFame && kept.fame ? QStringLiteral("fm.fame") : QStringLiteral("NULL"));
         if (m_byForm) {
             sql += m_kept.formsCurrent ? QStringLiteral(", f.form, f.tune, l.poem IS NOT NULL, s.rowid")
                                        : QStringLiteral(", ") + shapeColumns(kept);
@@ -80,14 +82,14 @@ public:
         if (byFame && kept.fame)
             sql += QStringLiteral(" LEFT JOIN poem_fame fm ON fm.poem = s.rowid");
         if (m_byForm && m_kept.formsCurrent) {
-            sql += QStringLiteral(
-                " LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
+            sql += QStringLiteral(" LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
         }
         sql += QStringLiteral(" WHERE 1");
         if (filter.eraKey) {
             // An era that is gone has no poems, whatever its authors say.
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))"
-                                  " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
+            sql += QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))"
+                " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
             const QVariant era = Queries::idValue(*filter.eraKey);
             m_values << era << era << era << era;
         }
@@ -218,7 +220,8 @@ QList<CatalogueId> find(sqlite::Database &db, const PoemFilter &filter)
     if (candidates) {
         const QSet<CatalogueId> met(found.cbegin(), found.cend());
         found.clear();
-        std::copy_if(candidates->cbegin(), candidates->cend(), std::back_inserter(found), [&](CatalogueId id) { return met.contains(id); });
+        std::copy_if(candidates->cbegin(), candidates->cend(), std::back_inserter(found),
+            [&](CatalogueId id) { return met.contains(id); });
     }
     if (byFame) {
         // Poems of unknown fame after the rest, each part in catalogue order.
@@ -268,10 +271,11 @@ QList<FoundPoem> foundPoems(const QList<CatalogueId> &poemIds)
     for (qsizetype start = 0; start < poemIds.size(); start += kBatch) {
         const QList<CatalogueId> batch = poemIds.mid(start, kBatch);
         const QStringList marks(batch.size(), QStringLiteral("?"));
-        auto batchRows = db.prepare(QStringLiteral("SELECT s.id, s.Title, z.zz, n.niandai, s.Text FROM shici s"
-                                              " LEFT JOIN zuozhe z ON z.id = s.zzid LEFT JOIN niandai n ON n.id = z.niandaiid"
-                                              " WHERE s.id IN (%1) ORDER BY s.rowid, z.rowid, n.rowid")
-                                   .arg(marks.join(QLatin1Char(','))));
+        auto batchRows
+            = db.prepare(QStringLiteral("SELECT s.id, s.Title, z.zz, n.niandai, s.Text FROM shici s"
+                                        " LEFT JOIN zuozhe z ON z.id = s.zzid LEFT JOIN niandai n ON n.id = z.niandaiid"
+                                        " WHERE s.id IN (%1) ORDER BY s.rowid, z.rowid, n.rowid")
+                             .arg(marks.join(QLatin1Char(','))));
         QVariantList values;
         for (const CatalogueId id : batch)
             values << id;
@@ -314,6 +318,34 @@ QStringList authorNamesStarting(const QString &prefix, int limit)
     return found;
 }
 
+std::optional<CatalogueId> randomPoem(const RowPick &pick, qint64 famous)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    qint64 known = 0;
+    if (famous > 0 && tableExists(db, QStringLiteral("poem_fame"))) {
+        auto count = db.prepare(
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM poem_fame f JOIN shici s ON s.rowid = f.poem LIMIT ?)"));
+        count.bind(1, famous);
+        known = count.step() ? count.integer(0) : 0;
+        count.reset();
+    }
+    std::optional<CatalogueId> id;
+    if (known == 0) {
+        id = randomPoem(pick);
+    } else {
+        // Down the fame's index to the place picked.
+        auto poem = db.prepare(QStringLiteral("SELECT s.id FROM poem_fame f JOIN shici s ON s.rowid = f.poem"
+                                              " ORDER BY f.fame DESC LIMIT 1 OFFSET ?"));
+        poem.bind(1, std::clamp(pick(0, known - 1), qint64(0), known - 1));
+        if (poem.step())
+            id = poem.integer(0);
+        poem.reset();
+    }
+    read.release();
+    return id;
+}
+
 QStringList tunes()
 {
     sqlite::Database &db = *CatalogueConnection;
@@ -341,9 +373,8 @@ QStringList tunes()
     read.release();
 
     QList<std::pair<QString, qint64>> ordered(counts.keyValueBegin(), counts.keyValueEnd());
-    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
+    std::sort(ordered.begin(), ordered.end(),
+        [](const auto &a, const auto &b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
     QStringList names;
     for (const auto &[tune, times] : std::as_const(ordered))
         names << tune;

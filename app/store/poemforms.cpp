@@ -33,8 +33,8 @@ bool closes(char32_t c)
 
 bool endsLine(char32_t c)
 {
-    return c == U'，' || c == U'。' || c == U'！' || c == U'？' || c == U'；' || c == U',' || c == U'!' || c == U'?'
-        || c == U';' || c == U'\n' || c == U'\r';
+    return c == U'，' || c == U'。' || c == U'！' || c == U'？' || c == U'；' || c == U',' || c == U'!' || c == U'?' || c == U';'
+        || c == U'\n' || c == U'\r';
 }
 
 bool tuneSeparator(char32_t c)
@@ -132,14 +132,16 @@ QList<int> lineLengths(const QString &text)
 
 QString tuneOf(const QString &title)
 {
-    QString tune = withoutNotes(title).trimmed();
-    const auto separator = std::find_if(tune.begin(), tune.end(), [](QChar c) { return tuneSeparator(c.unicode()); });
-    tune.truncate(separator - tune.begin());
-    // "调名 其二": the tune is the first word.
-    const qsizetype space = tune.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    if (space > 0)
-        tune.truncate(space);
-    return tune.trimmed();
+    const QString plain = withoutNotes(title).trimmed();
+    const auto separator = std::find_if(plain.begin(), plain.end(), [](QChar c) { return tuneSeparator(c.unicode()); });
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    // "调名·题" and "六首 调名·题": the word before the separator;
+    // "调名 其二": the first word.
+    if (separator != plain.end()) {
+        const QStringList words = plain.first(separator - plain.begin()).split(space, Qt::SkipEmptyParts);
+        return words.isEmpty() ? QString() : words.constLast();
+    }
+    return plain.split(space, Qt::SkipEmptyParts).value(0);
 }
 
 Shape classify(const QString &title, const QString &text, Genre genre)
@@ -167,6 +169,7 @@ void createTables(sqlite::Database &db)
     db.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS poem_source (poem INTEGER PRIMARY KEY, collection TEXT, genre INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE IF NOT EXISTS poem_fame (poem INTEGER PRIMARY KEY, fame REAL NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS poem_fame_fame ON poem_fame (fame);"
         "CREATE TABLE IF NOT EXISTS poem_forms (poem INTEGER PRIMARY KEY, form INTEGER NOT NULL, tune TEXT NOT NULL DEFAULT '');"
         "CREATE INDEX IF NOT EXISTS poem_forms_form ON poem_forms (form, tune);"
         "CREATE TABLE IF NOT EXISTS poem_forms_log (poem INTEGER PRIMARY KEY);"

@@ -36,6 +36,7 @@ PoemLayout ci()
 {
     PoemLayout layout = withNotes({});
     layout.titleKeys = {QStringLiteral("title"), QStringLiteral("rhythmic")};
+    layout.genre = PoemForms::Genre::Ci;
     return layout;
 }
 
@@ -79,7 +80,9 @@ QList<Collection> wholeCorpus()
         {QStringLiteral("quantangshi/authors.song.json")}, withNotes({}), {}};
     list << Collection {
         QStringLiteral("全宋词"), QStringLiteral("宋"), {QStringLiteral("songci/ci.song.*.json")}, {ciAuthors}, ci(), {}};
-    list << Collection {QStringLiteral("元曲"), QStringLiteral("元"), {QStringLiteral("yuanqu/yuanqu.json")}, {}, {}, {}};
+    PoemLayout qu;
+    qu.genre = PoemForms::Genre::Qu;
+    list << Collection {QStringLiteral("元曲"), QStringLiteral("元"), {QStringLiteral("yuanqu/yuanqu.json")}, {}, qu, {}};
     return list;
 }
 

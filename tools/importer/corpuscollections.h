@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/poemforms.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -24,6 +26,7 @@ struct PoemLayout
     QString sourceLabel; // with sourceKeys, a first line of notes ("诗经·国风·周南")
     QStringList sourceKeys;
     QString anonymous = QStringLiteral("佚名"); // the author of a poem that names none
+    PoemForms::Genre genre = PoemForms::Genre::Shi; // what kind of poems the collection holds
 };
 
 // One collection of the corpus: its files below dist/, the era its authors

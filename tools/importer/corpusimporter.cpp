@@ -8,6 +8,7 @@
 #include "store/cataloguelock.h"
 #include "store/cataloguewriter.h"
 #include "store/databaseerror.h"
+#include "store/poemforms.h"
 #include "store/scriptconverter.h"
 #include "store/searchindex.h"
 
@@ -15,14 +16,95 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
 
 const QString kBiographySeparator = QStringLiteral("\r\n\r\n");
+
+// The corpus's search-engine hit counts of its Tang and Song poems and Song
+// ci, and how well known they make a poem: the mean of the counts' decimal
+// logarithms over the Chinese engines. One engine alone is noisy (a count
+// off by a power of ten moves a poem past hundreds); logarithms keep a
+// single huge count from outweighing the others. The English engine's
+// counts say little of Chinese readers and are left out.
+const QStringList kRankFiles {QStringLiteral("rank/poet/poet.tang.rank.*.json"),
+    QStringLiteral("rank/poet/poet.song.rank.*.json"), QStringLiteral("rank/ci/ci.song.rank.*.json")};
+const QStringList kEngines {QStringLiteral("baidu"), QStringLiteral("so360"), QStringLiteral("bing"), QStringLiteral("google")};
+
+std::optional<double> fameOf(const QJsonObject &entry)
+{
+    double sum = 0;
+    int engines = 0;
+    for (const QString &engine : kEngines) {
+        const QJsonValue count = entry.value(engine);
+        if (!count.isDouble() || count.toDouble() < 0)
+            continue;
+        sum += std::log10(1 + count.toDouble());
+        ++engines;
+    }
+    return engines == 0 ? std::nullopt : std::optional<double>(sum / engines);
+}
+
+QString fameKey(const QString &author, const QString &title)
+{
+    return author + QChar(0x1f) + title;
+}
+
+// The fames by author and title, in the order of the rank files: these list
+// the poems in the order of the corpus's own files, so namesakes (an
+// author's many poems to one tune) take their fames in turn.
+class Fames
+{
+public:
+    Fames(const QString &dist, const ScriptConverter &converter)
+    {
+        // Only the numbered files: another ranking of the same poems stands
+        // beside them.
+        static const QRegularExpression numbered(QStringLiteral("\\.\\d+\\.json$"));
+        for (const QString &pattern : kRankFiles) {
+            const QString folder = QFileInfo(QDir(dist).filePath(pattern)).path();
+            if (!QFileInfo(folder).isDir())
+                continue;
+            for (const QString &path : CorpusReader::expand(dist, pattern)) {
+                if (!numbered.match(path).hasMatch())
+                    continue;
+                const QJsonArray entries = CorpusReader::readJson(path).array();
+                for (const QJsonValue &value : entries) {
+                    const QJsonObject entry = value.toObject();
+                    const QString title
+                        = entry.value(QStringLiteral("title")).toString(entry.value(QStringLiteral("rhythmic")).toString());
+                    if (const std::optional<double> fame = fameOf(entry))
+                        m_fames[fameKey(
+                            converter.convert(entry.value(QStringLiteral("author")).toString()), converter.convert(title))]
+                            << *fame;
+                }
+            }
+        }
+    }
+
+    // The next fame for a poem of that (converted) author and title.
+    std::optional<double> take(const QString &author, const QString &title)
+    {
+        auto it = m_fames.find(fameKey(author, title));
+        if (it == m_fames.end())
+            return std::nullopt;
+        qsizetype &next = m_taken[it.key()];
+        return next < it->size() ? std::optional<double>(it->at(next++)) : std::nullopt;
+    }
+
+private:
+    QHash<QString, QList<double>> m_fames;
+    QHash<QString, qsizetype> m_taken;
+};
 
 // Builds the catalogue's rows from the corpus's records: finds or adds each
 // poem's era and author, converts the script, and collects the biographies
@@ -30,9 +112,10 @@ const QString kBiographySeparator = QStringLiteral("\r\n\r\n");
 class CatalogueBuilder
 {
 public:
-    CatalogueBuilder(sqlite::Database &db, const ScriptConverter &converter)
+    CatalogueBuilder(sqlite::Database &db, const ScriptConverter &converter, Fames &fames)
         : m_writer(db)
         , m_converter(converter)
+        , m_fames(fames)
     {
     }
 
@@ -51,8 +134,13 @@ public:
     void addPoem(const CorpusPoem &poem)
     {
         const QString authorId = author(poem.author);
-        m_writer.addPoem(
-            authorId, m_converter.convert(poem.title), m_converter.convert(poem.text), m_converter.convert(poem.notes));
+        const QString title = m_converter.convert(poem.title);
+        const QString id = m_writer.addPoem(authorId, title, m_converter.convert(poem.text), m_converter.convert(poem.notes));
+        m_writer.addSource(id, m_collection->name, int(m_collection->layout.genre));
+        if (const std::optional<double> fame = m_fames.take(name(poem.author), title)) {
+            m_writer.addFame(id, *fame);
+            ++m_summary.famous;
+        }
         ++m_summary.poems;
     }
 
@@ -134,6 +222,7 @@ private:
 
     CatalogueWriter m_writer;
     const ScriptConverter &m_converter;
+    Fames &m_fames;
     const Collection *m_collection = nullptr;
     QHash<QString, QStringList> m_biographies;
     QSet<qsizetype> m_attached; // authors that have this collection's biographies already
@@ -259,7 +348,8 @@ ImportSummary CorpusImporter::run()
         // The search index is built once every row is in, not row by row.
         SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
-        CatalogueBuilder builder(*db, *converter);
+        Fames fames(dist, *converter);
+        CatalogueBuilder builder(*db, *converter, fames);
 
         ImportProgress progress {{}, {}, 0, files, 0};
         const auto advance = [&](const QString &path) {
@@ -287,6 +377,7 @@ ImportSummary CorpusImporter::run()
         Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
         // Indexed here, so the program's first start need not.
         SearchIndex::build(*db);
+        PoemForms::build(*db);
         transaction.commit();
     } catch (const DatabaseError &error) {
         throw ImportError(QStringLiteral("%1: cannot write the catalogue: %2 (%3)")

@@ -21,6 +21,7 @@ struct ImportSummary
     int authors = 0;
     int biographies = 0;
     int poems = 0;
+    int famous = 0; // poems given a fame from the corpus's search-engine counts
 };
 
 // Where an import stands, reported after each file it has read.
@@ -31,6 +32,7 @@ struct ImportProgress
     int filesDone = 0;
     int files = 0;
     int poems = 0;
+    int famous = 0; // poems given a fame from the corpus's search-engine counts
 };
 
 // Reads the chinese-poetry corpus and writes a new catalogue from it: eras,

@@ -106,13 +106,14 @@ int main(int argc, char *argv[])
     timer.start();
     try {
         const ImportSummary summary = importer.run();
-        printErr(QStringLiteral("%1: %2 eras, %3 authors (%4 with a biography), %5 poems in %6 s\n")
+        printErr(QStringLiteral("%1: %2 eras, %3 authors (%4 with a biography), %5 poems (%7 with a fame) in %6 s\n")
                      .arg(options.output)
                      .arg(summary.eras)
                      .arg(summary.authors)
                      .arg(summary.biographies)
                      .arg(summary.poems)
-                     .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+                     .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
+                     .arg(summary.famous));
         return 0;
     } catch (const ImportError &error) {
         if (terminal && !parser.isSet(quiet))

@@ -1,3 +1,4 @@
+#include "findreference.h"
 #include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ranges>
 
 // Every bad input through the store: written into each text column the
 // program writes and read back exactly, and searched for in each of the four
@@ -40,6 +42,8 @@ private slots:
     void authorAndEraReadBackExactly();
     void searchAnswersAsLike_data() { inputs_data(); }
     void searchAnswersAsLike();
+    void findAnswersAsLike_data() { inputs_data(); }
+    void findAnswersAsLike();
     void nothingRanAsSql();
 
 private:
@@ -140,6 +144,32 @@ void TestBadInput::searchAnswersAsLike()
     QVERIFY(SearchIndex::isCurrent(m_cat.db()));
     const QString disagreement = LikeReference::disagreement(m_cat.db(), typed, &m_searches);
     QVERIFY2(disagreement.isEmpty(), qPrintable(disagreement));
+}
+
+void TestBadInput::findAnswersAsLike()
+{
+    QFETCH(QString, typed);
+    FindReference::workOutForms(m_cat.db());
+    const QString kept = CatalogueStore::searchTextAsKept(typed);
+    const QString era = QString::number(m_era);
+    // The input as the text, and as the author's name and the tune.
+    const PoemFilter filters[] = {
+        {typed, FilterField::Title, {}, {}, PoemForm::Any, {}, FilterOrder::Catalogue},
+        {typed, FilterField::Text, era, {}, PoemForm::Any, {}, FilterOrder::Fame},
+        {typed, FilterField::Author, {}, QStringLiteral("李白"), PoemForm::Any, {}, FilterOrder::Catalogue},
+        {typed, FilterField::Notes, {}, {}, PoemForm::GuTi, {}, FilterOrder::Catalogue},
+        {typed, FilterField::All, era, QStringLiteral("李白"), PoemForm::Any, {}, FilterOrder::Fame},
+        {{}, FilterField::All, typed, typed, PoemForm::Any, typed, FilterOrder::Catalogue},
+        {QStringLiteral("月"), FilterField::All, {}, typed, PoemForm::Ci, typed, FilterOrder::Fame},
+    };
+    for (const PoemFilter &filter : filters) {
+        const QList<CatalogueId> found = CatalogueStore::findPoems(filter);
+        const QList<CatalogueId> expected = FindReference::find(m_cat.db(), filter, kept);
+        QVERIFY2(std::ranges::equal(found, expected),
+            qPrintable(
+                QStringLiteral("field %1: %2 rows, %3 expected").arg(int(filter.field)).arg(found.size()).arg(expected.size())));
+        ++m_searches;
+    }
 }
 
 void TestBadInput::nothingRanAsSql()

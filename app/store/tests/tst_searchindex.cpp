@@ -1,3 +1,4 @@
+#include "fixturecatalogue.h"
 #include "likereference.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
@@ -199,42 +200,6 @@ SearchIndex::BuildSizes fixtureSizes()
     return sizes;
 }
 const SearchIndex::BuildSizes kFixtureSizes = fixtureSizes();
-
-// Real poems (data/poems.json) written as an import writes them: converted to
-// simplified characters in one transaction with the index dropped; then the
-// poems that a catalogue keeping the corpus's script holds as they stand.
-void writeFixtureCatalogue(const QString &path)
-{
-    QFile file(QStringLiteral(":/searchindex/poems.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonParseError error {};
-    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll(), &error).object();
-    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
-    const ScriptConverter converter(ScriptConverter::Script::Simplified);
-
-    auto db = Catalogue::create(path);
-    SearchIndex::drop(*db);
-    sqlite::Transaction transaction(*db);
-    CatalogueWriter writer(*db);
-    QStringList eras;
-    for (const QJsonValue era : fixture.value(QStringLiteral("eras")).toArray())
-        eras << writer.addEra(era.toString());
-    QStringList authors;
-    for (const QJsonValue author : fixture.value(QStringLiteral("authors")).toArray())
-        authors << writer.addAuthor(converter.convert(author[0].toString()), eras.at(author[1].toInt()));
-    const QJsonArray poems = fixture.value(QStringLiteral("poems")).toArray();
-    const auto writePoem = [&](const QJsonValue &poem, const auto &script) {
-        writer.addPoem(
-            authors.at(poem[0].toInt()), script(poem[1].toString()), script(poem[2].toString()), script(poem[3].toString()));
-    };
-    for (const QJsonValue poem : poems)
-        writePoem(poem, [&](const QString &text) { return converter.convert(text); });
-    for (const QJsonValue kept : fixture.value(QStringLiteral("keptScript")).toArray())
-        writePoem(poems.at(kept.toInt()), [](const QString &text) { return text; });
-    Catalogue::setScript(*db, Catalogue::Script::Simplified);
-    transaction.commit();
-    QVERIFY(poems.size() > 300);
-}
 
 // Another program changes more rows than the log holds before it is folded
 // in: it adds to every poem's notes, and copies the first rows under new
