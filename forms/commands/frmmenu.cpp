@@ -22,11 +22,15 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QSettings>
 #include <QShortcut>
 
 namespace {
 
 QPointer<FrmMenu> g_instance;
+
+// The settings of 随机一首.
+const QString kRandomGroup = QStringLiteral("RandomPoem");
 
 } // namespace
 
@@ -152,9 +156,18 @@ FrmMenu::FrmMenu(Frmmain &main)
     // The key is shown only: the menu form is never shown, so the main
     // window carries the shortcut itself (Attach).
     mRead = addEntry(ChaKan, "mRead", QStringLiteral("阅读窗口(&W)\tF11"), [this] { ReadingWindow::open(m_main); });
-    mRandom = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.showRandomPoem(); });
-    mFind = addEntry(
-        ChaKan, "mFind", QStringLiteral("高级搜索(&Q)\tCtrl+Shift+F"), [this] { AdvancedSearchWindow::open(m_main); });
+    mRandom
+        = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.showRandomPoem(mWellKnown->isChecked()); });
+    mWellKnown = addEntry(ChaKan, "mWellKnown", QStringLiteral("只选名篇(&K)"), [this] {
+        QSettings(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"))
+            .setValue(kRandomGroup + QStringLiteral("/WellKnownOnly"), mWellKnown->isChecked());
+    });
+    mWellKnown->setCheckable(true);
+    mWellKnown->setChecked(QSettings(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"))
+                               .value(kRandomGroup + QStringLiteral("/WellKnownOnly"), false)
+                               .toBool());
+    mFind
+        = addEntry(ChaKan, "mFind", QStringLiteral("高级搜索(&Q)\tCtrl+Shift+F"), [this] { AdvancedSearchWindow::open(m_main); });
 
     ShouChang = addMenu("ShouChang", QStringLiteral("收藏"));
     Add = addEntry(ShouChang, "Add", QStringLiteral("收藏当前诗词(&F)"), [this] { Favourites::AddFav(m_main); });

@@ -689,12 +689,14 @@ void Frmmain::markSearchHits()
     mark(Text2, SearchHits::Part::Author, kNoBiographyText);
 }
 
-void Frmmain::showRandomPoem()
+void Frmmain::showRandomPoem(bool wellKnownOnly)
 {
     const CatalogueStore::RowPick anyRow = [](qint64 first, qint64 last) {
         return first + qint64(QRandomGenerator::global()->bounded(quint64(last - first) + 1));
     };
-    const std::optional<CatalogueId> poem = CatalogueStore::randomPoem(m_randomRow ? m_randomRow : anyRow);
+    const CatalogueStore::RowPick &pick = m_randomRow ? m_randomRow : anyRow;
+    const std::optional<CatalogueId> poem
+        = wellKnownOnly ? CatalogueStore::randomPoem(pick, kWellKnown) : CatalogueStore::randomPoem(pick);
     if (!poem) {
         MsgBox(this, QStringLiteral("诗词库中还没有诗词！"), Platform::Icon::Information, QStringLiteral("提示"));
         return;

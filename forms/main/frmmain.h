@@ -104,8 +104,10 @@ public:
     const std::optional<SearchMarks> &marks() const { return m_marks; }
 
     // Shows a poem of the catalogue picked at random, as a click on it in a
-    // list would; on an empty catalogue says so.
-    void showRandomPoem();
+    // list would; on an empty catalogue says so. Well-known only: among the
+    // kWellKnown best-known poems, where the catalogue knows their fame.
+    void showRandomPoem(bool wellKnownOnly = false);
+    static constexpr qint64 kWellKnown = 1000;
     // Where the random poem comes from: given the first and last row, a row
     // between them. Tests give a seeded one.
     void setRandomSource(std::function<qint64(qint64, qint64)> pick) { m_randomRow = std::move(pick); }
