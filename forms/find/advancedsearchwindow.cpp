@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
-#include <QShortcut>
 #include <QStringListModel>
 #include <QTableView>
 
@@ -117,9 +116,6 @@ AdvancedSearchWindow::AdvancedSearchWindow(Frmmain &main)
     Boundary::connect(Author, &QLineEdit::textEdited, this, &AdvancedSearchWindow::offerAuthors);
     Boundary::connect(Text, &QLineEdit::returnPressed, this, &AdvancedSearchWindow::search);
     Boundary::connect(Results, &QTableView::activated, this, [this](const QModelIndex &index) { showFound(index.row()); });
-    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    close->setObjectName(QStringLiteral("CloseKey"));
-    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     search();
 }
@@ -325,6 +321,17 @@ bool AdvancedSearchWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AdvancedSearchWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window from any control that leaves the key unused, as
+    // it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AdvancedSearchWindow::restoreSettings()

@@ -59,13 +59,14 @@ private:
         libai = cat.addAuthor(QStringLiteral("李白"), tang, QStringLiteral("李白，字太白，好咏明月"));
         dufu = cat.addAuthor(QStringLiteral("杜甫"), tang);
         sushi = cat.addAuthor(QStringLiteral("苏轼"), song, QStringLiteral("号东坡居士"));
-        jingyesi = cat.addPoem(libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜\r\n举头望明月\r\n低头思故乡"),
-            QStringLiteral("明月：月亮"), QStringLiteral("0"));
-        yuexia = cat.addPoem(libai, QStringLiteral("月下独酌"), QStringLiteral("花间一壶酒\r\n独酌无相亲\r\n举杯邀明月\r\n对影成三人"),
-            QString(), QStringLiteral("0"));
-        chunwang = cat.addPoem(dufu, QStringLiteral("春望"), QStringLiteral("国破山河在\r\n城春草木深"), QStringLiteral("五言律诗"),
-            QStringLiteral("0"));
-        shuidiao = cat.addPoem(sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有\r\n把酒问青天"), QString(),
-            QStringLiteral("0"));
+        jingyesi
+            = cat.addPoem(libai, QStringLiteral("静夜思"), QStringLiteral("床前明月光\r\n疑是地上霜\r\n举头望明月\r\n低头思故乡"),
+                QStringLiteral("明月：月亮"), QStringLiteral("0"));
+        yuexia = cat.addPoem(libai, QStringLiteral("月下独酌"),
+            QStringLiteral("花间一壶酒\r\n独酌无相亲\r\n举杯邀明月\r\n对影成三人"), QString(), QStringLiteral("0"));
+        chunwang = cat.addPoem(dufu, QStringLiteral("春望"), QStringLiteral("国破山河在\r\n城春草木深"),
+            QStringLiteral("五言律诗"), QStringLiteral("0"));
+        shuidiao = cat.addPoem(
+            sushi, QStringLiteral("水调歌头"), QStringLiteral("明月几时有\r\n把酒问青天"), QString(), QStringLiteral("0"));
     }
 };

@@ -1,5 +1,5 @@
-#include "findfixture.h"
 #include "find/foundpoemsmodel.h"
+#include "findfixture.h"
 #include "main/itemdatarole.h"
 #include "main/poemlistview.h"
 #include "platform/fonts.h"
@@ -300,6 +300,8 @@ void TestAdvancedSearch::doubleClickShowsThePoem()
 {
     AdvancedSearchWindow &window = typed(u"明月"_s);
     QCOMPARE(window.foundCount(), 3);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.Results->visualRect(window.Results->model()->index(2, 0)).isValid());
     const QRect third = window.Results->visualRect(window.Results->model()->index(2, 0));
     QTest::mouseDClick(window.Results->viewport(), Qt::LeftButton, {}, third.center());
     QCOMPARE(m_f.form->selectedNodeKey(), u"Au"_s + m_f.sushi);
@@ -424,8 +426,8 @@ void TestAdvancedSearch::keyboard()
         QCOMPARE(window.focusWidget(), next);
     }
     // Every control is named for a screen reader.
-    for (QWidget *control : std::initializer_list<QWidget *> {window.Text, window.Field, window.Era, window.Author,
-             window.Form, window.Tune, window.Order, window.Count, window.Results})
+    for (QWidget *control : std::initializer_list<QWidget *> {window.Text, window.Field, window.Era, window.Author, window.Form,
+             window.Tune, window.Order, window.Count, window.Results})
         QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
 
     // Enter in the text searches at once.
@@ -437,6 +439,7 @@ void TestAdvancedSearch::keyboard()
     QCOMPARE(window.foundCount(), 1);
 
     // Esc closes it.
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.Text, Qt::Key_Escape);
     QVERIFY(!AdvancedSearchWindow::instance());
 }
