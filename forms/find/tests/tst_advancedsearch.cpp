@@ -243,6 +243,11 @@ void TestAdvancedSearch::tuneOnlyForCi()
     // The tune goes into the filter only for a 词.
     window.Form->setCurrentIndex(window.Form->findText(u"词"_s));
     QCOMPARE(window.Tune->itemText(0), u"任意"_s);
+    // Then the catalogue's tunes, the most used first.
+    QStringList offered;
+    for (int i = 1; i < window.Tune->count(); ++i)
+        offered << window.Tune->itemText(i);
+    QCOMPARE(offered, CatalogueStore::tunes());
     QCOMPARE(window.filter().tune, QString());
     window.Tune->addItem(u"水调歌头"_s);
     window.Tune->setCurrentIndex(window.Tune->count() - 1);
@@ -303,6 +308,8 @@ void TestAdvancedSearch::doubleClickShowsThePoem()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.Results->visualRect(window.Results->model()->index(2, 0)).isValid());
     const QRect third = window.Results->visualRect(window.Results->model()->index(2, 0));
+    // A double click as the hand makes it: a click, then the second press.
+    QTest::mouseClick(window.Results->viewport(), Qt::LeftButton, {}, third.center());
     QTest::mouseDClick(window.Results->viewport(), Qt::LeftButton, {}, third.center());
     QCOMPARE(m_f.form->selectedNodeKey(), u"Au"_s + m_f.sushi);
     QCOMPARE(listed(), QStringList {u"[水调歌头]"_s});
