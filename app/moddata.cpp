@@ -79,8 +79,9 @@ void OpenCatalogue(const QString &folder, const std::function<void()> &showMainW
     DeleteHistory::prepare(*CatalogueConnection);
     {
         IndexingProgress progress;
-        SearchIndex::prepare(*CatalogueConnection, std::ref(progress));
-        PoemForms::prepare(*CatalogueConnection);
+        sqlite::Database &db = *CatalogueConnection;
+        PoemForms::keepCurrentThrough(db, [&] { SearchIndex::prepare(db, std::ref(progress)); });
+        PoemForms::prepare(db);
     }
     if (showMainWindow)
         showMainWindow();

@@ -40,16 +40,14 @@ QTreeWidgetItem *authorNode(QTreeWidget *tree, const QString &name)
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs")});
+    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments());
+    const int runs = options.runs;
 
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
     const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(given, arguments, path))
+    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
         return 1;
 
     // The "搜索完成！" box is answered by the fake, so nothing waits on a person.

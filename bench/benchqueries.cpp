@@ -40,18 +40,15 @@ QString first(sqlite::Database &db, const Query &query, const QString &field)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    const QString text = Bench::option(arguments, QStringLiteral("--text"), QStringLiteral("明月"));
-    arguments
-        = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs"), QStringLiteral("--text")});
+    const QString text = Bench::option(QCoreApplication::arguments(), QStringLiteral("--text"), QStringLiteral("明月"));
+    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments(), {QStringLiteral("--text")});
+    const int runs = options.runs;
 
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
     const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(given, arguments, path))
+    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
         return 1;
 
     std::unique_ptr<sqlite::Database> db = Catalogue::open(path);
@@ -71,9 +68,10 @@ int main(int argc, char *argv[])
     }
 
     const QString title = QStringLiteral("Title");
-    Bench::print(QStringLiteral("queries on %1 (author id %2, poem id %3, search text \"%4\"), %5 runs each")
-                     .arg(given.isEmpty() ? QStringLiteral("the whole corpus") : given, author, poem, text)
-                     .arg(runs));
+    Bench::print(
+        QStringLiteral("queries on %1 (author id %2, poem id %3, search text \"%4\"), %5 runs each")
+            .arg(options.catalogue.isEmpty() ? QStringLiteral("the whole corpus") : options.catalogue, author, poem, text)
+            .arg(runs));
     Bench::time(
         QStringLiteral("all eras"), runs, [&] { return walk(*db, Queries::allEras(), QStringLiteral("niandai")); },
         QStringLiteral("rows"));

@@ -94,6 +94,15 @@ QStringList withoutOptions(QStringList arguments, const QStringList &names)
     return arguments;
 }
 
+CatalogueRun catalogueRun(const QStringList &arguments, const QStringList &ownOptions)
+{
+    CatalogueRun run;
+    run.catalogue = option(arguments, QStringLiteral("--catalogue"), QString());
+    run.runs = std::max(1, option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    run.arguments = withoutOptions(arguments, QStringList {QStringLiteral("--catalogue"), QStringLiteral("--runs")} + ownOptions);
+    return run;
+}
+
 bool prepareCatalogue(const QString &given, const QStringList &arguments, const QString &path)
 {
     if (given.isEmpty()) {

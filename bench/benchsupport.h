@@ -30,6 +30,19 @@ QString option(const QStringList &arguments, const QString &name, const QString 
 // Removes each named option with its value, leaving the plain arguments.
 QStringList withoutOptions(QStringList arguments, const QStringList &names);
 
+// What every benchmark on a whole-corpus catalogue is given: --catalogue
+// FILE (worked on as a copy; without it the corpus is imported), --runs N
+// (at least 1, 5 by default), and the corpus folder among the rest.
+struct CatalogueRun
+{
+    QString catalogue;
+    int runs = 5;
+    QStringList arguments; // the arguments without those options and the benchmark's own
+};
+// Reads them; ownOptions names the benchmark's own options with a value,
+// which it reads with option(), to leave them out of the rest.
+CatalogueRun catalogueRun(const QStringList &arguments, const QStringList &ownOptions = {});
+
 // Puts a whole-corpus catalogue at path: a copy of the given catalogue, or a
 // fresh import of the corpus when none is given. False with a message printed
 // when the copy fails.

@@ -32,16 +32,14 @@ QString figures(QList<double> ms)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs")});
+    const Bench::CatalogueRun options = Bench::catalogueRun(QCoreApplication::arguments());
+    const int runs = options.runs;
 
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
     const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(given, arguments, path))
+    if (!Bench::prepareCatalogue(options.catalogue, options.arguments, path))
         return 1;
 
     CatalogueConnection = Catalogue::open(path);

@@ -185,8 +185,9 @@ public:
 
     void commit()
     {
-        PoemForms::catchUp(*CatalogueConnection);
-        SearchIndex::maintain(*CatalogueConnection);
+        sqlite::Database &db = *CatalogueConnection;
+        PoemForms::catchUp(db);
+        PoemForms::keepCurrentThrough(db, [&db] { SearchIndex::maintain(db); });
         m_block.commit();
     }
 

@@ -21,6 +21,7 @@ constexpr qsizetype kBatch = 500;
 // Past this many candidates one pass over every poem costs less than
 // asking for them batch by batch.
 constexpr qsizetype kWholePass = 20000;
+constexpr double kNoFame = -std::numeric_limits<double>::infinity();
 
 bool tableExists(sqlite::Database &db, const QString &name)
 {
@@ -98,6 +99,22 @@ public:
             m_values << filter.author;
         }
         m_sql = sql;
+        m_sqlAmong = sql;
+        if (m_byForm && m_kept.formsCurrent) {
+            // The kept forms, or the log of poems another program wrote
+            // since, which are worked out as they are read. Only a 词 has a
+            // tune. Every poem: down the forms' index; a few: row by row.
+            const QString tune = filter.tune.isEmpty() ? QString() : QStringLiteral(" AND tune = ?");
+            m_sql += QStringLiteral(" AND s.rowid IN (SELECT poem FROM poem_forms WHERE form = ?%1"
+                                    " UNION ALL SELECT poem FROM poem_forms_log)")
+                         .arg(tune);
+            m_sqlAmong += QStringLiteral(" AND (EXISTS (SELECT 1 FROM poem_forms WHERE poem = s.rowid AND form = ?%1)"
+                                         " OR EXISTS (SELECT 1 FROM poem_forms_log WHERE poem = s.rowid))")
+                              .arg(tune);
+            m_values << qint64(filter.tune.isEmpty() ? filter.form : PoemForm::Ci);
+            if (!filter.tune.isEmpty())
+                m_values << filter.tune;
+        }
     }
 
     // Every poem that meets them.
@@ -112,12 +129,12 @@ public:
             QVariantList values = m_values;
             for (const CatalogueId id : batch)
                 values << id;
-            run(m_sql + QStringLiteral(" AND s.id IN (%1) ORDER BY s.rowid").arg(marks.join(QLatin1Char(','))), values);
+            run(m_sqlAmong + QStringLiteral(" AND s.id IN (%1) ORDER BY s.rowid").arg(marks.join(QLatin1Char(','))), values);
         }
     }
 
-    const QList<CatalogueId> &found() const { return m_found; }
-    const QHash<CatalogueId, double> &fame() const { return m_fame; }
+    // The poems found, with their fame (none: the lowest).
+    const QList<std::pair<CatalogueId, double>> &found() const { return m_found; }
 
 private:
     void run(const QString &sql, const QVariantList &values)
@@ -127,10 +144,7 @@ private:
         while (rows.step()) {
             if (m_byForm && !fits(shape(rows), m_filter))
                 continue;
-            const CatalogueId id = rows.integer(0);
-            m_found.append(id);
-            if (!rows.isNull(1))
-                m_fame.insert(id, rows.value(1).toDouble());
+            m_found.append({rows.integer(0), rows.isNull(1) ? kNoFame : rows.value(1).toDouble()});
         }
         rows.reset();
     }
@@ -153,10 +167,10 @@ private:
     const PoemFilter &m_filter;
     Derived m_kept;
     bool m_byForm = false;
-    QString m_sql;
+    QString m_sql; // for every poem
+    QString m_sqlAmong; // for a batch of ids
     QVariantList m_values;
-    QList<CatalogueId> m_found;
-    QHash<CatalogueId, double> m_fame;
+    QList<std::pair<CatalogueId, double>> m_found;
 };
 
 // The poems whose field holds the text, as the search lists them; for all
@@ -206,30 +220,36 @@ QList<CatalogueId> find(sqlite::Database &db, const PoemFilter &filter)
         return *candidates;
 
     Conditions conditions(db, filter, kept, byFame);
-    QList<CatalogueId> found;
     if (!candidates || candidates->size() > kWholePass) {
         conditions.all();
-        found = conditions.found();
     } else {
         QList<CatalogueId> ids = *candidates;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         conditions.among(ids);
+    }
+    QList<std::pair<CatalogueId, double>> found;
+    if (candidates) {
+        // In the order of the text's search.
+        QHash<CatalogueId, double> met;
+        met.reserve(conditions.found().size());
+        for (const auto &[id, fame] : conditions.found())
+            met.insert(id, fame);
+        for (const CatalogueId id : std::as_const(*candidates)) {
+            if (const auto it = met.constFind(id); it != met.cend())
+                found.append({id, *it});
+        }
+    } else {
         found = conditions.found();
     }
-    if (candidates) {
-        const QSet<CatalogueId> met(found.cbegin(), found.cend());
-        found.clear();
-        std::copy_if(candidates->cbegin(), candidates->cend(), std::back_inserter(found),
-            [&](CatalogueId id) { return met.contains(id); });
-    }
-    if (byFame) {
-        // Poems of unknown fame after the rest, each part in catalogue order.
-        const QHash<CatalogueId, double> &fame = conditions.fame();
-        const auto fameOf = [&](CatalogueId id) { return fame.value(id, -std::numeric_limits<double>::infinity()); };
-        std::stable_sort(found.begin(), found.end(), [&](CatalogueId a, CatalogueId b) { return fameOf(a) > fameOf(b); });
-    }
-    return found;
+    // Poems of unknown fame after the rest, each part in catalogue order.
+    if (byFame)
+        std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QList<CatalogueId> ids;
+    ids.reserve(found.size());
+    for (const auto &row : std::as_const(found))
+        ids.append(row.first);
+    return ids;
 }
 
 // The first line of a poem as a list shows it: up to the end of its first

@@ -257,6 +257,14 @@ void catchUp(sqlite::Database &db)
     poem.reset();
 }
 
+void keepCurrentThrough(sqlite::Database &db, const std::function<void()> &change)
+{
+    const bool current = !db.isReadOnly() && isCurrent(db);
+    change();
+    if (current && !isCurrent(db))
+        markCurrent(db);
+}
+
 void prepare(sqlite::Database &db)
 {
     if (db.isReadOnly() || isCurrent(db))

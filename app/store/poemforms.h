@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What the catalogue derives from a poem and keeps beside it, in tables of
 // their own that an older catalogue lacks:
 //   poem_source     the collection an import took the poem from, and its genre
@@ -68,6 +70,11 @@ void catchUp(sqlite::Database &db);
 // Run when a catalogue is opened: adds the tables, or builds the forms where
 // they are stale. Leaves a read-only catalogue as it is.
 void prepare(sqlite::Database &db);
+
+// Runs change, which may add or rebuild tables the forms do not rest on
+// (the search index's), and keeps the forms current if they were: such a
+// change moves the schema's number they are sealed with.
+void keepCurrentThrough(sqlite::Database &db, const std::function<void()> &change);
 
 // The ids of the poems in the log, ascending.
 QList<qint64> pending(sqlite::Database &db);

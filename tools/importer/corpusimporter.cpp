@@ -71,8 +71,9 @@ public:
         // beside them.
         static const QRegularExpression numbered(QStringLiteral("\\.\\d+\\.json$"));
         for (const QString &pattern : kRankFiles) {
-            const QString folder = QFileInfo(QDir(dist).filePath(pattern)).path();
-            if (!QFileInfo(folder).isDir())
+            // A corpus without the counts imports all the same, with no fames.
+            const QFileInfo files(QDir(dist).filePath(pattern));
+            if (files.dir().entryList({files.fileName()}, QDir::Files).isEmpty())
                 continue;
             for (const QString &path : CorpusReader::expand(dist, pattern)) {
                 if (!numbered.match(path).hasMatch())

@@ -3,6 +3,7 @@
 #include "importer/importerror.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/poemforms.h"
 #include "store/searchindex.h"
 #include "support/testfiles.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +220,7 @@ class TestImporter : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void recordsCollectionsFormsAndFame();
 
     void poemsOfEachLayout_data();
     void poemsOfEachLayout();
@@ -378,6 +381,55 @@ void TestImporter::biographies()
     const QString id = catalogue.authorId(author, era);
     QVERIFY2(!id.isEmpty(), qPrintable(catalogue.authors().join(QLatin1Char(' '))));
     QCOMPARE(catalogue.biographies(id), expected);
+}
+
+void TestImporter::recordsCollectionsFormsAndFame()
+{
+    // The search-engine counts: a poem by author and title (both in the
+    // corpus's script), a ci by author and tune, a poem no import holds, an
+    // entry without counts, and a ranking beside the numbered files.
+    QTemporaryDir corpus;
+    QTemporaryDir out;
+    writeCorpus(corpus.path());
+    writeFile(corpus.filePath(u"dist/rank/poet/poet.tang.rank.0.json"_s),
+        R"([{"author": "李白", "title": "靜夜思", "baidu": 999, "so360": 99, "bing": 9, "bing_en": 5, "google": 99999},
+            {"author": "李白", "title": "無此詩", "baidu": 1, "so360": 1, "bing": 1, "bing_en": 1, "google": 1},
+            {"author": "溫庭筠", "title": "商山早行"}])");
+    writeFile(corpus.filePath(u"dist/rank/ci/ci.song.rank.0.json"_s),
+        R"([{"author": "苏轼", "rhythmic": "水调歌头", "baidu": 9, "so360": 9, "bing": 9, "bing_en": 9, "google": 9}])");
+    writeFile(corpus.filePath(u"dist/rank/poet/poet.tang.rank.2019y.json"_s),
+        R"([{"author": "溫庭筠", "title": "商山早行", "baidu": 9, "so360": 9, "bing": 9, "bing_en": 9, "google": 9}])");
+    ImportOptions options;
+    options.corpus = corpus.path();
+    options.output = out.filePath(u"Update.DLL"_s);
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    const ImportSummary summary = CorpusImporter(options).run();
+    QCOMPARE(summary.famous, 2);
+
+    auto db = Catalogue::open(options.output);
+    QVERIFY(PoemForms::isCurrent(*db));
+    QVERIFY(SearchIndex::isCurrent(*db));
+    const auto about = [&db](const QString &title) {
+        auto row = db->prepare(u"SELECT src.collection, f.form, f.tune, fm.fame FROM shici s"
+                               " JOIN poem_source src ON src.poem = s.rowid JOIN poem_forms f ON f.poem = s.rowid"
+                               " LEFT JOIN poem_fame fm ON fm.poem = s.rowid WHERE s.Title = ?"_s);
+        row.bind(1, title);
+        QStringList values;
+        if (row.step())
+            values << row.text(0) << QString::number(row.integer(1)) << row.text(2) << (row.isNull(3) ? u"-"_s : u"fame"_s);
+        row.reset();
+        return values;
+    };
+    QCOMPARE(about(u"静夜思"_s), (QStringList {u"全唐诗"_s, QString::number(int(PoemForm::GuTi)), QString(), u"fame"_s}));
+    QCOMPARE(about(u"水调歌头"_s), (QStringList {u"全宋词"_s, QString::number(int(PoemForm::Ci)), u"水调歌头"_s, u"fame"_s}));
+    QCOMPARE(about(u"菩萨蛮 其一"_s), (QStringList {u"花间集"_s, QString::number(int(PoemForm::Ci)), u"菩萨蛮"_s, u"-"_s}));
+    QCOMPARE(about(u"天净沙・秋思"_s), (QStringList {u"元曲"_s, QString::number(int(PoemForm::Qu)), QString(), u"-"_s}));
+
+    // The fame: the mean of the Chinese engines' logarithms.
+    auto fame = db->prepare(u"SELECT fame FROM poem_fame JOIN shici s ON s.rowid = poem WHERE s.Title = '静夜思'"_s);
+    QVERIFY(fame.step());
+    QCOMPARE(fame.value(0).toDouble(), (std::log10(1000.0) + std::log10(100.0) + std::log10(10.0) + std::log10(100000.0)) / 4);
+    fame.reset();
 }
 
 void TestImporter::namesakesDisagreeingLendNothing()

@@ -145,6 +145,14 @@ void TestPoemForms::keepsFormsThroughWrites()
     CatalogueStore::addAuthor(era, QStringLiteral("杜甫"), {});
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM poem_forms_log")), 0);
     QCOMPARE(keptForm(db, other), qint64(PoemForm::WuLv));
+
+    // The search index built anew (as a long log makes a write do) leaves
+    // the forms as they are, and current through the store's upkeep.
+    PoemForms::keepCurrentThrough(db, [&db] { SearchIndex::build(db); });
+    QVERIFY(SearchIndex::isCurrent(db));
+    QVERIFY(PoemForms::isCurrent(db));
+    SearchIndex::build(db);
+    QVERIFY(!PoemForms::isCurrent(db));
     cat.uninstall();
 }
 
