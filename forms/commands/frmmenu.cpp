@@ -9,6 +9,7 @@
 #include "dialogs/frmaddyear.h"
 #include "dialogs/frmedittxt.h"
 #include "dialogs/frmnewtxt.h"
+#include "find/advancedsearchwindow.h"
 #include "main/frmmain.h"
 #include "platform/accessibility.h"
 #include "platform/addresses.h"
@@ -21,11 +22,15 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QSettings>
 #include <QShortcut>
 
 namespace {
 
 QPointer<FrmMenu> g_instance;
+
+// The settings of 随机一首.
+const QString kRandomGroup = QStringLiteral("RandomPoem");
 
 } // namespace
 
@@ -59,6 +64,10 @@ void FrmMenu::attach(Frmmain &main)
     auto *readingKey = new QShortcut(QKeySequence(Qt::Key_F11), &main);
     readingKey->setObjectName(QStringLiteral("mReadKey"));
     QObject::connect(readingKey, &QShortcut::activated, &main, [&main] { Load(main).mRead->trigger(); });
+    // Ctrl+Shift+F opens the advanced search, as its entry does.
+    auto *findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &main);
+    findKey->setObjectName(QStringLiteral("mFindKey"));
+    QObject::connect(findKey, &QShortcut::activated, &main, [&main] { Load(main).mFind->trigger(); });
 
     // Ctrl+Z undoes the latest delete. A text box with the focus takes the
     // key for its own typing first (Qt's shortcut override), so there it
@@ -147,7 +156,18 @@ FrmMenu::FrmMenu(Frmmain &main)
     // The key is shown only: the menu form is never shown, so the main
     // window carries the shortcut itself (Attach).
     mRead = addEntry(ChaKan, "mRead", QStringLiteral("阅读窗口(&W)\tF11"), [this] { ReadingWindow::open(m_main); });
-    mRandom = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.showRandomPoem(); });
+    mRandom
+        = addEntry(ChaKan, "mRandom", QStringLiteral("随机一首(&Z)"), [this] { m_main.showRandomPoem(mWellKnown->isChecked()); });
+    mWellKnown = addEntry(ChaKan, "mWellKnown", QStringLiteral("只选名篇(&K)"), [this] {
+        QSettings(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"))
+            .setValue(kRandomGroup + QStringLiteral("/WellKnownOnly"), mWellKnown->isChecked());
+    });
+    mWellKnown->setCheckable(true);
+    mWellKnown->setChecked(QSettings(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"))
+                               .value(kRandomGroup + QStringLiteral("/WellKnownOnly"), false)
+                               .toBool());
+    mFind
+        = addEntry(ChaKan, "mFind", QStringLiteral("高级搜索(&Q)\tCtrl+Shift+F"), [this] { AdvancedSearchWindow::open(m_main); });
 
     ShouChang = addMenu("ShouChang", QStringLiteral("收藏"));
     Add = addEntry(ShouChang, "Add", QStringLiteral("收藏当前诗词(&F)"), [this] { Favourites::AddFav(m_main); });

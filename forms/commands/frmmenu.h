@@ -71,6 +71,10 @@ public:
     QAction *mRead = nullptr;
     // Beyond the design: a poem picked at random.
     QAction *mRandom = nullptr;
+    // Beyond the design: 随机一首 among the well-known poems only; remembered.
+    QAction *mWellKnown = nullptr;
+    // Beyond the design: the advanced search window.
+    QAction *mFind = nullptr;
 
     QMenu *ShouChang = nullptr;
     QAction *Add = nullptr;

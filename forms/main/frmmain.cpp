@@ -649,9 +649,12 @@ void Frmmain::showPoemList(const QList<CatalogueId> &poems, const PoemListSource
     ListView1->Clear();
     ListView1->addPoems(poems);
     m_listSource = source;
-    setMarks(source.kind == PoemListSource::SearchHits
-            ? std::optional<SearchMarks>({SearchHits::partOf(source.mode), CatalogueStore::searchTextAsKept(source.text)})
-            : std::nullopt);
+    std::optional<SearchMarks> marks;
+    if (source.kind == PoemListSource::SearchHits)
+        marks = SearchMarks {SearchHits::partOf(source.mode), CatalogueStore::searchTextAsKept(source.text)};
+    else if (source.kind == PoemListSource::AuthorPoems && !source.text.isEmpty())
+        marks = SearchMarks {source.part, CatalogueStore::searchTextAsKept(source.text)};
+    setMarks(std::move(marks));
 }
 
 void Frmmain::setMarks(std::optional<SearchMarks> marks)
@@ -668,7 +671,7 @@ void Frmmain::markSearchHits()
         const QString shown = box->toPlainText();
         // Neither the fixed text for a missing value nor the note after a
         // long text's beginning is the catalogue's.
-        if (m_marks && m_marks->part == part && shown != fixedText) {
+        if (m_marks && SearchHits::covers(m_marks->part, part) && shown != fixedText) {
             QTextCharFormat format;
             format.setBackground(SearchHits::kMark);
             const QString searched = m_wholeTexts.contains(box) ? shown.left(kShownLength) : shown;
@@ -686,12 +689,14 @@ void Frmmain::markSearchHits()
     mark(Text2, SearchHits::Part::Author, kNoBiographyText);
 }
 
-void Frmmain::showRandomPoem()
+void Frmmain::showRandomPoem(bool wellKnownOnly)
 {
     const CatalogueStore::RowPick anyRow = [](qint64 first, qint64 last) {
         return first + qint64(QRandomGenerator::global()->bounded(quint64(last - first) + 1));
     };
-    const std::optional<CatalogueId> poem = CatalogueStore::randomPoem(m_randomRow ? m_randomRow : anyRow);
+    const CatalogueStore::RowPick &pick = m_randomRow ? m_randomRow : anyRow;
+    const std::optional<CatalogueId> poem
+        = wellKnownOnly ? CatalogueStore::randomPoem(pick, kWellKnown) : CatalogueStore::randomPoem(pick);
     if (!poem) {
         MsgBox(this, QStringLiteral("诗词库中还没有诗词！"), Platform::Icon::Information, QStringLiteral("提示"));
         return;

@@ -33,7 +33,11 @@ struct PoemListSource
     Kind kind = None;
     CatalogueId authorId = 0; // AuthorPoems
     SearchMode mode = SearchMode::Title; // SearchHits
-    QString text; // SearchHits, exactly as searched
+    // SearchHits: the text exactly as searched. AuthorPoems: the text of the
+    // advanced search the list was opened from, whose hits are marked in the
+    // parts named below; empty for a plain click.
+    QString text;
+    SearchHits::Part part = SearchHits::Part::All; // AuthorPoems with a text
 };
 
 // What the poem view shows: nothing yet, an author's biography alone (after
@@ -100,8 +104,10 @@ public:
     const std::optional<SearchMarks> &marks() const { return m_marks; }
 
     // Shows a poem of the catalogue picked at random, as a click on it in a
-    // list would; on an empty catalogue says so.
-    void showRandomPoem();
+    // list would; on an empty catalogue says so. Well-known only: among the
+    // kWellKnown best-known poems, where the catalogue knows their fame.
+    void showRandomPoem(bool wellKnownOnly = false);
+    static constexpr qint64 kWellKnown = 1000;
     // Where the random poem comes from: given the first and last row, a row
     // between them. Tests give a seeded one.
     void setRandomSource(std::function<qint64(qint64, qint64)> pick) { m_randomRow = std::move(pick); }

@@ -28,8 +28,16 @@ QList<Range> find(const QString &shown, const QString &searchText);
 // The marker behind a hit.
 inline const QColor kMark {255, 226, 110};
 
+// The parts of a poem a search looks in; All is every one of them.
+enum class Part { Title, Text, Author, Notes, All };
+
+// Whether a search that looked in searched marks its hits in that part.
+inline bool covers(Part searched, Part part)
+{
+    return searched == Part::All || searched == part;
+}
+
 // The parts of a poem a search in this mode looks in.
-enum class Part { Title, Text, Author, Notes };
 inline Part partOf(SearchMode mode)
 {
     switch (mode) {

@@ -49,20 +49,6 @@ std::optional<SearchMode> modeValue(const QSettings &stored, const QString &key)
     return SearchMode(mode);
 }
 
-// What was saved, read back from the catalogue as far as it still holds it.
-struct Restored
-{
-    QString nodeKey;
-    CatalogueId authorId = 0; // CurrentAuthorId, if the author is still there
-    CatalogueId poemId = 0; // CurrentPoemId, if the poem is still there
-    PoemViewShows view = PoemViewShows::Nothing;
-    bool listed = false;
-    QList<CatalogueId> list;
-    PoemListSource source;
-    CatalogueId selectedPoem = 0;
-    int selectedIndex = 0;
-};
-
 bool authorExists(const Frmmain &main, CatalogueId authorId)
 {
     // The tree holds every author of the catalogue; it was filled a moment ago.
@@ -70,9 +56,9 @@ bool authorExists(const Frmmain &main, CatalogueId authorId)
 }
 
 // Every read of the catalogue happens here, before the window is touched.
-Restored readBack(const Frmmain &main, const QSettings &stored)
+Session::State readBack(const Frmmain &main, const QSettings &stored)
 {
-    Restored r;
+    Session::State r;
     r.nodeKey = stored.value(QStringLiteral("node")).toString();
     if (const CatalogueId author = idValue(stored, QStringLiteral("author")); author && authorExists(main, author))
         r.authorId = author;
@@ -189,7 +175,7 @@ void restore(Frmmain &main)
             main.placeAt(pos.toPoint());
     }
 
-    Restored r;
+    State r;
     try {
         r = readBack(main, stored);
     } catch (const DatabaseError &) {
@@ -199,20 +185,25 @@ void restore(Frmmain &main)
         return;
     }
 
-    if (!r.nodeKey.isEmpty())
-        main.selectNodeByKey(r.nodeKey);
-    if (r.authorId)
-        main.setCurrentAuthorId(r.authorId);
-    if (r.poemId && r.view != PoemViewShows::Nothing) {
+    show(main, r);
+}
+
+void show(Frmmain &main, const State &state)
+{
+    if (!state.nodeKey.isEmpty())
+        main.selectNodeByKey(state.nodeKey);
+    if (state.authorId)
+        main.setCurrentAuthorId(state.authorId);
+    if (state.poemId && state.view != PoemViewShows::Nothing) {
         // Brings back the current poem, and the favourite offer with it,
         // also when the view has since gone on to an author.
-        main.GetText(r.poemId);
+        main.GetText(state.poemId);
     }
-    if (r.view == PoemViewShows::Author)
-        main.showAuthorView(r.authorId);
-    if (r.listed) {
-        main.showPoemList(r.list, r.source);
-        selectPoem(*main.ListView1, r.selectedPoem, r.selectedIndex);
+    if (state.view == PoemViewShows::Author)
+        main.showAuthorView(state.authorId);
+    if (state.listed) {
+        main.showPoemList(state.list, state.source);
+        selectPoem(*main.ListView1, state.selectedPoem, state.selectedIndex);
     }
 }
 

@@ -573,24 +573,22 @@ void ReadingWindow::markSearchHits()
     const std::optional<Frmmain::SearchMarks> &marks = m_main.marks();
     if (!marks)
         return;
-    PoemLayout::Part part = PoemLayout::Part::Title;
-    switch (marks->part) {
-    case SearchHits::Part::Title:
-        break;
-    case SearchHits::Part::Text:
-        // The fixed texts shown for no poem or a poem without text are not
-        // the catalogue's.
-        if (m_source.text == Frmmain::kNoPoemText || m_source.text == kHint)
-            return;
-        part = PoemLayout::Part::Poem;
-        break;
-    case SearchHits::Part::Author:
-        part = PoemLayout::Part::Byline;
-        break;
-    case SearchHits::Part::Notes:
-        part = PoemLayout::Part::Notes;
-        break;
-    }
+    // The fixed texts shown for no poem or a poem without text are not the
+    // catalogue's.
+    const bool fixedText = m_source.text == Frmmain::kNoPoemText || m_source.text == kHint;
+    const auto marked = [&](PoemLayout::Part part) {
+        switch (part) {
+        case PoemLayout::Part::Title:
+            return SearchHits::covers(marks->part, SearchHits::Part::Title);
+        case PoemLayout::Part::Byline:
+            return SearchHits::covers(marks->part, SearchHits::Part::Author);
+        case PoemLayout::Part::Poem:
+            return !fixedText && SearchHits::covers(marks->part, SearchHits::Part::Text);
+        case PoemLayout::Part::Notes:
+            return SearchHits::covers(marks->part, SearchHits::Part::Notes);
+        }
+        return false;
+    };
     // The search text in the script the poem is shown in.
     const QString searched = m_shownBy ? m_shownBy->convert(marks->text) : marks->text;
     const QString text = m_layout.text();
@@ -605,7 +603,7 @@ void ReadingWindow::markSearchHits()
         const qsizetype end = at + cells.at(i).text.size();
         while (hit < hits.size() && hits.at(hit).start + hits.at(hit).length <= at)
             ++hit;
-        if (hit < hits.size() && hits.at(hit).start < end && cells.at(i).part == part)
+        if (hit < hits.size() && hits.at(hit).start < end && marked(cells.at(i).part))
             m_marked.append(i);
         at = end;
     }

@@ -19,8 +19,9 @@ declare -A allowed=(
     [controls/statusbar]="statusbar $controls"
     [forms/main]="main $forms_below"
     [forms/reading]="reading main $forms_below"
+    [forms/find]="find main $forms_below"
     [forms/dialogs]="dialogs main $forms_below"
-    [forms/commands]="commands dialogs reading main $forms_below"
+    [forms/commands]="commands dialogs find reading main $forms_below"
     [tools/importer]="importer store"
 )
 

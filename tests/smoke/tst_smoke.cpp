@@ -31,9 +31,20 @@ class TestSmoke : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void startsOnTheStarterCatalogue();
     void everyMenuEntryRuns();
+
+private:
+    QTemporaryDir m_config;
 };
+
+void TestSmoke::initTestCase()
+{
+    // The entries remember their choices: never in the real user's settings.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
 
 void TestSmoke::startsOnTheStarterCatalogue()
 {
@@ -154,8 +165,9 @@ void TestSmoke::everyMenuEntryRuns()
         QStringLiteral("mAddYear"), QStringLiteral("mAdd"), QStringLiteral("mEdit"), QStringLiteral("mDell"),
         QStringLiteral("mMoveUser"), QStringLiteral("Copy"), QStringLiteral("mUndo"), QStringLiteral("Home"),
         QStringLiteral("ShangYiYe"), QStringLiteral("Next"), QStringLiteral("mEndShow"), QStringLiteral("mRefresh"),
-        QStringLiteral("mRead"), QStringLiteral("mRandom"), QStringLiteral("Add"), QStringLiteral("NoAdd"),
-        QStringLiteral("GuanLi"), QStringLiteral("oHelp"), QStringLiteral("Update"), QStringLiteral("About")};
+        QStringLiteral("mRead"), QStringLiteral("mRandom"), QStringLiteral("mWellKnown"), QStringLiteral("mFind"),
+        QStringLiteral("Add"), QStringLiteral("NoAdd"), QStringLiteral("GuanLi"), QStringLiteral("oHelp"),
+        QStringLiteral("Update"), QStringLiteral("About")};
     QCOMPARE(ran, all);
     QCOMPARE(fake->saveRequests.size(), 1);
     QCOMPARE(fake->openedUrls.size(), 2);

@@ -193,7 +193,8 @@ void TestCommands::menusHoldEveryEntryInOrder()
         QStringList({u"Home 第一篇(&H)"_s, u"LineB -"_s, u"ShangYiYe 上一篇(&P)"_s, u"Next 下一篇(&N)"_s, u"LineView -"_s,
             u"mEndShow 最后篇(&E)"_s, u"LineGGG -"_s, u"mRefresh 刷新列表(&R)"_s,
             // Beyond the design, behind a line of its own.
-            u"LineRead -"_s, u"mRead 阅读窗口(&W)\tF11"_s, u"mRandom 随机一首(&Z)"_s}));
+            u"LineRead -"_s, u"mRead 阅读窗口(&W)\tF11"_s, u"mRandom 随机一首(&Z)"_s, u"mWellKnown 只选名篇(&K)"_s,
+            u"mFind 高级搜索(&Q)\tCtrl+Shift+F"_s}));
     QCOMPARE(menu.ShouChang->title(), u"收藏"_s);
     QCOMPARE(entries(menu.ShouChang),
         QStringList({u"Add 收藏当前诗词(&F)"_s, u"NoAdd 取消收藏诗词(&C) (hidden)"_s, u"GuanLi 查看我的收藏(&G)"_s}));

@@ -1,8 +1,10 @@
 #include "commandsfixture.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
+#include "platform/formregistry.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/cataloguewriter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -33,6 +36,7 @@ private slots:
     void randomPoem_data();
     void randomPoem();
     void noRandomPoemInAnEmptyCatalogue();
+    void randomAmongTheWellKnown();
 
 private:
     FakePlatform &fake() { return **m_f.fake; }
@@ -55,16 +59,21 @@ private:
         return found;
     }
 
+    QTemporaryDir m_config;
     CommandsFixture m_f;
 };
 
 void TestFinding::initTestCase()
 {
+    // Never the real user's settings.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     Fonts::install();
 }
 
 void TestFinding::init()
 {
+    QSettings(u"yinmoxuan"_s, u"yinmoxuan"_s).clear();
     m_f.setUp();
 }
 
@@ -186,11 +195,13 @@ void TestFinding::randomPoem()
     QFETCH(QList<qint64>, rows);
     QFETCH(QStringList, shown);
 
-    // The view menu's last entry, its access key its own.
+    // Next to the reading window's entry, its access key its own.
     const QList<QAction *> entries = m_f.menu().ChaKan->actions();
-    QCOMPARE(entries.last(), m_f.menu().mRandom);
-    for (QAction *entry : entries.mid(0, entries.size() - 1))
-        QVERIFY(!entry->text().contains(u"&Z"_s));
+    QCOMPARE(entries.indexOf(m_f.menu().mRandom), entries.indexOf(m_f.menu().mRead) + 1);
+    for (QAction *entry : entries) {
+        if (entry != m_f.menu().mRandom)
+            QVERIFY(!entry->text().contains(u"&Z"_s));
+    }
 
     m_f.clickNode(u"Au"_s + m_f.libai);
     const QStringList listed = m_f.listed();
@@ -230,6 +241,52 @@ void TestFinding::noRandomPoemInAnEmptyCatalogue()
     QCOMPARE(fake().messages.constFirst().text, u"诗词库中还没有诗词！"_s);
     QCOMPARE(m_f.form->Text3->toPlainText(), before);
     QCOMPARE(m_f.form->CurrentPoemId(), m_f.jingyesi);
+}
+
+void TestFinding::randomAmongTheWellKnown()
+{
+    // After 随机一首, a choice of its own, off at first.
+    const QList<QAction *> entries = m_f.menu().ChaKan->actions();
+    QCOMPARE(entries.indexOf(m_f.menu().mWellKnown), entries.indexOf(m_f.menu().mRandom) + 1);
+    QVERIFY(m_f.menu().mWellKnown->isCheckable());
+    QVERIFY(!m_f.menu().mWellKnown->isChecked());
+    for (QAction *entry : entries) {
+        if (entry != m_f.menu().mWellKnown)
+            QVERIFY(!entry->text().contains(u"&K"_s));
+    }
+
+    // The catalogue knows the fame of two poems: 水调歌头, then 春望.
+    CatalogueWriter writer(m_f.cat->db());
+    writer.addFame(m_f.chunwang, 2.0);
+    writer.addFame(m_f.shuidiao, 9.0);
+    const QList<qint64> rows {0, 1, 0, 3};
+    qsizetype next = 0;
+    QList<std::pair<qint64, qint64>> asked;
+    m_f.form->setRandomSource([&](qint64 first, qint64 last) {
+        asked.append({first, last});
+        return rows.at(next++);
+    });
+    m_f.menu().mWellKnown->trigger();
+    QVERIFY(m_f.menu().mWellKnown->isChecked());
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        m_f.menu().mRandom->trigger();
+        seen << m_f.form->Text3->toPlainText();
+    }
+    QCOMPARE(seen, (QStringList {u"明月几时有"_s, u"国破山河在"_s, u"明月几时有"_s}));
+    QCOMPARE(asked, (QList<std::pair<qint64, qint64>>(3, {0, 1})));
+
+    // Remembered: the menu form made anew has it on.
+    FormRegistry::instance().unload(&m_f.menu());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_f.menu().mWellKnown->isChecked());
+
+    // Off again: any poem of the catalogue.
+    m_f.menu().mWellKnown->trigger();
+    m_f.menu().mRandom->trigger();
+    QCOMPARE(asked.last(), (std::pair<qint64, qint64>(1, 4)));
+    QCOMPARE(m_f.form->Text3->toPlainText(), u"国破山河在"_s);
+    QVERIFY(fake().messages.isEmpty());
 }
 
 QTEST_MAIN(TestFinding)

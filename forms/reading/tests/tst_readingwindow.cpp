@@ -167,7 +167,7 @@ void TestReadingWindow::cleanup()
 void TestReadingWindow::entryAtTheEndOfTheViewMenu()
 {
     const QList<QAction *> entries = fixture.menu().ChaKan->actions();
-    QCOMPARE(entries.size(), 11);
+    QCOMPARE(entries.size(), 13);
     QVERIFY(entries.at(8)->isSeparator());
     QCOMPARE(entries.at(9), fixture.menu().mRead);
     QCOMPARE(entries.at(9)->text(), QStringLiteral("阅读窗口(&W)\tF11"));
