@@ -1,10 +1,13 @@
 #include "store/cataloguestore.h"
 
+#include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -170,6 +173,26 @@ QString inCatalogueScript(const QString &text, const CatalogueFacts &facts)
     return facts.script == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
 }
 
+// The write lock for one of the program's writes, taken once the day's
+// backup is there (the first write of a day makes it). Takes the write lock
+// first, so a write waits for another copy of the program instead of
+// failing when it turns from reading to writing.
+class Write : public sqlite::WriteBlock
+{
+public:
+    explicit Write(sqlite::Database &db)
+        : sqlite::WriteBlock(backedUp(db))
+    {
+    }
+
+private:
+    static sqlite::Database &backedUp(sqlite::Database &db)
+    {
+        Backups::beforeWrite(db);
+        return db;
+    }
+};
+
 // A write to the poems or authors and the upkeep of the search index after
 // it (which keeps the index's log short), as one transaction: a write that
 // fails in either part leaves nothing behind, so the error that ends the
@@ -189,9 +212,7 @@ public:
     }
 
 private:
-    // Takes the write lock first, so a write waits for another copy of the
-    // program instead of failing when it turns from reading to writing.
-    sqlite::WriteBlock m_block;
+    Write m_block;
 };
 
 void appendTitled(const QList<CatalogueId> &ids, QList<PoemTitle> &list)
@@ -227,7 +248,7 @@ bool exists(const Query &query)
 // one write.
 template<typename Change> PoemChange changePoem(CatalogueId poemId, Change change)
 {
-    sqlite::WriteBlock block(*CatalogueConnection);
+    Write block(*CatalogueConnection);
     const Query query = Queries::poem(idText(poemId));
     auto &found = open(SharedRecordset, query);
     int rows = 0;
@@ -296,10 +317,10 @@ CatalogueId insertEra(const QString &name)
 }
 
 // Runs add unless the query finds a row, in one write that began with the
-// write lock (Write: IndexedWrite or sqlite::WriteBlock).
-template<typename Write, typename Add> std::optional<CatalogueId> addIfNew(const Query &existing, Add add)
+// write lock (Block: IndexedWrite or Write).
+template<typename Block, typename Add> std::optional<CatalogueId> addIfNew(const Query &existing, Add add)
 {
-    Write write(*CatalogueConnection);
+    Block write(*CatalogueConnection);
     if (exists(existing))
         return std::nullopt;
     const CatalogueId id = add();
@@ -650,7 +671,7 @@ CatalogueId addAuthor(CatalogueId eraId, const QString &name, const QString &bio
 
 CatalogueId addEra(const QString &name)
 {
-    sqlite::WriteBlock block(*CatalogueConnection);
+    Write block(*CatalogueConnection);
     const CatalogueId id = insertEra(name);
     block.commit();
     return id;
@@ -673,7 +694,36 @@ std::optional<CatalogueId> addAuthorIfNew(const QString &eraKey, const QString &
 
 std::optional<CatalogueId> addEraIfNew(const QString &name)
 {
-    return addIfNew<sqlite::WriteBlock>(Queries::eraByName(name), [&] { return insertEra(name); });
+    return addIfNew<Write>(Queries::eraByName(name), [&] { return insertEra(name); });
+}
+
+RestoredBackup restoreBackup(const QString &path)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    RestoredBackup restored;
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(db.path()).canonicalFilePath()) {
+        restored.reason = QStringLiteral("这就是正在使用的诗词目录文件本身");
+        return restored;
+    }
+    restored.reason = Backups::refusal(path);
+    if (!restored.reason.isEmpty())
+        return restored;
+    try {
+        restored.savedAs = Backups::saveBeforeRestore(db);
+    } catch (const DatabaseError &error) {
+        restored.outcome = RestoredBackup::NotSaved;
+        restored.reason = error.description();
+        return restored;
+    }
+    {
+        sqlite::Database backup(path, sqlite::Database::Mode::ReadOnly, db.lockWaitMs());
+        sqlite::copyDatabase(backup, db);
+    }
+    // A copy made by an earlier version gains what opening it would add.
+    DeleteHistory::prepare(db);
+    SearchIndex::prepare(db);
+    restored.outcome = RestoredBackup::Done;
+    return restored;
 }
 
 } // namespace CatalogueStore

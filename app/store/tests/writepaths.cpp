@@ -276,6 +276,24 @@ QStringList rows(sqlite::Database &db)
             QStringLiteral("undo_deletes"), QStringLiteral("undo_zuozhe"), QStringLiteral("undo_shici")});
 }
 
+QStringList storedRows(sqlite::Database &db)
+{
+    QStringList out;
+    for (const char *table : {"niandai", "zuozhe", "xiaozhuan", "shici"}) {
+        auto rows = db.prepare(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(QString::fromLatin1(table)));
+        while (rows.step()) {
+            QStringList values {QString::fromLatin1(table)};
+            for (int column = 0; column < rows.columnCount(); ++column) {
+                const QByteArray bytes
+                    = rows.type(column) == SQLITE_BLOB ? rows.blob(column).toByteArray() : rows.utf8(column).toByteArray();
+                values << QString::number(rows.type(column)) + QLatin1Char(':') + QString::fromLatin1(bytes.toHex());
+            }
+            out << values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
 QStringList everything(sqlite::Database &db)
 {
     QStringList tables;

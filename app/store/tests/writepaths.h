@@ -70,6 +70,9 @@ void closeCatalogue();
 // (NULL apart from an empty text): two catalogues are the same when these
 // are.
 QStringList rows(sqlite::Database &db);
+// The same rows with each value's storage class and its bytes, the row id
+// first: two catalogues hold the same rows, byte for byte, when these are.
+QStringList storedRows(sqlite::Database &db);
 // Every table of the file the same way, the search index's and SQLite's own
 // included: two files hold the same when these are.
 QStringList everything(sqlite::Database &db);
