@@ -713,15 +713,18 @@ RestoredBackup restoreBackup(const QString &path)
     } catch (const DatabaseError &error) {
         restored.outcome = RestoredBackup::NotSaved;
         restored.reason = error.description();
+        restored.number = error.number();
         return restored;
     }
     {
         sqlite::Database backup(path, sqlite::Database::Mode::ReadOnly, db.lockWaitMs());
         sqlite::copyDatabase(backup, db);
     }
-    // A copy made by an earlier version gains what opening it would add.
+    // A copy made by an earlier version gains what opening it would add; a
+    // current one is left as it came.
     DeleteHistory::prepare(db);
-    SearchIndex::prepare(db);
+    if (!SearchIndex::isCurrent(db))
+        SearchIndex::prepare(db);
     restored.outcome = RestoredBackup::Done;
     return restored;
 }

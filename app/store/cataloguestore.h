@@ -156,6 +156,7 @@ struct RestoredBackup
     // Refused: why the file is no catalogue; NotSaved: why the catalogue as
     // it was could not be copied first.
     QString reason;
+    int number = 0; // NotSaved: the error's number
     QString savedAs; // Done: the copy of the catalogue as it was
 };
 // Puts the whole catalogue back as the file at path holds it, a backup

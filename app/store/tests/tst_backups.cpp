@@ -53,10 +53,7 @@ private slots:
     void listsTheBackupsWithTheirPoems();
 
 private:
-    void setDay(QDate day)
-    {
-        m_day = day;
-    }
+    void setDay(QDate day) { m_day = day; }
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -112,7 +109,8 @@ void TestBackups::backsUpOnceADayBeforeTheFirstWrite()
     const QStringList secondDay = WritePaths::storedRows(*CatalogueConnection);
     setDay(kFirstDay.addDays(1));
     CatalogueStore::undoLastDelete();
-    QCOMPARE(backupNames(m_path), (QStringList {QStringLiteral("Update-2026-12-17.DLL"), QStringLiteral("Update-2026-12-18.DLL")}));
+    QCOMPARE(
+        backupNames(m_path), (QStringList {QStringLiteral("Update-2026-12-17.DLL"), QStringLiteral("Update-2026-12-18.DLL")}));
     QCOMPARE(storedRowsOf(Backups::dailyPath(m_path, m_day)), secondDay);
     QVERIFY(m_told.isEmpty());
 }
@@ -133,8 +131,10 @@ void TestBackups::keepsTheLastSevenDays()
     QCOMPARE(backupNames(m_path), expected);
     // The newest holds the catalogue before the last day's write.
     const QStringList rows = storedRowsOf(Backups::dailyPath(m_path, kFirstDay.addDays(9)));
-    QVERIFY(std::ranges::any_of(rows, [](const QString &row) { return row.contains(QString::fromLatin1(QStringLiteral("朝代8").toUtf8().toHex())); }));
-    QVERIFY(std::ranges::none_of(rows, [](const QString &row) { return row.contains(QString::fromLatin1(QStringLiteral("朝代9").toUtf8().toHex())); }));
+    QVERIFY(std::ranges::any_of(
+        rows, [](const QString &row) { return row.contains(QString::fromLatin1(QStringLiteral("朝代8").toUtf8().toHex())); }));
+    QVERIFY(std::ranges::none_of(
+        rows, [](const QString &row) { return row.contains(QString::fromLatin1(QStringLiteral("朝代9").toUtf8().toHex())); }));
 }
 
 void TestBackups::removesWhatACopyCutShortLeft()
@@ -211,7 +211,8 @@ void TestBackups::refusesAFileThatIsNoWholeCatalogue()
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (kind == QStringLiteral("other database")) {
         sqlite::Database other(candidate, sqlite::Database::Mode::ReadWriteCreate);
-        other.execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes (body) VALUES ('x')"));
+        other.execute(
+            QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes (body) VALUES ('x')"));
     } else if (kind == QStringLiteral("corrupt")) {
         // A good copy with a page in its middle overwritten.
         QVERIFY(QFile::copy(good, candidate));
