@@ -2,6 +2,7 @@
 
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
+#include "store/searchindex.h"
 #include "store/sqlite.h"
 
 #include <QDateTime>
@@ -111,8 +112,10 @@ void copyTo(sqlite::Database &db, const QString &target)
     removeLeftovers(folder);
     const QString partial = target + kPartial;
     {
+        const bool current = SearchIndex::isCurrent(db);
         sqlite::Database copy(partial, sqlite::Database::Mode::ReadWriteCreate, db.lockWaitMs());
         sqlite::copyDatabase(db, copy);
+        SearchIndex::keepCurrentInCopy(copy, current);
     }
     syncFile(partial, false);
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -204,6 +207,12 @@ QString saveBeforeRestore(sqlite::Database &db)
     copyTo(db, target);
     prune(catalogue, true);
     return target;
+}
+
+QString stagingPath(const QString &catalogue)
+{
+    const NameParts parts = partsOf(catalogue);
+    return QDir(folderOf(catalogue)).filePath(parts.base + QStringLiteral("-restoring") + parts.suffix + kPartial);
 }
 
 QList<Backup> list(const QString &catalogue)

@@ -46,6 +46,11 @@ void beforeWrite(sqlite::Database &db);
 // its path; raises a DatabaseError when it cannot.
 QString saveBeforeRestore(sqlite::Database &db);
 
+// Where a file to restore is staged on its way into the catalogue: in the
+// backups folder under a temporary name, which the next copy removes if a
+// restore cut short left it.
+QString stagingPath(const QString &catalogue);
+
 struct Backup
 {
     QString path;

@@ -7,6 +7,7 @@
 #include "store/searchindex.h"
 #include "store/simplifier.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -716,15 +717,22 @@ RestoredBackup restoreBackup(const QString &path)
         restored.number = error.number();
         return restored;
     }
+    // Staged first: the copy that lands must carry a search index current
+    // for the catalogue's schema number after the copy (the file to restore
+    // is left as it is). No write follows the copy, so the restore is all
+    // there or not at all; a copy from an earlier version gains its tables
+    // and index at the next start, and is searched without one till then.
+    const QString staged = Backups::stagingPath(db.path());
+    QFile::remove(staged);
     {
         sqlite::Database backup(path, sqlite::Database::Mode::ReadOnly, db.lockWaitMs());
-        sqlite::copyDatabase(backup, db);
+        const bool current = SearchIndex::isCurrent(backup);
+        sqlite::Database stage(staged, sqlite::Database::Mode::ReadWriteCreate, db.lockWaitMs());
+        sqlite::copyDatabase(backup, stage);
+        SearchIndex::keepCurrentInCopy(stage, current, &db);
+        sqlite::copyDatabase(stage, db);
     }
-    // A copy made by an earlier version gains what opening it would add; a
-    // current one is left as it came.
-    DeleteHistory::prepare(db);
-    if (!SearchIndex::isCurrent(db))
-        SearchIndex::prepare(db);
+    QFile::remove(staged);
     restored.outcome = RestoredBackup::Done;
     return restored;
 }
