@@ -709,6 +709,8 @@ RestoredBackup restoreBackup(const QString &path)
     restored.reason = Backups::refusal(path);
     if (!restored.reason.isEmpty())
         return restored;
+    // A write like any other: the day's backup first, if there is none.
+    Backups::beforeWrite(db);
     try {
         restored.savedAs = Backups::saveBeforeRestore(db);
     } catch (const DatabaseError &error) {
