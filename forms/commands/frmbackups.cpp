@@ -17,7 +17,8 @@ namespace {
 
 QString describe(const Backups::Backup &backup)
 {
-    return backup.day.toString(QStringLiteral("yyyy年M月d日")) + (backup.beforeRestore ? QStringLiteral("（恢复前）") : QString());
+    return backup.day.toString(QStringLiteral("yyyy年M月d日"))
+        + (backup.beforeRestore ? QStringLiteral("（恢复前）") : QString());
 }
 
 } // namespace
@@ -74,7 +75,8 @@ void FrmBackups::XpCommand1_Click()
         refuse(QStringLiteral("不能从这个文件恢复：%1。\n\n诗词目录没有改变。").arg(restored.reason));
         return;
     case CatalogueStore::RestoredBackup::NotSaved:
-        refuse(QStringLiteral("无法先把现在的诗词目录另存为备份（%1），所以没有恢复。\n\n诗词目录没有改变。").arg(restored.reason));
+        refuse(
+            QStringLiteral("无法先把现在的诗词目录另存为备份（%1），所以没有恢复。\n\n诗词目录没有改变。").arg(restored.reason));
         return;
     case CatalogueStore::RestoredBackup::Done:
         break;

@@ -67,7 +67,8 @@ void TestFrmBackups::answeringNoChangesNothing()
     FrmBackups *dialog = open();
     QVERIFY(dialog);
     QCOMPARE(dialog->List1->topLevelItemCount(), 1);
-    QCOMPARE(dialog->List1->topLevelItem(0)->text(3), QFileInfo(Backups::dailyPath(catalogue(), QDate::currentDate())).fileName());
+    QCOMPARE(
+        dialog->List1->topLevelItem(0)->text(3), QFileInfo(Backups::dailyPath(catalogue(), QDate::currentDate())).fileName());
 
     (*m_f.fake)->answers = {Platform::Answer::No};
     QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
