@@ -2,6 +2,7 @@
 
 #include "platform/formregistry.h"
 #include "platform/platform.h"
+#include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
@@ -70,9 +71,18 @@ void WhileWaitingForLock()
         QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
 }
 
+void ShowBackupFailure(const QString &message)
+{
+    // After the command whose write found it: the write goes on meanwhile.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [message] { MsgBox(nullptr, message, Platform::Icon::Exclamation, QStringLiteral("吟墨轩")); }, Qt::QueuedConnection);
+}
+
 void OpenCatalogue(const QString &folder, const std::function<void()> &showMainWindow)
 {
     sqlite::setLockWaitHook(WhileWaitingForLock);
+    Backups::setFailureHook(ShowBackupFailure);
     const QString path = AppFolderOf(folder) + QString::fromUtf16(kCatalogueFileName);
     SharedRecordset.reset();
     CatalogueConnection = Catalogue::open(path);

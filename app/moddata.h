@@ -46,6 +46,11 @@ private:
 // input. OpenCatalogue installs it.
 void WhileWaitingForLock();
 
+// Tells the user, from a queued call, that the day's backup could not be
+// made (the write went on without it). OpenCatalogue installs it as the
+// store's hook, which calls it once a session at most.
+void ShowBackupFailure(const QString &message);
+
 // Opens CatalogueConnection on folder + "Update.DLL", indexes it for search
 // where it carries no current index (an older file, or one written by
 // another program), showing the progress; then shows the main window

@@ -5,6 +5,7 @@
 // a given catalogue is copied and left as it was.
 
 #include "benchsupport.h"
+#include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/deletehistory.h"
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
     CatalogueConnection = Catalogue::open(path);
     DeleteHistory::prepare(*CatalogueConnection);
     SearchIndex::prepare(*CatalogueConnection);
+    // The day's backup now, so that the first delete timed does not make it.
+    Backups::beforeWrite(*CatalogueConnection);
 
     // The author with the most poems.
     Author most;

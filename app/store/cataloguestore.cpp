@@ -1,5 +1,6 @@
 #include "store/cataloguestore.h"
 
+#include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "store/deletehistory.h"
@@ -7,6 +8,9 @@
 #include "store/poemtones.h"
 #include "store/searchindex.h"
 #include "store/simplifier.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -172,6 +176,26 @@ QString inCatalogueScript(const QString &text, const CatalogueFacts &facts)
     return facts.script == Catalogue::Script::Simplified ? Simplifier::toSimplified(text) : text;
 }
 
+// The write lock for one of the program's writes, taken once the day's
+// backup is there (the first write of a day makes it). Takes the write lock
+// first, so a write waits for another copy of the program instead of
+// failing when it turns from reading to writing.
+class Write : public sqlite::WriteBlock
+{
+public:
+    explicit Write(sqlite::Database &db)
+        : sqlite::WriteBlock(backedUp(db))
+    {
+    }
+
+private:
+    static sqlite::Database &backedUp(sqlite::Database &db)
+    {
+        Backups::beforeWrite(db);
+        return db;
+    }
+};
+
 // A write to the poems or authors and the upkeep of their forms and of the
 // search index after it (which keeps the index's log short), as one transaction: a write that
 // fails in either part leaves nothing behind, so the error that ends the
@@ -193,9 +217,7 @@ public:
     }
 
 private:
-    // Takes the write lock first, so a write waits for another copy of the
-    // program instead of failing when it turns from reading to writing.
-    sqlite::WriteBlock m_block;
+    Write m_block;
 };
 
 void appendTitled(const QList<CatalogueId> &ids, QList<PoemTitle> &list)
@@ -231,7 +253,7 @@ bool exists(const Query &query)
 // one write.
 template<typename Change> PoemChange changePoem(CatalogueId poemId, Change change)
 {
-    sqlite::WriteBlock block(*CatalogueConnection);
+    Write block(*CatalogueConnection);
     const Query query = Queries::poem(idText(poemId));
     auto &found = open(SharedRecordset, query);
     int rows = 0;
@@ -300,10 +322,10 @@ CatalogueId insertEra(const QString &name)
 }
 
 // Runs add unless the query finds a row, in one write that began with the
-// write lock (Write: IndexedWrite or sqlite::WriteBlock).
-template<typename Write, typename Add> std::optional<CatalogueId> addIfNew(const Query &existing, Add add)
+// write lock (Block: IndexedWrite or Write).
+template<typename Block, typename Add> std::optional<CatalogueId> addIfNew(const Query &existing, Add add)
 {
-    Write write(*CatalogueConnection);
+    Block write(*CatalogueConnection);
     if (exists(existing))
         return std::nullopt;
     const CatalogueId id = add();
@@ -674,7 +696,7 @@ CatalogueId addAuthor(CatalogueId eraId, const QString &name, const QString &bio
 
 CatalogueId addEra(const QString &name)
 {
-    sqlite::WriteBlock block(*CatalogueConnection);
+    Write block(*CatalogueConnection);
     const CatalogueId id = insertEra(name);
     block.commit();
     return id;
@@ -697,7 +719,48 @@ std::optional<CatalogueId> addAuthorIfNew(const QString &eraKey, const QString &
 
 std::optional<CatalogueId> addEraIfNew(const QString &name)
 {
-    return addIfNew<sqlite::WriteBlock>(Queries::eraByName(name), [&] { return insertEra(name); });
+    return addIfNew<Write>(Queries::eraByName(name), [&] { return insertEra(name); });
+}
+
+RestoredBackup restoreBackup(const QString &path)
+{
+    sqlite::Database &db = *CatalogueConnection;
+    RestoredBackup restored;
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(db.path()).canonicalFilePath()) {
+        restored.reason = QStringLiteral("这就是正在使用的诗词目录文件本身");
+        return restored;
+    }
+    restored.reason = Backups::refusal(path);
+    if (!restored.reason.isEmpty())
+        return restored;
+    // A write like any other: the day's backup first, if there is none.
+    Backups::beforeWrite(db);
+    try {
+        restored.savedAs = Backups::saveBeforeRestore(db);
+    } catch (const DatabaseError &error) {
+        restored.outcome = RestoredBackup::NotSaved;
+        restored.reason = error.description();
+        restored.number = error.number();
+        return restored;
+    }
+    // Staged first: the copy that lands must carry a search index current
+    // for the catalogue's schema number after the copy (the file to restore
+    // is left as it is). No write follows the copy, so the restore is all
+    // there or not at all; a copy from an earlier version gains its tables
+    // and index at the next start, and is searched without one till then.
+    const QString staged = Backups::stagingPath(db.path());
+    QFile::remove(staged);
+    {
+        sqlite::Database backup(path, sqlite::Database::Mode::ReadOnly, db.lockWaitMs());
+        const bool current = SearchIndex::isCurrent(backup);
+        sqlite::Database stage(staged, sqlite::Database::Mode::ReadWriteCreate, db.lockWaitMs());
+        sqlite::copyDatabase(backup, stage);
+        SearchIndex::keepCurrentInCopy(stage, current, &db);
+        sqlite::copyDatabase(stage, db);
+    }
+    QFile::remove(staged);
+    restored.outcome = RestoredBackup::Done;
+    return restored;
 }
 
 } // namespace CatalogueStore

@@ -155,6 +155,25 @@ QStringList tunes();
 // the script the catalogue keeps its texts in.
 QString searchTextAsKept(const QString &text);
 
+// What restoring a backup did.
+struct RestoredBackup
+{
+    enum Outcome { Done, Refused, NotSaved };
+    Outcome outcome = Refused;
+    // Refused: why the file is no catalogue; NotSaved: why the catalogue as
+    // it was could not be copied first.
+    QString reason;
+    int number = 0; // NotSaved: the error's number
+    QString savedAs; // Done: the copy of the catalogue as it was
+};
+// Puts the whole catalogue back as the file at path holds it, a backup
+// (Backups::list) or any other copy of a catalogue: first copies the
+// catalogue as it is (Backups::saveBeforeRestore), then copies the file in
+// with SQLite's backup, which holds the write lock throughout and lands
+// whole or not at all. A file that is not a whole catalogue is refused and
+// nothing changes; so is the catalogue's own file.
+RestoredBackup restoreBackup(const QString &path);
+
 // An id as the design handles it, text; 0 for text that is no id.
 CatalogueId idFromText(const QString &id);
 

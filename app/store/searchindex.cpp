@@ -125,6 +125,13 @@ void drop(sqlite::Database &db)
     block.commit();
 }
 
+void keepCurrentInCopy(sqlite::Database &copy, bool wasCurrent, sqlite::Database *target)
+{
+    if (!wasCurrent || copy.isReadOnly())
+        return;
+    Catalogue::setInfo(copy, kSchemaName, QString::number(target ? schemaVersion(*target) + 1 : schemaVersion(copy)));
+}
+
 void tablesAdded(sqlite::Database &db)
 {
     markCurrent(db);

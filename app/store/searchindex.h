@@ -108,6 +108,13 @@ void drop(sqlite::Database &db);
 // read-only catalogue, or one whose tables cannot be indexed, as it is.
 void prepare(sqlite::Database &db, const Progress &progress = {});
 
+// SQLite's backup moves the schema number of the file it copies into on by
+// one, which would leave the index there out of date. Run on copy just
+// after a catalogue whose index was current (wasCurrent) was copied into
+// it: keeps the index current there; with target, for the copy's own
+// coming copy over target, whose schema number it will then carry.
+void keepCurrentInCopy(sqlite::Database &copy, bool wasCurrent, sqlite::Database *target = nullptr);
+
 // Records that tables the index does not cover were added to the schema,
 // so that an index that was current stays current. Call in the transaction
 // that added them, and only where the index was current before.

@@ -148,6 +148,35 @@ bool Database::isWriting() const
     return sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE;
 }
 
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void copyDatabase(Database &from, Database &to)
+{
+    const auto finish = [](sqlite3_backup *backup) { sqlite3_backup_finish(backup); };
+    std::unique_ptr<sqlite3_backup, decltype(finish)> backup(
+        sqlite3_backup_init(to.handle(), "main", from.handle(), "main"), finish);
+    if (!backup)
+        raiseFor(to.handle(), SQLITE_ERROR);
+    // The backup asks no busy handler of the source: a lock another
+    // connection holds is waited for here, in the same short sleeps.
+    const auto start = std::chrono::steady_clock::now();
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_backup_step(backup.get(), -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= std::chrono::milliseconds(from.lockWaitMs()))
+            break;
+        sqlite3_sleep(kLockWaitSliceMs);
+    }
+    // Finishing reports the step's error on the destination's handle.
+    sqlite3_backup *done = backup.release();
+    const int finished = sqlite3_backup_finish(done);
+    if (rc != SQLITE_DONE)
+        raiseFor(to.handle(), finished != SQLITE_OK ? finished : rc);
+}
+
 Database::~Database()
 {
     for (sqlite3_stmt *statement : std::as_const(*m_kept))

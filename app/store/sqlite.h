@@ -64,6 +64,8 @@ public:
     quint32 dataVersion();
     // True inside a transaction that has written, or is set to write.
     bool isWriting() const;
+    // True inside any transaction, a read one included.
+    bool inTransaction() const;
     [[noreturn]] void raise(int code) const;
 
     // Keeps companion alive for as long as the connection is open.
@@ -140,6 +142,13 @@ private:
     QByteArray m_sql;
     std::weak_ptr<Database::KeptStatements> m_kept;
 };
+
+// Copies every page of from into to with SQLite's online backup, in one
+// step: to ends as a consistent image of from at one moment, and a copy cut
+// short leaves to as it was (its journal rolls it back). Neither may be
+// inside a transaction. Waits for a lock another connection holds as long
+// as from's lock wait.
+void copyDatabase(Database &from, Database &to);
 
 // Runs a block of writes as one transaction; rolls back unless committed.
 class Transaction

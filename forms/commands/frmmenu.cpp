@@ -3,6 +3,7 @@
 #include "buttons/flatcmd.h"
 #include "commands/favourites.h"
 #include "commands/frmabout.h"
+#include "commands/frmbackups.h"
 #include "commands/frmexport.h"
 #include "commands/poemcommands.h"
 #include "dialogs/frmadduser.h"
@@ -115,6 +116,7 @@ FrmMenu::FrmMenu(Frmmain &main)
     Exit = addEntry(File, "Exit", QStringLiteral("退出软件(&E)"), [] { UnloadAllForms(); });
     LineExport = addLine(File, "LineExport");
     mExport = addEntry(File, "mExport", QStringLiteral("导出…(&X)"), [this] { FrmExport::open(m_main); });
+    mRestore = addEntry(File, "mRestore", QStringLiteral("恢复备份(&B)…"), [this] { FrmBackups::open(m_main); });
 
     Edit = addMenu("Edit", QStringLiteral("编辑"));
     mAddUser = addEntry(Edit, "mAddUser", QStringLiteral("新增作者(&A)"), [this] { emit addAuthorRequested(); });

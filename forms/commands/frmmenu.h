@@ -42,6 +42,7 @@ public:
     QAction *Exit = nullptr;
     QAction *LineExport = nullptr;
     QAction *mExport = nullptr; // "导出…(&X)"
+    QAction *mRestore = nullptr; // "恢复备份(&B)…"
 
     QMenu *Edit = nullptr;
     QAction *mAddUser = nullptr;

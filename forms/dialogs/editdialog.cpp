@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QTreeWidget>
 
 #include <limits>
 
@@ -138,6 +139,18 @@ QComboBox *EditDialog::addCombo(const char *name, const QLabel *label, const QRe
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setGeometry(pixels(twips));
     return box;
+}
+
+QTreeWidget *EditDialog::addTable(const char *name, const QLabel *label, const QRect &twips, const QStringList &headers)
+{
+    auto *table = new QTreeWidget(this);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setAccessibleName(nameOf(label));
+    table->setHeaderLabels(headers);
+    table->setRootIsDecorated(false);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setGeometry(pixels(twips));
+    return table;
 }
 
 QListWidget *EditDialog::addIdList(const char *name, const QString &accessibleName, const QRect &twips)

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QTreeWidget;
 class XpCommand;
 
 // What the four editing dialogs share: a fixed-size window that is not
@@ -66,6 +67,8 @@ protected:
     QLineEdit *addLine(const char *name, const QLabel *label, const QRect &twips);
     QPlainTextEdit *addMultiLine(const char *name, const QLabel *label, const QRect &twips);
     QComboBox *addCombo(const char *name, const QLabel *label, const QRect &twips, bool editable);
+    // A list of rows in columns under the headers, one row selected at a time.
+    QTreeWidget *addTable(const char *name, const QLabel *label, const QRect &twips, const QStringList &headers);
     // A hidden list of ids, one for each item of a combo box.
     QListWidget *addIdList(const char *name, const QString &accessibleName, const QRect &twips);
     XpCommand *addButton(const char *name, const QString &caption, const QRect &twips, std::function<void()> click);

@@ -161,7 +161,7 @@ void TestSmoke::everyMenuEntryRuns()
         }
     }
     // Adding the shown poem to the favourites offers removing it next.
-    const QStringList all = {QStringLiteral("Save"), QStringLiteral("mExport"), QStringLiteral("mAddUser"),
+    const QStringList all = {QStringLiteral("Save"), QStringLiteral("mExport"), QStringLiteral("mRestore"), QStringLiteral("mAddUser"),
         QStringLiteral("mAddYear"), QStringLiteral("mAdd"), QStringLiteral("mEdit"), QStringLiteral("mDell"),
         QStringLiteral("mMoveUser"), QStringLiteral("Copy"), QStringLiteral("mUndo"), QStringLiteral("Home"),
         QStringLiteral("ShangYiYe"), QStringLiteral("Next"), QStringLiteral("mEndShow"), QStringLiteral("mRefresh"),

@@ -1,7 +1,10 @@
+#include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/databaseerror.h"
 #include "support/faultvfs.h"
 #include "writepaths.h"
+
+#include <QDir>
 
 #include <cstdio>
 #include <cstring>
@@ -9,8 +12,10 @@
 #include <unistd.h>
 
 // The program's writes for tst_crashes to kill. For each line
-// "CATALOGUE FROM" it reads, it forks a worker that runs steps FROM to
-// STEPS - 1 of the random sequence of writes SEED on CATALOGUE: the worker
+// "CATALOGUE FROM FRESH" it reads, it forks a worker that runs steps FROM to
+// STEPS - 1 of the random sequence of writes SEED on CATALOGUE, after
+// removing the catalogue's backups when FRESH is 1, so that its first write
+// makes the day's backup first: the worker
 // prints "pid" and its process id, then the number of steps done before it
 // starts and after each one, then waits to be killed. When the worker has
 // ended, it prints "end" and the worker's wait status. A fork of this small
@@ -25,9 +30,11 @@ void say(const char *format, long value)
     std::fflush(stdout);
 }
 
-[[noreturn]] void runWorker(const QString &catalogue, quint64 seed, int from, int steps)
+[[noreturn]] void runWorker(const QString &catalogue, quint64 seed, int from, int steps, bool fresh)
 {
     say("pid %ld\n", long(getpid()));
+    if (fresh)
+        QDir(Backups::folderOf(catalogue)).removeRecursively();
     FaultVfs vfs;
     vfs.setSyncTime(WritePaths::kCrashSyncMicroseconds);
     try {
@@ -59,12 +66,14 @@ int main(int argc, char **argv)
     char line[4096];
     while (std::fgets(line, sizeof line, stdin)) {
         const QByteArray command = QByteArray(line).trimmed();
-        const qsizetype space = command.lastIndexOf(' ');
+        const qsizetype last = command.lastIndexOf(' ');
+        const qsizetype space = command.lastIndexOf(' ', last - 1);
         const QString catalogue = QString::fromLocal8Bit(command.left(space));
-        const int from = command.mid(space + 1).toInt();
+        const int from = command.mid(space + 1, last - space - 1).toInt();
+        const bool fresh = command.mid(last + 1) == "1";
         const pid_t worker = fork();
         if (worker == 0)
-            runWorker(catalogue, seed, from, steps);
+            runWorker(catalogue, seed, from, steps, fresh);
         int status = 0;
         waitpid(worker, &status, 0);
         say("end %ld\n", status);

@@ -89,9 +89,13 @@ void TestFaults::initTestCase()
         for (const WritePaths::Path &path : std::as_const(start.paths)) {
             CatalogueConnection = Catalogue::open(copyOf(start, QStringLiteral("clean.db")));
             const bool folds = path.searched && WritePaths::loggedRows(*CatalogueConnection) == 500;
+            if (path.setUp)
+                path.setUp();
             path.run();
             start.after << WritePaths::rows(*CatalogueConnection);
             QVERIFY2(start.after.last() != start.rows, qPrintable(path.name));
+            if (path.check)
+                QCOMPARE(path.check(start.rows), QString());
             QCOMPARE(WritePaths::searchMismatches(WritePaths::probes(start.rows, start.after.last())), QStringList());
             if (folds)
                 QVERIFY2(WritePaths::loggedRows(*CatalogueConnection) < 500, qPrintable(path.name + QStringLiteral(" folds")));
@@ -141,6 +145,8 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
         const QString context = QStringLiteral("%1, fault at write %2").arg(write.name).arg(n);
         const QString file = copyOf(start, QStringLiteral("work.db"));
         CatalogueConnection = Catalogue::open(file);
+        if (write.setUp)
+            write.setUp();
         vfs.failAt(n, fault, span);
         std::optional<DatabaseError> raised;
         try {
@@ -186,6 +192,10 @@ void TestFaults::everyFailingWriteIsReportedAndLeavesAllOrNothing()
             // Done without a failure, even if one was injected and SQLite
             // got past it: then the write must be all there.
             QVERIFY2(rows == after, qPrintable(context + QStringLiteral(": reported done, but not there")));
+        }
+        if (write.check) {
+            const QString wrong = write.check(start.rows);
+            QVERIFY2(wrong.isEmpty(), qPrintable(context + QStringLiteral(": ") + wrong));
         }
         // The search in step with the tables. A file that holds the start
         // byte for byte, or row for row in every table, holds its sound

@@ -11,34 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
-
 // Undoing a delete: the rows come back as they were stored, value for value
 // and type for type, also after the program has ended in between; the
 // search finds them again; only the last deletes are kept; and a delete
 // whose id another row has taken since is refused without a change.
 
 namespace {
-
-// Every row of the catalogue's tables, each value with its storage class
-// and its bytes: two catalogues hold the same rows when these are equal.
-QStringList storedRows(sqlite::Database &db)
-{
-    QStringList out;
-    for (const char *table : {"niandai", "zuozhe", "xiaozhuan", "shici"}) {
-        auto rows = db.prepare(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(QString::fromLatin1(table)));
-        while (rows.step()) {
-            QStringList values {QString::fromLatin1(table)};
-            for (int column = 0; column < rows.columnCount(); ++column) {
-                const QByteArray bytes
-                    = rows.type(column) == SQLITE_BLOB ? rows.blob(column).toByteArray() : rows.utf8(column).toByteArray();
-                values << QString::number(rows.type(column)) + QLatin1Char(':') + QString::fromLatin1(bytes.toHex());
-            }
-            out << values.join(QLatin1Char('|'));
-        }
-    }
-    return out;
-}
 
 qint64 count(sqlite::Database &db, const QString &sql)
 {
@@ -123,7 +101,7 @@ void TestUndoDelete::bringsTheRowsBackAsTheyWereAfterARestart()
     sqlite::Database &db = *CatalogueConnection;
     // One id kept as text, as another program may have written it.
     db.execute(QStringLiteral("UPDATE shici SET fav = NULL WHERE id = %1").arg(m_base.jingyesi));
-    const QStringList before = storedRows(db);
+    const QStringList before = WritePaths::storedRows(db);
     const QStringList rowsBefore = WritePaths::rows(db);
     const QList<CatalogueId> favouritesBefore = CatalogueStore::favouriteIds();
     const std::optional<QString> biography = CatalogueStore::biography(m_base.libai);
@@ -132,7 +110,7 @@ void TestUndoDelete::bringsTheRowsBackAsTheyWereAfterARestart()
         CatalogueStore::deleteAuthor(m_base.libai);
     else
         QVERIFY(CatalogueStore::deletePoem(m_base.jiangjinjiu));
-    QVERIFY(storedRows(db) != before);
+    QVERIFY(WritePaths::storedRows(db) != before);
     QVERIFY(found(SearchMode::Title, QStringLiteral("将进酒")).isEmpty());
 
     restart();
@@ -152,7 +130,7 @@ void TestUndoDelete::bringsTheRowsBackAsTheyWereAfterARestart()
 
     restart();
     sqlite::Database &again = *CatalogueConnection;
-    QCOMPARE(storedRows(again), before);
+    QCOMPARE(WritePaths::storedRows(again), before);
     QCOMPARE(WritePaths::rows(again), rowsBefore);
     QCOMPARE(WritePaths::integrity(again), QStringLiteral("ok"));
     QCOMPARE(CatalogueStore::favouriteIds(), favouritesBefore);
@@ -171,7 +149,7 @@ void TestUndoDelete::bringsTheRowsBackAsTheyWereAfterARestart()
 void TestUndoDelete::undoesTheDeletesLastFirst()
 {
     sqlite::Database &db = *CatalogueConnection;
-    const QStringList before = storedRows(db);
+    const QStringList before = WritePaths::storedRows(db);
     QVERIFY(CatalogueStore::deletePoem(m_base.jiangjinjiu));
     CatalogueStore::deleteAuthor(m_base.libai);
     QVERIFY(CatalogueStore::deletePoem(m_base.chunwang));
@@ -184,7 +162,7 @@ void TestUndoDelete::undoesTheDeletesLastFirst()
         undone << next.what.name;
     }
     QCOMPARE(undone, (QStringList {QStringLiteral("春望"), QStringLiteral("李白"), QStringLiteral("将进酒")}));
-    QCOMPARE(storedRows(db), before);
+    QCOMPARE(WritePaths::storedRows(db), before);
 }
 
 void TestUndoDelete::keepsOnlyTheLastDeletes()
@@ -291,11 +269,11 @@ void TestUndoDelete::anOlderCatalogueGainsTheTablesWithItsIndexCurrent()
     QVERIFY(SearchIndex::isCurrent(db));
     QVERIFY(!DeleteHistory::isKept(db));
     // Without the tables a delete is made as before, and nothing is kept.
-    const QStringList before = storedRows(db);
+    const QStringList before = WritePaths::storedRows(db);
     QVERIFY(CatalogueStore::deletePoem(m_base.chunwang));
     QVERIFY(!CatalogueStore::lastDelete());
     QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::NothingKept);
-    QCOMPARE(storedRows(db).size(), before.size() - 1);
+    QCOMPARE(WritePaths::storedRows(db).size(), before.size() - 1);
 
     WritePaths::closeCatalogue();
     CatalogueConnection = Catalogue::open(m_path);
@@ -306,7 +284,7 @@ void TestUndoDelete::anOlderCatalogueGainsTheTablesWithItsIndexCurrent()
     QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
     CatalogueStore::deleteAuthor(m_base.sushi);
     QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
-    QCOMPARE(storedRows(*CatalogueConnection).size(), before.size() - 1);
+    QCOMPARE(WritePaths::storedRows(*CatalogueConnection).size(), before.size() - 1);
     QCOMPARE(found(SearchMode::Title, QStringLiteral("水调歌头")), QList<CatalogueId> {m_base.shuidiao});
 }
 

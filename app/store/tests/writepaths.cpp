@@ -1,5 +1,6 @@
 #include "writepaths.h"
 
+#include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/cataloguewriter.h"
@@ -7,6 +8,9 @@
 #include "store/deletehistory.h"
 #include "store/searchindex.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -83,7 +87,28 @@ void keepDeletes(std::unique_ptr<sqlite::Database> &db, Base &base)
     db = std::move(CatalogueConnection);
 }
 
+QString restoreSource()
+{
+    return WritePaths::restoreSource(CatalogueConnection->path());
+}
+
+// Restores restoreSource(), raising what the restore reports as failed.
+void restoreFromSource()
+{
+    using CatalogueStore::RestoredBackup;
+    const RestoredBackup restored = CatalogueStore::restoreBackup(restoreSource());
+    if (restored.outcome == RestoredBackup::NotSaved)
+        throw DatabaseError(restored.number, QString::fromUtf8(sqlite3_errstr(restored.number)));
+    if (restored.outcome != RestoredBackup::Done)
+        throw DatabaseError(1, QStringLiteral("refused: ") + restored.reason);
+}
+
 } // namespace
+
+QString restoreSource(const QString &catalogue)
+{
+    return catalogue + QStringLiteral(".source");
+}
 
 Base build(const QString &path, Log log)
 {
@@ -154,6 +179,23 @@ QList<Path> all(const Base &base)
         {QStringLiteral("mark favourite"), [base] { setFavourite(base.jingyesi, true); }, false},
         {QStringLiteral("unmark favourite"), [base] { setFavourite(base.shuidiao, false); }, false},
         {QStringLiteral("undo delete author"), [] { undoLastDelete(); }},
+        {QStringLiteral("first write of a day, its backup first"), [] { addEra(QStringLiteral("元")); }, false,
+            [] {
+                // A new session on a day without a backup.
+                Backups::setFailureHook({});
+                QDir(Backups::folderOf(CatalogueConnection->path())).removeRecursively();
+            },
+            checkBackups},
+        {QStringLiteral("restore a backup"), restoreFromSource, false,
+            [base] {
+                const QString source = restoreSource();
+                QFile::remove(source);
+                sqlite::Database copy(source, sqlite::Database::Mode::ReadWriteCreate);
+                const bool current = SearchIndex::isCurrent(*CatalogueConnection);
+                sqlite::copyDatabase(*CatalogueConnection, copy);
+                SearchIndex::keepCurrentInCopy(copy, current);
+                copy.execute(QStringLiteral("UPDATE shici SET fav = '1' WHERE id = %1").arg(base.chunwang));
+            }},
     };
 }
 
@@ -171,9 +213,19 @@ QString runStep(quint64 seed, int step)
 
     // Adding poems and authors weighs most, so the catalogue keeps something
     // to edit and delete.
-    enum Kind { AddPoemKind, EditKind, DeletePoemKind, DeleteAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, UndoKind };
+    enum Kind {
+        AddPoemKind,
+        EditKind,
+        DeletePoemKind,
+        DeleteAuthorKind,
+        AddAuthorKind,
+        AddEraKind,
+        FavouriteKind,
+        UndoKind,
+        RestoreKind
+    };
     static const Kind weighted[] = {AddPoemKind, AddPoemKind, AddPoemKind, EditKind, EditKind, DeletePoemKind, DeleteAuthorKind,
-        AddAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, FavouriteKind, UndoKind};
+        AddAuthorKind, AddAuthorKind, AddEraKind, FavouriteKind, FavouriteKind, UndoKind, RestoreKind};
     Kind kind = weighted[random.bounded(quint32(std::size(weighted)))];
     if (authors.isEmpty() || (kind == DeleteAuthorKind && authors.size() <= 2))
         kind = AddAuthorKind;
@@ -215,6 +267,9 @@ QString runStep(quint64 seed, int step)
         const UndoneDelete undone = undoLastDelete();
         return QStringLiteral("undo delete %1: outcome %2").arg(undone.what.id).arg(int(undone.outcome));
     }
+    case RestoreKind:
+        restoreFromSource();
+        return QStringLiteral("restore %1").arg(restoreSource());
     case FavouriteKind: {
         const CatalogueId poem = pick(poems);
         const bool favourite = !readPoem(poem).value_or(Poem()).favourite;
@@ -276,6 +331,24 @@ QStringList rows(sqlite::Database &db)
             QStringLiteral("undo_deletes"), QStringLiteral("undo_zuozhe"), QStringLiteral("undo_shici")});
 }
 
+QStringList storedRows(sqlite::Database &db)
+{
+    QStringList out;
+    for (const char *table : {"niandai", "zuozhe", "xiaozhuan", "shici"}) {
+        auto rows = db.prepare(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(QString::fromLatin1(table)));
+        while (rows.step()) {
+            QStringList values {QString::fromLatin1(table)};
+            for (int column = 0; column < rows.columnCount(); ++column) {
+                const QByteArray bytes
+                    = rows.type(column) == SQLITE_BLOB ? rows.blob(column).toByteArray() : rows.utf8(column).toByteArray();
+                values << QString::number(rows.type(column)) + QLatin1Char(':') + QString::fromLatin1(bytes.toHex());
+            }
+            out << values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
 QStringList everything(sqlite::Database &db)
 {
     QStringList tables;
@@ -283,6 +356,28 @@ QStringList everything(sqlite::Database &db)
     while (schema.step())
         tables << schema.text(0);
     return rowsOf(db, tables);
+}
+
+QString checkBackups(const QStringList &rowsBefore)
+{
+    const QString catalogue = CatalogueConnection->path();
+    QStringList wrong;
+    for (const Backups::Backup &backup : Backups::list(catalogue)) {
+        if (backup.beforeRestore)
+            continue;
+        const QString name = QFileInfo(backup.path).fileName();
+        try {
+            sqlite::Database copy(backup.path, sqlite::Database::Mode::ReadOnly);
+            const QString whole = integrity(copy);
+            if (whole != QStringLiteral("ok"))
+                wrong << name + QStringLiteral(": ") + whole;
+            else if (rows(copy) != rowsBefore)
+                wrong << name + QStringLiteral(": not the catalogue before the write");
+        } catch (const DatabaseError &error) {
+            wrong << name + QStringLiteral(": ") + error.description();
+        }
+    }
+    return wrong.join(QStringLiteral("; "));
 }
 
 QString integrity(sqlite::Database &db)

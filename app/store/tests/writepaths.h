@@ -48,16 +48,30 @@ struct Path
     QString name;
     std::function<void()> run;
     bool searched = true; // changes what the search index covers
+    // Run on the catalogue before run, not part of the write.
+    std::function<void()> setUp = {};
+    // After the write, failed or not, on the catalogue opened again: what is
+    // wrong besides its rows, given the rows before the write; empty if
+    // nothing.
+    std::function<QString(const QStringList &rowsBefore)> check = {};
 };
 // Every write the program makes, each once, on the base catalogue: add poem,
 // edit poem, delete poem, delete author, add author with biography, add era,
-// mark and unmark a favourite, undo the last delete (王维's).
+// mark and unmark a favourite, undo the last delete (王维's), the first
+// write of a day with the day's backup before it (adding an era), and
+// restoring a backup (a copy of the catalogue with 春望 marked a favourite;
+// a restore whose copy of the catalogue as it was fails raises the error).
 QList<Path> all(const Base &base);
+
+// The catalogue a restore, in all() and in runStep, restores from: the file
+// beside the catalogue with ".source" added to its name.
+QString restoreSource(const QString &catalogue);
 
 // How long a disk sync takes in the crash tests (FaultVfs::setSyncTime).
 inline constexpr int kCrashSyncMicroseconds = 500;
 
-// One step of a random sequence of the same writes, on CatalogueConnection:
+// One step of a random sequence of the same writes (restoring
+// restoreSource() among them), on CatalogueConnection:
 // what it writes and where follows from seed and step and from what the
 // catalogue holds, so the same step on the same catalogue writes the same.
 // Returns what it did, for messages.
@@ -70,9 +84,17 @@ void closeCatalogue();
 // (NULL apart from an empty text): two catalogues are the same when these
 // are.
 QStringList rows(sqlite::Database &db);
+// The same rows with each value's storage class and its bytes, the row id
+// first: two catalogues hold the same rows, byte for byte, when these are.
+QStringList storedRows(sqlite::Database &db);
 // Every table of the file the same way, the search index's and SQLite's own
 // included: two files hold the same when these are.
 QStringList everything(sqlite::Database &db);
+
+// The daily backups of the catalogue on CatalogueConnection, each checked
+// to be whole and to hold rowsBefore (by rows()): what is wrong with any,
+// or empty.
+QString checkBackups(const QStringList &rowsBefore);
 
 // PRAGMA integrity_check: "ok", or what it found.
 QString integrity(sqlite::Database &db);

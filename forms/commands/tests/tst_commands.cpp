@@ -182,7 +182,8 @@ void TestCommands::menusHoldEveryEntryInOrder()
     };
     QCOMPARE(menu.File->title(), u"文件"_s);
     QCOMPARE(entries(menu.File),
-        QStringList({u"Save 保存到文件(&S)"_s, u"LineC -"_s, u"Exit 退出软件(&E)"_s, u"LineExport -"_s, u"mExport 导出…(&X)"_s}));
+        QStringList({u"Save 保存到文件(&S)"_s, u"LineC -"_s, u"Exit 退出软件(&E)"_s, u"LineExport -"_s, u"mExport 导出…(&X)"_s,
+            u"mRestore 恢复备份(&B)…"_s}));
     QCOMPARE(menu.Edit->title(), u"编辑"_s);
     QCOMPARE(entries(menu.Edit),
         QStringList({u"mAddUser 新增作者(&A)"_s, u"mAddYear 新增年代(&Y)"_s, u"mAdd 新增诗词(&D)"_s, u"mEdit 编辑诗词(&E)"_s,

@@ -3,19 +3,24 @@
 // elsewhere, the clipboard and the save dialog, answered as a user would.
 #include "buttons/flatcmd.h"
 #include "buttons/xpcommand.h"
+#include "commands/frmbackups.h"
 #include "commands/frmexport.h"
 #include "commandsfixture.h"
 #include "platform/addresses.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/qtplatform.h"
+#include "store/backups.h"
+#include "store/catalogue.h"
 #include "store/cataloguestore.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,7 +28,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +112,7 @@ private slots:
     void exportAnswersTheRealFileDialog();
     void pageThatCannotBeOpenedIsNamedInARealBox();
     void ctrlZUndoesADeleteInTheActiveWindow();
+    void backupIsMadeAndRestoredThroughTheMenu();
 
 private:
     FrmMenu &menu() { return m_f.menu(); }
@@ -328,6 +336,55 @@ void TestCommandsWindow::ctrlZUndoesADeleteInTheActiveWindow()
     QCOMPARE(shown.icon, QMessageBox::Information);
     QCOMPARE(m_f.listed(), QStringList({u"静夜思"_s, u"[将进酒]"_s}));
     QCOMPARE(m_f.poemRows().size(), 4);
+}
+
+void TestCommandsWindow::backupIsMadeAndRestoredThroughTheMenu()
+{
+    m_f.setUp(CommandsFixture::Platform::Real);
+    const QString catalogue = CatalogueConnection->path();
+    QDir(Backups::folderOf(catalogue)).removeRecursively();
+    const QStringList before = m_f.poemRows();
+    // The day's first write backs the catalogue up before it.
+    QVERIFY(CatalogueStore::deletePoem(CatalogueStore::idFromText(m_f.chunwang)));
+    QVERIFY(CatalogueStore::setFavourite(CatalogueStore::idFromText(m_f.jingyesi), true));
+    const QStringList changed = m_f.poemRows();
+    QVERIFY(changed != before);
+    QVERIFY(QFileInfo::exists(Backups::dailyPath(catalogue, QDate::currentDate())));
+
+    menu().mRestore->trigger();
+    auto *dialog = qobject_cast<FrmBackups *>(FormRegistry::instance().forms().constLast());
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->windowTitle(), u"恢复备份"_s);
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(dialog->List1->topLevelItemCount(), 1);
+    QCOMPARE(dialog->List1->topLevelItem(0)->text(2), u"4"_s);
+
+    // The question answered yes, then the report read.
+    ShownBox question;
+    ShownBox report;
+    whenShown<QMessageBox>(this, [&](QMessageBox *box) {
+        question = {box->windowTitle(), box->text(), box->icon()};
+        answerBox(this, report);
+        box->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
+    QTRY_VERIFY(!report.text.isEmpty());
+    QCOMPARE(question.title, u"恢复备份"_s);
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QVERIFY(question.text.contains(u"替换现在的诗词目录"_s));
+    QCOMPARE(report.title, u"提示"_s);
+    QVERIFY(report.text.startsWith(u"已经恢复了"_s));
+
+    QCOMPARE(m_f.poemRows(), before);
+    // The main window shows the restored catalogue: 杜甫 lists 春望 again.
+    m_f.clickNode(u"Au"_s + m_f.dufu);
+    QCOMPARE(m_f.listed(), QStringList {u"[春望]"_s});
+    // The catalogue as it was is listed beside the day's backup.
+    QCOMPARE(dialog->List1->topLevelItemCount(), 2);
+    const QList<Backups::Backup> backups = Backups::list(catalogue);
+    QVERIFY(std::ranges::any_of(backups, [](const Backups::Backup &backup) { return backup.beforeRestore; }));
+    dialog->unload();
 }
 
 QTEST_MAIN(TestCommandsWindow)
