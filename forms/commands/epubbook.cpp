@@ -117,7 +117,7 @@ bool EpubBook::poem(const Poem &poem)
     m_part += paragraph(QStringLiteral("poem"), poem.text);
     if (!poem.notes.isEmpty())
         m_part += paragraph(QStringLiteral("notes"), poem.notes);
-    // Counted in UTF-16 units: near enough to the bytes of CJK text.
+    // Three bytes of UTF-8 at most for each UTF-16 unit.
     return m_part.size() * 3 < kPartBytes || closePart();
 }
 
@@ -155,7 +155,7 @@ QByteArray EpubBook::package() const
         "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"book-id\" xml:lang=\"zh\">\n"
         "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
         "<dc:identifier id=\"book-id\">urn:uuid:%1</dc:identifier>\n"
-        "<dc:title>%2</dc:title>\n<dc:language>zh</dc:language>\n<dc:creator>吟墨轩</dc:creator>\n"
+        "<dc:title>%2</dc:title>\n<dc:language>zh</dc:language>\n"
         "<meta property=\"dcterms:modified\">%3</meta>\n</metadata>\n<manifest>\n"
         "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
         "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n")
