@@ -413,21 +413,24 @@ Result write(const QList<CatalogueId> &poems, Format format, const QString &path
     if (!file.open(QIODevice::WriteOnly))
         return {Result::Failed, failure(path, errno)};
     FileSink sink(file);
+    const std::unique_ptr<Output> out = output(format, sink, title);
     const auto failed = [&] {
         const int error = sink.writeError() ? sink.writeError() : errno;
+        out->abandon();
         file.cancelWriting();
         return Result {Result::Failed, failure(path, error)};
     };
-    std::unique_ptr<Output> out = output(format, sink, title);
+    const auto cancelled = [&] {
+        out->abandon();
+        file.cancelWriting();
+        return Result {Result::Cancelled, {}};
+    };
     qsizetype written = 0;
     CatalogueId lastEra = -1;
     CatalogueId lastAuthor = -1;
     for (qsizetype at = 0; at < poems.size(); at += kBatch) {
-        if (progress && !progress(at, poems.size())) {
-            out->abandon();
-            file.cancelWriting();
-            return {Result::Cancelled, {}};
-        }
+        if (progress && !progress(at, poems.size()))
+            return cancelled();
         for (const NamedPoem &named : CatalogueStore::readPoems(poems.mid(at, kBatch))) {
             bool ok = true;
             if (named.eraId != lastEra)
@@ -436,23 +439,16 @@ Result write(const QList<CatalogueId> &poems, Format format, const QString &path
                 ok = out->author(named.author);
             lastEra = named.eraId;
             lastAuthor = named.poem.authorId;
-            if (!ok || !out->poem(named)) {
-                out->abandon();
+            if (!ok || !out->poem(named))
                 return failed();
-            }
             ++written;
         }
         errno = 0;
-        if (!out->flush() || file.error() != QFileDevice::NoError) {
-            out->abandon();
+        if (!out->flush() || file.error() != QFileDevice::NoError)
             return failed();
-        }
     }
-    if (progress && !progress(poems.size(), poems.size())) {
-        out->abandon();
-        file.cancelWriting();
-        return {Result::Cancelled, {}};
-    }
+    if (progress && !progress(poems.size(), poems.size()))
+        return cancelled();
     errno = 0;
     if (!out->finish() || !file.commit())
         return failed();
