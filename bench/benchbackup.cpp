@@ -13,24 +13,17 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString given = Bench::option(arguments, QStringLiteral("--catalogue"), QString());
-    const int runs = std::max(1, Bench::option(arguments, QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    arguments = Bench::withoutOptions(arguments, {QStringLiteral("--catalogue"), QStringLiteral("--runs")});
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(QCoreApplication::arguments(), 5);
+    if (!catalogue)
         return 1;
-    const QString path = folder.filePath(QStringLiteral("Update.DLL"));
-    if (!Bench::prepareCatalogue(given, arguments, path))
-        return 1;
+    const int runs = catalogue->runs;
+    const QString path = catalogue->path;
 
     CatalogueConnection = Catalogue::open(path);
     DeleteHistory::prepare(*CatalogueConnection);

@@ -12,8 +12,8 @@ BUILD_DIR=${YMX_BUILD_DIR:-build}
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libsqlite3-dev libopencc-dev libopencc-data
-    fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming qt6-translations-l10n poppler-utils
+    libsqlite3-dev libopencc-dev libopencc-data zlib1g-dev
+    fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming qt6-translations-l10n poppler-utils epubcheck
     xvfb xauth x11-utils openbox icewm xdotool libxcb1-dev
     dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
     clang-format-14 clang-tidy-14

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -419,6 +420,56 @@ std::optional<Poem> readPoem(CatalogueId poemId)
     }
     rs->Close();
     return poem;
+}
+
+QList<NamedPoem> readPoems(const QList<CatalogueId> &poemIds)
+{
+    QHash<CatalogueId, QString> eraNames;
+    for (const Era &era : eras())
+        eraNames.insert(era.id, era.name);
+    QList<NamedPoem> poems;
+    poems.reserve(poemIds.size());
+    sqlite::Savepoint read(*CatalogueConnection);
+    auto poem = CatalogueConnection->prepare(Queries::poem(QString()).sql());
+    const int id = poem.columnIndex(kId);
+    const int authorRef = poem.columnIndex(kAuthorRef);
+    const int title = poem.columnIndex(kTitle);
+    const int text = poem.columnIndex(kText);
+    const int notes = poem.columnIndex(kNotes);
+    const int favourite = poem.columnIndex(kFavourite);
+    const auto textOf = [&poem](int column) { return column < 0 || poem.isNull(column) ? QString() : poem.text(column); };
+    auto author = CatalogueConnection->prepare(Queries::author(QString()).sql());
+    const int authorName = author.columnIndex(kAuthorName);
+    const int authorEra = author.columnIndex(kAuthorEra);
+    // A batch holds few authors: each is read once.
+    QHash<CatalogueId, std::pair<QString, CatalogueId>> authors;
+    for (const CatalogueId poemId : poemIds) {
+        poem.reset();
+        poem.bind(1, poemId);
+        if (!poem.step())
+            continue;
+        NamedPoem named;
+        named.poem = Poem {idFromText(textOf(id)), idFromText(textOf(authorRef)), textOf(title), textOf(text), textOf(notes),
+            favourite < 0 || poem.isNull(favourite) || poem.text(favourite) != QStringLiteral("0")};
+        auto known = authors.constFind(named.poem.authorId);
+        if (known == authors.cend()) {
+            author.reset();
+            author.bind(1, named.poem.authorId);
+            std::pair<QString, CatalogueId> row;
+            if (author.step() && authorName >= 0 && !author.isNull(authorName))
+                row = {
+                    author.text(authorName), authorEra < 0 || author.isNull(authorEra) ? 0 : idFromText(author.text(authorEra))};
+            known = authors.insert(named.poem.authorId, row);
+        }
+        named.author = known->first;
+        named.eraId = known->second;
+        named.era = eraNames.value(named.eraId);
+        poems.append(std::move(named));
+    }
+    poem.reset();
+    author.reset();
+    read.release();
+    return poems;
 }
 
 std::optional<QString> biography(CatalogueId authorId)

@@ -31,6 +31,11 @@ std::optional<Poem> readPoem(CatalogueId poemId);
 // The poem's tones (Tones' symbols, one per code point of its text), when
 // the catalogue has them for its text as it is now.
 std::optional<QString> poemTones(CatalogueId poemId);
+// The poems of those ids, in that order, each with its author's and era's
+// names, read in one transaction with one prepared statement each for the
+// poems and their authors: a few hundred ids at a time is how an export
+// walks the whole catalogue. A poem that is gone is left out.
+QList<NamedPoem> readPoems(const QList<CatalogueId> &poemIds);
 // The author of that id (the first, should a hand-made catalogue hold several).
 std::optional<Author> author(CatalogueId authorId);
 // The author's first biography row, if any.

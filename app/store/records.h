@@ -55,6 +55,15 @@ struct Poem
     bool favourite = false;
 };
 
+// A poem with the names an export heads it with.
+struct NamedPoem
+{
+    Poem poem;
+    QString author; // empty when the author is gone
+    CatalogueId eraId = 0; // the author's era; 0 when none is named by number
+    QString era; // empty when the era is gone
+};
+
 // Lists of these are long (every author of the corpus at start-up): moved
 // as bytes, a growing list is reallocated in place instead of copied row by
 // row into freshly touched memory.
@@ -62,6 +71,7 @@ Q_DECLARE_TYPEINFO(Era, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(Author, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(PoemTitle, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(Poem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NamedPoem, Q_RELOCATABLE_TYPE);
 
 // What the search compares the text with, in the order of the search row's
 // mode box.

@@ -26,6 +26,8 @@ constexpr FormatChoice kFormats[] = {
     {u"文本文件 (GBK)", u"文本文件 (*.txt)", u"txt"},
     {u"Markdown 文件", u"Markdown 文件 (*.md)", u"md"},
     {u"网页文件 (HTML)", u"网页文件 (*.html *.htm)", u"html"},
+    {u"EPUB 电子书", u"EPUB 电子书 (*.epub)", u"epub"},
+    {u"PDF", u"PDF 文件 (*.pdf)", u"pdf"},
 };
 
 // Exports longer than this many poems show their progress at once.

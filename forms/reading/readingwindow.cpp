@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
 #include "platform/platform.h"
+#include "reading/poempages.h"
 #include "reading/poempainter.h"
 #include "store/cataloguestore.h"
 #include "store/scriptconverter.h"
@@ -13,7 +14,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPdfWriter>
@@ -32,43 +32,12 @@ QPointer<ReadingWindow> g_instance;
 const QColor kPaper(0xF7, 0xF3, 0xE8);
 const QColor kInk(0x26, 0x22, 0x1E);
 
-// The faces of a Song (Ming) style, the reading face of printed books, in
-// the order they are preferred; the first one installed is the default.
-const QStringList kPreferredFaces {
-    QStringLiteral("Noto Serif CJK SC"),
-    QStringLiteral("AR PL UMing CN"),
-    QStringLiteral("Noto Serif CJK TC"),
-    QStringLiteral("AR PL UMing TW"),
-};
-
-// The paper's margins, in millimetres: a book's, wide enough to hold the page.
-const QMarginsF kPageMargins(20, 20, 20, 20);
-
 const QString kHint = QStringLiteral("请在主窗口中选择一首诗词。");
 const QString kCaption = QStringLiteral("阅读窗口");
 
-QSettings settings()
+QSettings programSettings()
 {
     return QSettings(QStringLiteral("yinmoxuan"), QStringLiteral("yinmoxuan"));
-}
-
-// The settings' own words for the choices, so the file reads plainly.
-QString directionName(PoemLayout::Direction direction)
-{
-    return direction == PoemLayout::Direction::Horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical");
-}
-
-QString scriptName(ReadingWindow::Script script)
-{
-    switch (script) {
-    case ReadingWindow::Script::Simplified:
-        return QStringLiteral("simplified");
-    case ReadingWindow::Script::Traditional:
-        return QStringLiteral("traditional");
-    case ReadingWindow::Script::AsKept:
-        break;
-    }
-    return QStringLiteral("kept");
 }
 
 // The painted page inside the scroll area: paper, and the poem's cells that
@@ -163,7 +132,7 @@ ReadingWindow::ReadingWindow(Frmmain &main)
     m_family = defaultFace();
     createMenus();
     restoreSettings();
-    if (!restoreGeometry(settings().value(QStringLiteral("ReadingWindow/Geometry")).toByteArray()))
+    if (!restoreGeometry(programSettings().value(QStringLiteral("ReadingWindow/Geometry")).toByteArray()))
         resize(800, 600);
 
     m_source.text = kHint;
@@ -282,78 +251,33 @@ QAction *ReadingWindow::addAction(QMenu *menu, const char *name, const QString &
     return action;
 }
 
-QStringList ReadingWindow::faces()
-{
-    QStringList result;
-    for (const auto system : {QFontDatabase::SimplifiedChinese, QFontDatabase::TraditionalChinese}) {
-        for (const QString &family : QFontDatabase::families(system)) {
-            if (!family.startsWith(QLatin1Char('@')) && !result.contains(family))
-                result << family;
-        }
-    }
-    result.sort(Qt::CaseInsensitive);
-    const QString preferred = defaultFace();
-    result.removeAll(preferred);
-    result.prepend(preferred);
-    return result;
-}
-
-QString ReadingWindow::defaultFace()
-{
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &face : kPreferredFaces) {
-        if (installed.contains(face))
-            return face;
-    }
-    return Fonts::songTi().family();
-}
-
 QFont ReadingWindow::poemFont() const
 {
-    // Font merging stays on: a character the face lacks (the Kai faces have
-    // nothing beyond the BMP) comes from another face, never as an empty box.
-    QFont font(m_family);
-    font.setPointSize(m_pointSize);
-    return font;
+    return settings().font();
+}
+
+ReadingSettings ReadingWindow::settings() const
+{
+    return {m_direction, m_script, m_family, m_pointSize, m_paper, m_toneMarks, m_columnRules};
 }
 
 void ReadingWindow::restoreSettings()
 {
-    QSettings stored = settings();
-    stored.beginGroup(QStringLiteral("ReadingWindow"));
-    m_direction = stored.value(QStringLiteral("Direction")).toString() == directionName(PoemLayout::Direction::Horizontal)
-        ? PoemLayout::Direction::Horizontal
-        : PoemLayout::Direction::Vertical;
-    const QString script = stored.value(QStringLiteral("Script")).toString();
-    m_script = script == scriptName(Script::Simplified) ? Script::Simplified
-        : script == scriptName(Script::Traditional)     ? Script::Traditional
-                                                        : Script::AsKept;
-    // A face since removed from the machine gives way to the default.
-    const QString face = stored.value(QStringLiteral("Face")).toString();
-    if (faces().contains(face))
-        m_family = face;
-    bool ok = false;
-    const int points = stored.value(QStringLiteral("PointSize")).toInt(&ok);
-    if (ok)
-        m_pointSize = std::clamp(points, kMinimumPointSize, kMaximumPointSize);
-    m_paper = stored.value(QStringLiteral("Paper")).toString() == QStringLiteral("A5") ? QPageSize::A5 : QPageSize::A4;
-    m_toneMarks = stored.value(QStringLiteral("ToneMarks"), false).toBool();
-    m_columnRules = stored.value(QStringLiteral("ColumnRules"), false).toBool();
+    const ReadingSettings stored = ReadingSettings::stored();
+    m_direction = stored.direction;
+    m_script = stored.script;
+    m_family = stored.family;
+    m_pointSize = stored.pointSize;
+    m_paper = stored.paper;
+    m_toneMarks = stored.toneMarks;
+    m_columnRules = stored.columnRules;
     syncActions();
 }
 
 void ReadingWindow::saveSettings() const
 {
-    QSettings stored = settings();
-    stored.beginGroup(QStringLiteral("ReadingWindow"));
-    stored.setValue(QStringLiteral("Direction"), directionName(m_direction));
-    stored.setValue(QStringLiteral("Script"), scriptName(m_script));
-    stored.setValue(QStringLiteral("Face"), m_family);
-    stored.setValue(QStringLiteral("PointSize"), m_pointSize);
-    stored.setValue(QStringLiteral("Paper"), m_paper == QPageSize::A5 ? QStringLiteral("A5") : QStringLiteral("A4"));
-    stored.setValue(QStringLiteral("ToneMarks"), m_toneMarks);
-    stored.setValue(QStringLiteral("ColumnRules"), m_columnRules);
-    stored.setValue(QStringLiteral("Geometry"), saveGeometry());
+    settings().store();
+    programSettings().setValue(QStringLiteral("ReadingWindow/Geometry"), saveGeometry());
 }
 
 void ReadingWindow::syncActions()
@@ -393,7 +317,7 @@ void ReadingWindow::showPoem(CatalogueId poemId)
                     break;
                 }
             }
-            poem.byline = era.isEmpty() ? author->name : QStringLiteral("〔%1〕%2").arg(era, author->name);
+            poem.byline = PoemPages::byline(era, author->name);
         }
     } else {
         poem.text = Frmmain::kNoPoemText;
@@ -533,14 +457,7 @@ void ReadingWindow::convert()
             QStringLiteral("提示"));
     }
     m_shownBy = converter;
-    if (converter) {
-        m_shown.title = converter->convert(m_source.title);
-        m_shown.byline = converter->convert(m_source.byline);
-        m_shown.text = converter->convert(m_source.text);
-        m_shown.notes = converter->convert(m_source.notes);
-    } else {
-        m_shown = m_source;
-    }
+    m_shown = converter ? PoemPages::converted(m_source, *converter) : m_source;
     setWindowTitle(m_shown.title.isEmpty() ? kCaption : m_shown.title + QStringLiteral(" - ") + kCaption);
     relayout();
 }
@@ -668,38 +585,22 @@ void ReadingWindow::exportPdf()
 
 bool ReadingWindow::writePdf(const QString &path) const
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(m_paper));
-    writer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(m_shown.title);
-    writer.setCreator(QStringLiteral("吟墨轩"));
-    return paintPages(writer);
+    return paintPages(*PoemPages::pdfWriter(path, settings(), m_shown.title));
 }
 
 bool ReadingWindow::paintPages(QPagedPaintDevice &device) const
 {
-    QPainter painter;
-    if (!painter.begin(&device))
+    PoemPages pages(device, settings());
+    if (!pages.begin())
         return false;
-    const QFont font = poemFont();
-    const QSizeF area(device.width(), device.height());
-    const PoemLayout layout = PoemLayout::lay(m_shown, font, area, m_direction, &device);
-    const PoemPainter::Extras extras = extrasFor(layout);
-    bool first = true;
-    for (const PoemPainter::PageOfLines &page : PoemPainter::pages(layout, area)) {
-        if (!first)
-            device.newPage();
-        first = false;
-        PoemPainter::paint(painter, layout, font, page.origin, Qt::black, QRectF(), page.lines, extras);
-    }
-    return painter.end();
+    pages.add(m_shown, [this](const PoemLayout &layout) { return extrasFor(layout); });
+    return pages.end();
 }
 
 void ReadingWindow::preparePrinter(QPrinter &printer) const
 {
     printer.setPageSize(QPageSize(m_paper));
-    printer.setPageMargins(kPageMargins, QPageLayout::Millimeter);
+    printer.setPageMargins(PoemPages::kPageMargins, QPageLayout::Millimeter);
     printer.setDocName(m_shown.title.isEmpty() ? kCaption : m_shown.title);
     printer.setCreator(QStringLiteral("吟墨轩"));
 }

@@ -2,6 +2,7 @@
 
 #include "reading/poemlayout.h"
 #include "reading/poempainter.h"
+#include "reading/readingsettings.h"
 #include "store/records.h"
 
 #include <QMainWindow>
@@ -30,7 +31,7 @@ class ReadingWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    enum class Script { AsKept, Simplified, Traditional };
+    using Script = ReadingSettings::Script;
 
     // Opens the window, or brings the open one to the front, on the poem the
     // main window shows.
@@ -75,8 +76,10 @@ public:
     // The face the poem is set in at the current size.
     QFont poemFont() const;
     // The CJK faces offered, the default first.
-    static QStringList faces();
-    static QString defaultFace();
+    static QStringList faces() { return ReadingSettings::faces(); }
+    static QString defaultFace() { return ReadingSettings::defaultFace(); }
+    // The settings the poem is set with.
+    ReadingSettings settings() const;
 
     // The cells (indexes into layout().cells()) that carry a hit of the main
     // window's search, marked on screen only: copy, the PDF and print take
@@ -94,9 +97,9 @@ public:
     void print();
     void printPreview();
 
-    static constexpr int kDefaultPointSize = 20;
-    static constexpr int kMinimumPointSize = 8;
-    static constexpr int kMaximumPointSize = 96;
+    static constexpr int kDefaultPointSize = ReadingSettings::kDefaultPointSize;
+    static constexpr int kMinimumPointSize = ReadingSettings::kMinimumPointSize;
+    static constexpr int kMaximumPointSize = ReadingSettings::kMaximumPointSize;
 
     QAction *Vertical = nullptr;
     QAction *Horizontal = nullptr;

@@ -37,6 +37,7 @@ private slots:
     void readsTheTreeAndTheLists();
     void readsAPoem_data();
     void readsAPoem();
+    void readsPoemsWithTheirNames();
     void searchesEachMode_data();
     void searchesEachMode();
     void searchKeepsTheHitsBeforeAnError();
@@ -155,6 +156,38 @@ void TestCatalogueStore::readsAPoem()
     QCOMPARE(poem->favourite, favourite);
 
     QCOMPARE(CatalogueStore::readPoem(424242), std::nullopt);
+}
+
+void TestCatalogueStore::readsPoemsWithTheirNames()
+{
+    const QString orphan = m_cat->addPoem(QStringLiteral("77"), QStringLiteral("无主"), QStringLiteral("无人"), QVariant());
+    const QString stray = m_cat->addAuthor(QStringLiteral("无名氏"), QStringLiteral("99"));
+    const QString strays = m_cat->addPoem(stray, QStringLiteral("佚题"), QVariant(), QVariant(), QStringLiteral("0"));
+    // In the order asked for, a poem that is gone left out, one asked for
+    // twice read twice.
+    const QList<CatalogueId> asked {id(m_chunwang), 424242, id(m_jingyesi), id(orphan), id(strays), id(m_chunwang)};
+    const QList<NamedPoem> read = CatalogueStore::readPoems(asked);
+    QCOMPARE(read.size(), 5);
+    const QList<CatalogueId> found {id(m_chunwang), id(m_jingyesi), id(orphan), id(strays), id(m_chunwang)};
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const std::optional<Poem> one = CatalogueStore::readPoem(found.at(i));
+        QVERIFY(one);
+        QCOMPARE(read.at(i).poem.id, one->id);
+        QCOMPARE(read.at(i).poem.authorId, one->authorId);
+        QCOMPARE(read.at(i).poem.title, one->title);
+        QCOMPARE(read.at(i).poem.text, one->text);
+        QCOMPARE(read.at(i).poem.notes, one->notes);
+        QCOMPARE(read.at(i).poem.favourite, one->favourite);
+    }
+    const auto names = [&](qsizetype i) { return QStringList {read.at(i).author, read.at(i).era}; };
+    QCOMPARE(names(0), (QStringList {QStringLiteral("杜甫"), QStringLiteral("唐")}));
+    QCOMPARE(read.at(0).eraId, id(m_tang));
+    QCOMPARE(names(1), (QStringList {QStringLiteral("李白"), QStringLiteral("唐")}));
+    QCOMPARE(names(2), (QStringList {QString(), QString()}));
+    QCOMPARE(names(3), (QStringList {QStringLiteral("无名氏"), QString()}));
+    QCOMPARE(read.at(3).eraId, CatalogueId(99));
+    QVERIFY(read.at(1).poem.notes == QStringLiteral("五言绝句") && !read.at(1).poem.favourite);
+    QVERIFY(CatalogueStore::readPoems({}).isEmpty());
 }
 
 void TestCatalogueStore::searchesEachMode_data()
@@ -392,6 +425,12 @@ void TestCatalogueStore::idsMatchByValueWhateverTheirStoredType()
     QCOMPARE(CatalogueStore::biography(1), std::optional<QString>(QStringLiteral("字太白")));
     QCOMPARE(CatalogueStore::biography(3), std::optional<QString>(QStringLiteral("字子瞻")));
     QCOMPARE(CatalogueStore::readPoem(1)->authorId, CatalogueId(1));
+    const QList<NamedPoem> named = CatalogueStore::readPoems({2, 4, 1});
+    QCOMPARE(named.size(), 3);
+    QCOMPARE((QStringList {named.at(0).poem.title, named.at(0).author, named.at(0).era}),
+        (QStringList {QStringLiteral("春望"), QStringLiteral("杜甫"), QStringLiteral("唐")}));
+    QCOMPARE((QStringList {named.at(1).author, named.at(1).era, named.at(2).author}),
+        (QStringList {QStringLiteral("苏轼"), QStringLiteral("宋"), QStringLiteral("李白")}));
     QList<CatalogueId> hits;
     CatalogueStore::searchPoems(SearchMode::Author, QStringLiteral("李"), hits);
     QCOMPARE(hits, (QList<CatalogueId> {1, 3}));

@@ -15,12 +15,15 @@ class TestFrmExport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void menuEntryOpensTheDialog();
     void exportsWhatIsChosen_data();
     void exportsWhatIsChosen();
+    void fileDialogFollowsTheFormat_data();
+    void fileDialogFollowsTheFormat();
     void failureIsToldAndTheDialogStays();
     void cancelledFileDialogWritesNothing();
 
@@ -28,8 +31,16 @@ private:
     FrmExport *open();
 
     CommandsFixture m_fixture;
+    QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_out;
 };
+
+void TestFrmExport::initTestCase()
+{
+    // A PDF reads the reading window's settings: never the real user's.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
 
 void TestFrmExport::init()
 {
@@ -106,6 +117,52 @@ void TestFrmExport::exportsWhatIsChosen()
     QCOMPARE(written, titles);
     QCOMPARE((*m_fixture.fake)->messages.last().text, u"已经导出 %1 首诗词！"_s.arg(titles.size()));
     QTRY_VERIFY(!FormRegistry::instance().isLoaded(dialog));
+}
+
+void TestFrmExport::fileDialogFollowsTheFormat_data()
+{
+    QTest::addColumn<PoemExport::Format>("format");
+    QTest::addColumn<QString>("caption"); // the format's entry
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("opening"); // the file's first bytes
+
+    QTest::newRow("text, UTF-8") << PoemExport::Format::TextUtf8 << u"文本文件 (UTF-8)"_s << u"文本文件 (*.txt)"_s << u"txt"_s
+                                 << u"静夜思"_s.toUtf8();
+    QTest::newRow("HTML") << PoemExport::Format::Html << u"网页文件 (HTML)"_s << u"网页文件 (*.html *.htm)"_s << u"html"_s
+                          << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("EPUB") << PoemExport::Format::Epub << u"EPUB 电子书"_s << u"EPUB 电子书 (*.epub)"_s << u"epub"_s
+                          << QByteArray("PK\x03\x04");
+    QTest::newRow("PDF") << PoemExport::Format::Pdf << u"PDF"_s << u"PDF 文件 (*.pdf)"_s << u"pdf"_s << QByteArray("%PDF-");
+}
+
+void TestFrmExport::fileDialogFollowsTheFormat()
+{
+    QFETCH(PoemExport::Format, format);
+    QFETCH(QString, caption);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, opening);
+
+    m_fixture.clickNode(u"Au"_s + m_fixture.libai);
+    FrmExport *dialog = open();
+    dialog->Combo1->setCurrentIndex(FrmExport::PoemList);
+    QCOMPARE(dialog->Combo2->count(), 6);
+    dialog->Combo2->setCurrentIndex(int(format));
+    QCOMPARE(dialog->Combo2->currentText(), caption);
+    const QString path = m_out->filePath(u"out."_s + suffix);
+    (*m_fixture.fake)->saveAnswers = {path};
+    QTest::mouseClick(dialog->XpCommand1, Qt::LeftButton);
+
+    QCOMPARE((*m_fixture.fake)->saveRequests.size(), 1);
+    const auto request = (*m_fixture.fake)->saveRequests.first();
+    QCOMPARE(request.filter, filter);
+    QCOMPARE(request.initialPath, u"诗词列表."_s + suffix);
+    QCOMPARE(request.defaultSuffix, suffix);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(opening.size()), opening);
+    QCOMPARE((*m_fixture.fake)->messages.last().text, u"已经导出 2 首诗词！"_s);
 }
 
 void TestFrmExport::failureIsToldAndTheDialogStays()
