@@ -161,13 +161,13 @@ void TestSmoke::everyMenuEntryRuns()
         }
     }
     // Adding the shown poem to the favourites offers removing it next.
-    const QStringList all = {QStringLiteral("Save"), QStringLiteral("mExport"), QStringLiteral("mRestore"), QStringLiteral("mAddUser"),
-        QStringLiteral("mAddYear"), QStringLiteral("mAdd"), QStringLiteral("mEdit"), QStringLiteral("mDell"),
-        QStringLiteral("mMoveUser"), QStringLiteral("Copy"), QStringLiteral("mUndo"), QStringLiteral("Home"),
-        QStringLiteral("ShangYiYe"), QStringLiteral("Next"), QStringLiteral("mEndShow"), QStringLiteral("mRefresh"),
-        QStringLiteral("mRead"), QStringLiteral("mRandom"), QStringLiteral("mWellKnown"), QStringLiteral("mFind"),
-        QStringLiteral("Add"), QStringLiteral("NoAdd"), QStringLiteral("GuanLi"), QStringLiteral("oHelp"),
-        QStringLiteral("Update"), QStringLiteral("About")};
+    const QStringList all = {QStringLiteral("Save"), QStringLiteral("mExport"), QStringLiteral("mRestore"),
+        QStringLiteral("mAddUser"), QStringLiteral("mAddYear"), QStringLiteral("mAdd"), QStringLiteral("mEdit"),
+        QStringLiteral("mDell"), QStringLiteral("mMoveUser"), QStringLiteral("Copy"), QStringLiteral("mUndo"),
+        QStringLiteral("Home"), QStringLiteral("ShangYiYe"), QStringLiteral("Next"), QStringLiteral("mEndShow"),
+        QStringLiteral("mRefresh"), QStringLiteral("mRead"), QStringLiteral("mRandom"), QStringLiteral("mWellKnown"),
+        QStringLiteral("mFind"), QStringLiteral("Add"), QStringLiteral("NoAdd"), QStringLiteral("GuanLi"),
+        QStringLiteral("oHelp"), QStringLiteral("Update"), QStringLiteral("About")};
     QCOMPARE(ran, all);
     QCOMPARE(fake->saveRequests.size(), 1);
     QCOMPARE(fake->openedUrls.size(), 2);
