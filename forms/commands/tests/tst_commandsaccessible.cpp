@@ -7,6 +7,7 @@
 #include "buttons/flatcmd.h"
 #include "commandsfixture.h"
 #include "platform/fonts.h"
+#include "support/atspitree.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -21,26 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A reader's answer is awaited this long at most.
-constexpr int kReaderTimeout = 60000;
-
-QStringList readerArguments(const QString &mode)
-{
-    return {QStringLiteral(YMX_ATSPI_READER), mode, QString::number(QCoreApplication::applicationPid())};
-}
-
-// The first node, depth first, for which found holds.
-QJsonObject findNode(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &found)
-{
-    if (found(node))
-        return node;
-    for (const QJsonValue child : node.value(u"children"_s).toArray()) {
-        const QJsonObject hit = findNode(child.toObject(), found);
-        if (!hit.isEmpty())
-            return hit;
-    }
-    return {};
-}
+using AtspiTree::findNode;
+using AtspiTree::kReaderTimeout;
+using AtspiTree::readerArguments;
 
 QString describe(const QJsonObject &node)
 {
@@ -67,7 +51,6 @@ private:
     // see the main window; empty when it never could.
     QJsonObject readTree();
     // Runs the reader while the event loop answers it; its output.
-    QByteArray runReader(QProcess &reader);
 
     CommandsFixture m_f;
 };
@@ -87,39 +70,11 @@ void TestCommandsAccessible::cleanup()
     m_f.tearDown();
 }
 
-QByteArray TestCommandsAccessible::runReader(QProcess &reader)
-{
-    // The reader calls into this process: the event loop runs meanwhile.
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kReaderTimeout)) {
-        reader.kill();
-        reader.waitForFinished();
-        qWarning() << "the reader did not finish";
-        return {};
-    }
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
-        qWarning().noquote() << "the reader failed:" << reader.exitCode() << reader.readAllStandardError();
-        return {};
-    }
-    return reader.readAllStandardOutput();
-}
-
 QJsonObject TestCommandsAccessible::readTree()
 {
-    const auto hasMainWindow = [](const QJsonObject &tree) {
+    return AtspiTree::read([](const QJsonObject &tree) {
         return !findNode(tree, [](const QJsonObject &node) { return node.value(u"name"_s) == Frmmain::kCaption; }).isEmpty();
-    };
-    QJsonObject tree;
-    // The application registers on the bus shortly after it shows; the
-    // callers check what came.
-    (void)QTest::qWaitFor(
-        [&] {
-            QProcess reader;
-            reader.start(u"/usr/bin/python3"_s, readerArguments(u"tree"_s));
-            tree = QJsonDocument::fromJson(runReader(reader)).object();
-            return hasMainWindow(tree);
-        },
-        kReaderTimeout);
-    return tree;
+    });
 }
 
 void TestCommandsAccessible::windowsAreAFrameAndDialogs()
@@ -193,7 +148,7 @@ void TestCommandsAccessible::openingMenuIsAnnounced()
 
     QTest::mouseClick(m_f.form->FlatCmd4, Qt::LeftButton);
     QTRY_VERIFY(m_f.menu().ChaKan->isVisible());
-    const QJsonObject heard = QJsonDocument::fromJson(runReader(reader)).object();
+    const QJsonObject heard = QJsonDocument::fromJson(AtspiTree::output(reader)).object();
     QCOMPARE(heard.value(u"opened"_s).toString(), u"popup menu \"查看\""_s);
 }
 

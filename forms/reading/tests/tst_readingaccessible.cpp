@@ -7,6 +7,7 @@
 #include "commandstesting/commandsfixture.h"
 #include "platform/fonts.h"
 #include "reading/readingwindow.h"
+#include "support/atspitree.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -24,20 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A reader's answer is awaited this long at most.
-constexpr int kReaderTimeout = 60000;
-
-QJsonObject findNode(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &found)
-{
-    if (found(node))
-        return node;
-    for (const QJsonValue child : node.value(u"children"_s).toArray()) {
-        const QJsonObject hit = findNode(child.toObject(), found);
-        if (!hit.isEmpty())
-            return hit;
-    }
-    return {};
-}
+using AtspiTree::findNode;
 
 // The text of the set cells in the order the eye takes them on the page:
 // vertical setting column by column from the right, each from the top;
@@ -107,23 +94,10 @@ void TestReadingAccessible::cleanup()
 QJsonObject TestReadingAccessible::readPage(const QString &expected)
 {
     QJsonObject page;
-    // The application registers on the bus shortly after it shows.
-    (void)QTest::qWaitFor(
-        [&] {
-            QProcess reader;
-            reader.start(u"/usr/bin/python3"_s,
-                {QStringLiteral(YMX_ATSPI_READER), u"tree"_s, QString::number(QCoreApplication::applicationPid())});
-            // The reader calls into this process: the event loop runs meanwhile.
-            if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kReaderTimeout)) {
-                reader.kill();
-                reader.waitForFinished();
-                return false;
-            }
-            const QJsonObject tree = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-            page = findNode(tree, [](const QJsonObject &node) { return node.value(u"name"_s) == u"诗词"_s; });
-            return page.value(u"description"_s).toString() == expected;
-        },
-        kReaderTimeout);
+    AtspiTree::read([&](const QJsonObject &tree) {
+        page = findNode(tree, [](const QJsonObject &node) { return node.value(u"name"_s) == u"诗词"_s; });
+        return page.value(u"description"_s).toString() == expected;
+    });
     return page;
 }
 
