@@ -310,8 +310,7 @@ const QString kOriginal = QStringLiteral("original");
 
 QString info(sqlite::Database &db, const QString &name)
 {
-    auto table = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'catalogue_info'"));
-    if (!table.step())
+    if (!db.hasTables({QStringLiteral("catalogue_info")}))
         return QString();
     auto value = db.prepare(QStringLiteral("SELECT value FROM catalogue_info WHERE name = ?"));
     value.bind(1, name);

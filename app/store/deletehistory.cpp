@@ -44,9 +44,7 @@ void createTables(sqlite::Database &db)
 
 bool isKept(sqlite::Database &db)
 {
-    auto tables = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
-                                            " AND name IN ('undo_deletes', 'undo_zuozhe', 'undo_shici')"));
-    return tables.step() && tables.integer(0) == 3;
+    return db.hasTables({QStringLiteral("undo_deletes"), QStringLiteral("undo_zuozhe"), QStringLiteral("undo_shici")});
 }
 
 void prepare(sqlite::Database &db)

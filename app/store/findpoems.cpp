@@ -23,13 +23,6 @@ constexpr qsizetype kBatch = 500;
 constexpr qsizetype kWholePass = 20000;
 constexpr double kNoFame = -std::numeric_limits<double>::infinity();
 
-bool tableExists(sqlite::Database &db, const QString &name)
-{
-    auto table = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"));
-    table.bind(1, name);
-    return table.step();
-}
-
 // What the catalogue keeps beside its poems: an older one has none of it.
 struct Derived
 {
@@ -40,8 +33,7 @@ struct Derived
 
 Derived derived(sqlite::Database &db)
 {
-    return {
-        PoemForms::isCurrent(db), tableExists(db, QStringLiteral("poem_source")), tableExists(db, QStringLiteral("poem_fame"))};
+    return {PoemForms::isCurrent(db), db.hasTables({QStringLiteral("poem_source")}), db.hasTables({QStringLiteral("poem_fame")})};
 }
 
 // The poem row as the forms are worked out from it: title, text, genre.
@@ -343,7 +335,7 @@ std::optional<CatalogueId> randomPoem(const RowPick &pick, qint64 famous)
     sqlite::Database &db = *CatalogueConnection;
     sqlite::Savepoint read(db);
     qint64 known = 0;
-    if (famous > 0 && tableExists(db, QStringLiteral("poem_fame"))) {
+    if (famous > 0 && db.hasTables({QStringLiteral("poem_fame")})) {
         auto count = db.prepare(
             QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM poem_fame f JOIN shici s ON s.rowid = f.poem LIMIT ?)"));
         count.bind(1, famous);

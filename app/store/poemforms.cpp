@@ -185,9 +185,8 @@ void createTables(sqlite::Database &db)
 
 bool hasTables(sqlite::Database &db)
 {
-    auto tables = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
-                                            " AND name IN ('poem_source', 'poem_fame', 'poem_forms', 'poem_forms_log')"));
-    return tables.step() && tables.integer(0) == 4;
+    return db.hasTables({QStringLiteral("poem_source"), QStringLiteral("poem_fame"), QStringLiteral("poem_forms"),
+        QStringLiteral("poem_forms_log")});
 }
 
 bool isCurrent(sqlite::Database &db)

@@ -9,8 +9,7 @@ void createTable(sqlite::Database &db)
 
 bool isKept(sqlite::Database &db)
 {
-    auto table = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'poem_tones'"));
-    return table.step();
+    return db.hasTables({QStringLiteral("poem_tones")});
 }
 
 std::optional<QString> read(sqlite::Database &db, CatalogueId poemId, const QString &text)

@@ -72,9 +72,8 @@ void create(sqlite::Database &db)
 
 bool isCurrent(sqlite::Database &db)
 {
-    auto tables = db.prepare(
-        QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('search_lists', 'search_log')"));
-    if (!tables.step() || tables.integer(0) != 2 || Catalogue::info(db, kVersionName) != kVersion || foundDamaged(db)
+    if (!db.hasTables({QStringLiteral("search_lists"), QStringLiteral("search_log")})
+        || Catalogue::info(db, kVersionName) != kVersion || foundDamaged(db)
         || Catalogue::info(db, kSchemaName) != QString::number(schemaVersion(db)))
         return false;
     auto triggers = db.prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger'"));

@@ -236,6 +236,18 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
+bool Database::hasTables(const QStringList &names)
+{
+    // One mark for each name; the names themselves are bound.
+    const QStringList marks(names.size(), QStringLiteral("?"));
+    Statement found
+        = prepare(QStringLiteral("SELECT count(DISTINCT name) FROM sqlite_schema WHERE type = 'table' AND name IN (%1)")
+                      .arg(marks.join(QLatin1Char(','))));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        found.bind(int(i) + 1, names.at(i));
+    return found.step() && found.integer(0) == names.size();
+}
+
 bool Database::isReadOnly() const
 {
     return sqlite3_db_readonly(m_db, "main") == 1;

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <chrono>
@@ -46,6 +47,9 @@ public:
 
     void execute(const QString &sql);
     Statement prepare(const QString &sql);
+    // Whether the file holds every one of these tables: what a catalogue
+    // keeps beside its own tables is missing from an older one.
+    bool hasTables(const QStringList &names);
 
     qint64 lastInsertRowId() const;
     int changes() const;
