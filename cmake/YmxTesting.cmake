@@ -9,6 +9,10 @@
 # desktop's accessibility bus starts when asked for, and switches Qt's
 # accessibility on.
 #
+# Every test has a settings folder of its own (XDG_CONFIG_HOME), so none
+# reads or writes the user's settings or another test's; a test that needs
+# settings fresh for each run still points it at a temporary folder.
+#
 # LABELS sort the tests for `ctest -L`: unit (quick, offscreen, nothing but
 # the code under test), gui (a real X server, a window manager or the real
 # program's window) and reliability (crashes, faults, hostile files and
@@ -19,7 +23,7 @@ function(ymx_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ymx_testsupport Qt6::Test ${T_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(env "LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC")
+    set(env "LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/settings/${name}")
     if(NOT T_LABELS)
         if(T_XVFB OR T_WM OR T_WMS)
             set(T_LABELS gui)
