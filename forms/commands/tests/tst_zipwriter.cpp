@@ -73,6 +73,8 @@ private slots:
 
 private:
     QByteArray archive() const;
+    // The archive in a file, for the tools that read one.
+    bool writeArchive(const QString &path) const;
 };
 
 QByteArray TestZipWriter::archive() const
@@ -85,6 +87,13 @@ QByteArray TestZipWriter::archive() const
             return {};
     }
     return zip.finish() ? buffer.data() : QByteArray();
+}
+
+bool TestZipWriter::writeArchive(const QString &path) const
+{
+    const QByteArray zip = archive();
+    QFile file(path);
+    return !zip.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(zip) == zip.size() && file.flush();
 }
 
 void TestZipWriter::structure()
@@ -116,10 +125,7 @@ void TestZipWriter::readsBackWithZipfile()
         QSKIP("python3 is not installed; structure() still checks the archive");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"out.zip"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(archive());
-    file.close();
+    QVERIFY(writeArchive(path));
 
     const QString script = uR"(
 import hashlib, json, sys, zipfile
@@ -155,10 +161,7 @@ void TestZipWriter::unzipTestsIt()
         QSKIP("unzip is not installed; readsBackWithZipfile() reads the archive");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"out.zip"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(archive());
-    file.close();
+    QVERIFY(writeArchive(path));
     QProcess run;
     run.start(unzip, {u"-tq"_s, path});
     QVERIFY(run.waitForFinished(60000));
