@@ -300,7 +300,12 @@ public:
     {
         const PoemLayout::Poem poem {
             named.poem.title, PoemPages::byline(named.era, named.author), named.poem.text, named.poem.notes};
-        m_pages.add(m_converter ? PoemPages::converted(poem, *m_converter) : poem);
+        std::optional<PoemPages::KeptTones> tones;
+        if (m_settings.toneMarks && !poem.text.isEmpty()) {
+            if (std::optional<QString> kept = CatalogueStore::poemTones(named.poem.id))
+                tones = PoemPages::KeptTones {poem.text, std::move(*kept)};
+        }
+        m_pages.add(m_converter ? PoemPages::converted(poem, *m_converter) : poem, tones);
         return m_begun;
     }
 

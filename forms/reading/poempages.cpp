@@ -25,6 +25,7 @@ PoemPages::PoemPages(QPagedPaintDevice &device, const ReadingSettings &settings)
     , m_font(settings.font())
     , m_direction(settings.direction)
     , m_columnRules(settings.columnRules)
+    , m_toneMarks(settings.toneMarks)
 {
 }
 
@@ -35,15 +36,14 @@ bool PoemPages::begin()
     return m_painter.begin(&m_device);
 }
 
-void PoemPages::add(const PoemLayout::Poem &poem, const ExtrasFor &extrasFor)
+void PoemPages::add(const PoemLayout::Poem &poem, const std::optional<KeptTones> &tones)
 {
     const QSizeF area(m_device.width(), m_device.height());
     const PoemLayout layout = PoemLayout::lay(poem, m_font, area, m_direction, &m_device);
     PoemPainter::Extras extras;
-    if (extrasFor)
-        extras = extrasFor(layout);
-    else
-        extras.columnRules = m_columnRules && m_direction == PoemLayout::Direction::Vertical;
+    extras.columnRules = m_columnRules && m_direction == PoemLayout::Direction::Vertical;
+    if (m_toneMarks && tones)
+        extras.tones = PoemPainter::toneMarks(layout, tones->text, poem.text, tones->tones);
     for (const PoemPainter::PageOfLines &page : PoemPainter::pages(layout, area)) {
         if (!m_first)
             m_device.newPage();

@@ -6,8 +6,8 @@
 
 #include <QPainter>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QPagedPaintDevice;
@@ -27,11 +27,16 @@ public:
     // False when the device cannot be painted on (a file that cannot be
     // written).
     bool begin();
-    // What is drawn beside the cells of a poem as it is laid out.
-    using ExtrasFor = std::function<PoemPainter::Extras(const PoemLayout &)>;
-    // The poem as given: it is already in the script to show. Without
-    // extras, the settings' column rules alone.
-    void add(const PoemLayout::Poem &poem, const ExtrasFor &extras = {});
+    // A poem's text as the catalogue keeps it, and its tones.
+    struct KeptTones
+    {
+        QString text;
+        QString tones;
+    };
+    // The poem as given: it is already in the script to show. Its tones are
+    // marked when the settings ask for tone marks and the shown text is the
+    // kept one character for character.
+    void add(const PoemLayout::Poem &poem, const std::optional<KeptTones> &tones = std::nullopt);
     bool end();
 
     // A PDF on the device, on the settings' paper with a book's margins.
@@ -50,6 +55,7 @@ private:
     QFont m_font;
     PoemLayout::Direction m_direction;
     bool m_columnRules;
+    bool m_toneMarks;
     QPainter m_painter;
     bool m_first = true;
 };

@@ -1,5 +1,7 @@
 #include "reading/poempainter.h"
 
+#include "store/records.h"
+
 #include <QPainter>
 #include <QPen>
 
@@ -63,6 +65,34 @@ QRectF toneMarkBox(const PoemLayout &layout, const PoemLayout::Cell &cell)
     if (layout.direction() == PoemLayout::Direction::Vertical)
         return QRectF(cell.box.right() + gap, cell.box.center().y() - size / 2, size, size);
     return QRectF(cell.box.center().x() - size / 2, cell.box.bottom() + gap, size, size);
+}
+
+QList<ToneMark> toneMarks(const PoemLayout &layout, const QString &kept, const QString &shown, const QString &tones)
+{
+    const QList<uint> codePoints = kept.toUcs4();
+    if (tones.size() != codePoints.size() || shown.size() != kept.size() || shown.toUcs4().size() != codePoints.size())
+        return {};
+    // The tone of each UTF-16 unit of the text, both halves of a pair alike.
+    QList<QChar> units;
+    units.reserve(kept.size());
+    for (qsizetype i = 0; i < codePoints.size(); ++i) {
+        units << tones.at(i);
+        if (QChar::requiresSurrogates(codePoints.at(i)))
+            units << tones.at(i);
+    }
+    const QList<PoemLayout::Cell> &cells = layout.cells();
+    QList<ToneMark> marks(cells.size(), ToneMark::None);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const PoemLayout::Cell &cell = cells.at(i);
+        if (cell.part != PoemLayout::Part::Poem || cell.placement != PoemLayout::Placement::Centre || cell.source < 0
+            || cell.source >= units.size())
+            continue;
+        if (units.at(cell.source) == Tones::kLevel)
+            marks[i] = ToneMark::Level;
+        else if (units.at(cell.source) == Tones::kOblique)
+            marks[i] = ToneMark::Oblique;
+    }
+    return marks;
 }
 
 QList<qreal> columnRules(const PoemLayout &layout, Lines lines)

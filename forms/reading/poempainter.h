@@ -45,6 +45,11 @@ void paint(QPainter &painter, const PoemLayout &layout, const QFont &font, QPoin
 // character, in the room before the previous column, as the circles of
 // Chinese books are set; in horizontal setting below it.
 QRectF toneMarkBox(const PoemLayout &layout, const PoemLayout::Cell &cell);
+// The mark of each cell of a layout of shown, from the tones of kept (one
+// symbol per code point, as the catalogue keeps them): none at all when shown
+// is not kept character for character, since a conversion of script that
+// changed the text's length would put the marks beside the wrong characters.
+QList<ToneMark> toneMarks(const PoemLayout &layout, const QString &kept, const QString &shown, const QString &tones);
 // Where the rules between the columns of the lines given fall, as x in the
 // layout's coordinates; none in horizontal setting.
 QList<qreal> columnRules(const PoemLayout &layout, Lines lines = {});

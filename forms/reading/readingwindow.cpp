@@ -392,33 +392,8 @@ PoemPainter::Extras ReadingWindow::extrasFor(const PoemLayout &layout) const
 {
     PoemPainter::Extras extras;
     extras.columnRules = m_columnRules && layout.direction() == PoemLayout::Direction::Vertical;
-    if (!m_toneMarks || !m_tones)
-        return extras;
-    const QString &kept = m_source.text;
-    const QString &shown = m_shown.text;
-    const QList<uint> codePoints = kept.toUcs4();
-    if (m_tones->size() != codePoints.size() || shown.size() != kept.size() || shown.toUcs4().size() != codePoints.size())
-        return extras;
-    // The tone of each UTF-16 unit of the text, both halves of a pair alike.
-    QList<QChar> units;
-    units.reserve(kept.size());
-    for (qsizetype i = 0; i < codePoints.size(); ++i) {
-        units << m_tones->at(i);
-        if (QChar::requiresSurrogates(codePoints.at(i)))
-            units << m_tones->at(i);
-    }
-    const QList<PoemLayout::Cell> &cells = layout.cells();
-    extras.tones.fill(PoemPainter::ToneMark::None, cells.size());
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const PoemLayout::Cell &cell = cells.at(i);
-        if (cell.part != PoemLayout::Part::Poem || cell.placement != PoemLayout::Placement::Centre || cell.source < 0
-            || cell.source >= units.size())
-            continue;
-        if (units.at(cell.source) == Tones::kLevel)
-            extras.tones[i] = PoemPainter::ToneMark::Level;
-        else if (units.at(cell.source) == Tones::kOblique)
-            extras.tones[i] = PoemPainter::ToneMark::Oblique;
-    }
+    if (m_toneMarks && m_tones)
+        extras.tones = PoemPainter::toneMarks(layout, m_source.text, m_shown.text, *m_tones);
     return extras;
 }
 
@@ -593,7 +568,7 @@ bool ReadingWindow::paintPages(QPagedPaintDevice &device) const
     PoemPages pages(device, settings());
     if (!pages.begin())
         return false;
-    pages.add(m_shown, [this](const PoemLayout &layout) { return extrasFor(layout); });
+    pages.add(m_shown, m_tones ? std::optional<PoemPages::KeptTones>({m_source.text, *m_tones}) : std::nullopt);
     return pages.end();
 }
 

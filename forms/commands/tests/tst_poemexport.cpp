@@ -4,10 +4,13 @@
 #include "commands/poemexport.h"
 #include "platform/codepage.h"
 #include "store/cataloguestore.h"
+#include "store/cataloguewriter.h"
+#include "store/sqlite.h"
 #include "support/testcatalogue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +109,54 @@ QStringList pdfPages(const QString &path)
     return pages;
 }
 
+// The marks on the first page of a PDF that are not on the same page of
+// another: the blots of ink, each told once however it is drawn (a ring
+// or a disc), of the first page rendered at 100 dots an inch.
+int blotsNotIn(const QString &path, const QString &other)
+{
+    const auto render = [](const QString &pdf) {
+        const QString stem = pdf + u".page"_s;
+        QProcess run;
+        run.start(u"pdftoppm"_s, {u"-r"_s, u"100"_s, u"-gray"_s, u"-singlefile"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, stem});
+        return run.waitForFinished(60000) && run.exitCode() == 0 ? QImage(stem + u".pgm"_s) : QImage();
+    };
+    const QImage page = render(path);
+    const QImage without = render(other);
+    if (page.isNull() || page.size() != without.size())
+        return -1;
+    const int width = page.width();
+    QList<bool> ink(qsizetype(width) * page.height());
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < width; ++x)
+            ink[y * width + x] = qGray(page.pixel(x, y)) < 160 && qGray(without.pixel(x, y)) >= 160;
+    }
+    int blots = 0;
+    for (qsizetype start = 0; start < ink.size(); ++start) {
+        if (!ink.at(start))
+            continue;
+        ++blots;
+        QList<qsizetype> open {start};
+        ink[start] = false;
+        while (!open.isEmpty()) {
+            const qsizetype at = open.takeLast();
+            const int x = int(at % width);
+            const int y = int(at / width);
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    const qsizetype next = qsizetype(ny) * width + nx;
+                    if (nx >= 0 && nx < width && ny >= 0 && ny < page.height() && ink.at(next)) {
+                        ink[next] = false;
+                        open << next;
+                    }
+                }
+            }
+        }
+    }
+    return blots;
+}
+
 // The titles of the poems in an exported file, in the file's order.
 QStringList titlesIn(PoemExport::Format format, const QString &path)
 {
@@ -181,6 +232,8 @@ private slots:
     void epubPassesEpubcheck();
     void pdfIsSetAsTheReadingWindowSetsIt_data();
     void pdfIsSetAsTheReadingWindowSetsIt();
+    void pdfMarksTheTones_data();
+    void pdfMarksTheTones();
     void cancelledLeavesNothing_data();
     void cancelledLeavesNothing();
     void failedLeavesNothing_data();
@@ -190,7 +243,7 @@ private:
     std::unique_ptr<TestCatalogue> m_cat;
     QTemporaryDir m_config;
     QTemporaryDir m_out;
-    QString m_tang, m_song, m_libai;
+    QString m_tang, m_song, m_libai, m_jingyesi, m_chunwang;
 };
 
 void TestPoemExport::initTestCase()
@@ -210,8 +263,8 @@ void TestPoemExport::init()
     const QString sushi = m_cat->addAuthor(u"苏轼"_s, m_song);
     // Added out of order: the export follows the eras and authors.
     m_cat->addPoem(sushi, u"水调<歌>头 *1*"_s, u"明月几时有"_s, QString());
-    m_cat->addPoem(m_libai, u"静夜思"_s, u"床前明月光\r\n疑是地上霜"_s, u"五言绝句"_s);
-    m_cat->addPoem(dufu, u"春望"_s, u"国破山河在"_s, QString());
+    m_jingyesi = m_cat->addPoem(m_libai, u"静夜思"_s, u"床前明月光\r\n疑是地上霜"_s, u"五言绝句"_s);
+    m_chunwang = m_cat->addPoem(dufu, u"春望"_s, u"国破山河在"_s, QString());
     m_cat->install();
     QVERIFY(m_out.isValid());
 }
@@ -410,6 +463,48 @@ void TestPoemExport::pdfIsSetAsTheReadingWindowSetsIt()
     QCOMPARE(PoemExport::write(PoemExport::eraPoems(m_tang.toLongLong()), PoemExport::Format::Pdf, path, u"唐"_s).outcome,
         PoemExport::Result::Written);
     QCOMPARE(pdfPages(path), pages);
+}
+
+void TestPoemExport::pdfMarksTheTones_data()
+{
+    QTest::addColumn<bool>("marks");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("jingyesi"); // else 春望, which has no tones
+    QTest::addColumn<int>("blots");
+    // 床前明月光 疑是地上霜: six level and four oblique characters.
+    QTest::newRow("marks on") << true << u"kept"_s << true << 10;
+    QTest::newRow("marks on, traditional: as long as kept") << true << u"traditional"_s << true << 10;
+    QTest::newRow("marks off") << false << u"kept"_s << true << 0;
+    QTest::newRow("marks on, a poem without tones") << true << u"kept"_s << false << 0;
+}
+
+void TestPoemExport::pdfMarksTheTones()
+{
+    QFETCH(bool, marks);
+    QFETCH(QString, script);
+    QFETCH(bool, jingyesi);
+    QFETCH(int, blots);
+    if (QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        QSKIP("pdftoppm is not installed");
+    {
+        sqlite::WriteBlock block(m_cat->db());
+        CatalogueWriter(m_cat->db()).addTones(m_jingyesi, u"PPPZP..PZZZP"_s);
+        block.commit();
+    }
+    const QList<CatalogueId> poem {(jingyesi ? m_jingyesi : m_chunwang).toLongLong()};
+    QSettings stored(u"yinmoxuan"_s, u"yinmoxuan"_s);
+    stored.setValue(u"ReadingWindow/Script"_s, script);
+    const QString plain = m_out.filePath(u"plain.pdf"_s);
+    stored.setValue(u"ReadingWindow/ToneMarks"_s, false);
+    stored.sync();
+    QCOMPARE(PoemExport::write(poem, PoemExport::Format::Pdf, plain, u"诗"_s).outcome, PoemExport::Result::Written);
+    const QString path = m_out.filePath(u"out.pdf"_s);
+    stored.setValue(u"ReadingWindow/ToneMarks"_s, marks);
+    stored.sync();
+    QCOMPARE(PoemExport::write(poem, PoemExport::Format::Pdf, path, u"诗"_s).outcome, PoemExport::Result::Written);
+    QCOMPARE(blotsNotIn(path, plain), blots);
+    // The marks are shapes: the text reads as it did.
+    QCOMPARE(pdfPages(path), pdfPages(plain));
 }
 
 void TestPoemExport::cancelledLeavesNothing_data()
