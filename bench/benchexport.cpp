@@ -1,10 +1,11 @@
-// bench-export [CORPUS] [--catalogue PATH] [--formats LIST] [--limit N]:
+// bench-export [CORPUS] [--catalogue PATH] [--formats LIST] [--limit N] [--keep DIR]:
 // times exporting the whole corpus to each format (LIST of txt, gbk, md,
 // html, epub, pdf, comma-separated; all but pdf by default, as a PDF of
 // every poem runs to some 345,000 pages), with the file's size and the
 // process's peak memory after each; and reading every poem one query at a
 // time against reading them in the export's batches. --limit exports only
-// the first N poems. Without --catalogue it imports the corpus first; a
+// the first N poems; --keep leaves the files in DIR, for checking them
+// (epubcheck on the whole book). Without --catalogue it imports the corpus first; a
 // given catalogue is copied and left as it was. Run on the offscreen
 // platform (QT_QPA_PLATFORM=offscreen).
 
@@ -15,6 +16,7 @@
 #include "store/searchindex.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -58,8 +60,9 @@ int main(int argc, char *argv[])
     const QStringList formats
         = Bench::option(arguments, QStringLiteral("--formats"), QStringLiteral("txt,gbk,md,html,epub")).split(QLatin1Char(','));
     const qsizetype limit = Bench::option(arguments, QStringLiteral("--limit"), QStringLiteral("0")).toLongLong();
-    const std::unique_ptr<Bench::CatalogueRun> catalogue
-        = Bench::prepareCatalogueRun(arguments, 1, {QStringLiteral("--formats"), QStringLiteral("--limit")});
+    const QString keep = Bench::option(arguments, QStringLiteral("--keep"), QString());
+    const std::unique_ptr<Bench::CatalogueRun> catalogue = Bench::prepareCatalogueRun(
+        arguments, 1, {QStringLiteral("--formats"), QStringLiteral("--limit"), QStringLiteral("--keep")});
     if (!catalogue)
         return 1;
     const QString path = catalogue->path;
@@ -89,7 +92,8 @@ int main(int argc, char *argv[])
         const QString name = QString::fromUtf16(choice.name);
         if (!formats.contains(name))
             continue;
-        const QString out = catalogue->folder.filePath(QStringLiteral("out.") + name);
+        const QString out = keep.isEmpty() ? catalogue->folder.filePath(QStringLiteral("out.") + name)
+                                           : QDir(keep).filePath(QStringLiteral("export.") + name);
         timer.restart();
         const PoemExport::Result result = PoemExport::write(poems, choice.format, out, QStringLiteral("吟墨轩 全部诗词"));
         const qint64 ms = timer.elapsed();
@@ -103,7 +107,8 @@ int main(int argc, char *argv[])
                          .arg(ms)
                          .arg(double(QFileInfo(out).size()) / 1e6, 0, 'f', 1)
                          .arg(peakMegabytes(), 0, 'f', 0));
-        QFile::remove(out);
+        if (keep.isEmpty())
+            QFile::remove(out);
     }
     return 0;
 }
