@@ -28,6 +28,9 @@ public:
     bool poem(const Poem &poem);
     // Writes the rest of the book; false when the device refused it.
     bool finish();
+    // Why the last call failed: the book outgrew what a ZIP without its
+    // 64-bit extension holds, rather than the device refusing the bytes.
+    bool overLimit() const { return m_zip.overLimit(); }
 
     // A content file is closed once it holds this much and a poem ends.
     static constexpr qsizetype kPartBytes = 256 * 1024;

@@ -203,6 +203,8 @@ public:
     // Stops before the file is given up, for the outputs that write to it
     // on their own.
     virtual void abandon() { }
+    // Why a call failed when it was no fault of the file: empty otherwise.
+    virtual QString failure() const { return {}; }
 };
 
 // The text formats, gathered between batches.
@@ -266,6 +268,12 @@ public:
     bool author(const QString &name) override { return m_book.author(name); }
     bool poem(const NamedPoem &poem) override { return m_book.poem(poem.poem); }
     bool finish() override { return m_book.finish(); }
+    QString failure() const override
+    {
+        return m_book.overLimit()
+            ? QStringLiteral("电子书超出了 ZIP 文件的限度（4 GB 或 65535 个文件），请分几次导出较少的诗词。")
+            : QString();
+    }
 
 private:
     EpubBook m_book;
@@ -346,14 +354,14 @@ std::unique_ptr<Output> output(PoemExport::Format format, QIODevice &file, const
     return std::make_unique<TextOutput>(format, file, title);
 }
 
-QString failure(const QString &path, int error)
+QString failure(const QString &path, int error, const QString &why = {})
 {
     const QFileInfo target(path);
     if (error == 0 && !target.absoluteDir().exists())
         error = ENOENT;
     else if (error == 0 && !QFileInfo(target.absolutePath()).isWritable())
         error = EACCES;
-    const QString reason = error ? PoemCommands::saveFailureReason(error) : QStringLiteral("无法写入。");
+    const QString reason = !why.isEmpty() ? why : error ? PoemCommands::saveFailureReason(error) : QStringLiteral("无法写入。");
     return QStringLiteral("无法导出到文件 %1，没有写出任何内容，已有的文件保持原样。\n%2")
         .arg(QDir::toNativeSeparators(path), reason);
 }
@@ -421,9 +429,10 @@ Result write(const QList<CatalogueId> &poems, Format format, const QString &path
     const std::unique_ptr<Output> out = output(format, sink, title);
     const auto failed = [&] {
         const int error = sink.writeError() ? sink.writeError() : errno;
+        const QString why = out->failure();
         out->abandon();
         file.cancelWriting();
-        return Result {Result::Failed, failure(path, error)};
+        return Result {Result::Failed, failure(path, error, why)};
     };
     const auto cancelled = [&] {
         out->abandon();
