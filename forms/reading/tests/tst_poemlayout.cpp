@@ -1,4 +1,5 @@
 #include "reading/poemlayout.h"
+#include "reading/poempainter.h"
 
 #include <QTest>
 
@@ -17,6 +18,8 @@ private slots:
     void cells();
     void groupsInOrder();
     void emptyPoem();
+    void toneMarksFollowTheKeptText_data();
+    void toneMarksFollowTheKeptText();
 
 private:
     static QFont font()
@@ -239,6 +242,57 @@ void TestPoemLayout::emptyPoem()
     QCOMPARE(layout.lineCount(), 0);
     QVERIFY(layout.text().isEmpty());
     QCOMPARE(layout.size().height(), 600.0);
+}
+
+void TestPoemLayout::toneMarksFollowTheKeptText_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("tones");
+    QTest::addColumn<QString>("marks"); // of the cells, in reading order: P level, Z oblique, - none
+
+    const QString kept = QStringLiteral("床前明月光\r\n疑是地上霜");
+    const QString tones = QStringLiteral("PPPZP..PZZZP");
+    QTest::newRow("as kept") << kept << kept << tones << QStringLiteral("PPPZPPZZZP");
+    QTest::newRow("another script, as long")
+        << kept << QStringLiteral("牀前明月光\r\n疑是地上霜") << tones << QStringLiteral("PPPZPPZZZP");
+    QTest::newRow("a character beyond the basic plane")
+        << QStringLiteral("𠮷前明月光\r\n疑是地上霜") << QStringLiteral("𠮷前明月光\r\n疑是地上霜") << tones
+        << QStringLiteral("PPPZPPZZZP");
+    QTest::newRow("either tone and unknown") << kept << kept << QStringLiteral("-PPZP..PZ-ZP") << QStringLiteral("-PPZPPZ-ZP");
+    // A conversion that changed the text's length would mark the wrong
+    // characters: none at all then.
+    QTest::newRow("shown longer than kept") << kept << kept + QStringLiteral("兮") << tones << QString();
+    QTest::newRow("shown shorter than kept") << kept << kept.chopped(1) << tones << QString();
+    QTest::newRow("tones shorter than the text") << kept << kept << tones.chopped(1) << QString();
+    QTest::newRow("no tones") << kept << kept << QString() << QString();
+}
+
+void TestPoemLayout::toneMarksFollowTheKeptText()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, shown);
+    QFETCH(QString, tones);
+    QFETCH(QString, marks);
+    PoemLayout::Poem poem;
+    poem.title = QStringLiteral("题");
+    poem.text = shown;
+    const PoemLayout layout
+        = PoemLayout::lay(poem, font(), page(PoemLayout::Direction::Vertical, 12), PoemLayout::Direction::Vertical);
+    const QList<PoemPainter::ToneMark> found = PoemPainter::toneMarks(layout, kept, shown, tones);
+    QVERIFY(found.isEmpty() || found.size() == layout.cells().size());
+    QString read;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const QChar mark = found.at(i) == PoemPainter::ToneMark::Level ? u'P'
+            : found.at(i) == PoemPainter::ToneMark::Oblique            ? u'Z'
+                                                                       : u'-';
+        // Only the poem's own characters: the title carries none.
+        if (layout.cells().at(i).part != PoemLayout::Part::Poem)
+            QCOMPARE(mark, u'-');
+        else
+            read += mark;
+    }
+    QCOMPARE(read, marks);
 }
 
 QTEST_MAIN(TestPoemLayout)
