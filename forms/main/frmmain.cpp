@@ -525,7 +525,13 @@ void Frmmain::closeEvent(QCloseEvent *event)
 void Frmmain::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_background, event->rect());
+    // A rectangle at a time: clipped to one rectangle the picture is copied
+    // as it is; clipped to the region around the children it is blended
+    // line by line, and split across threads that the first paint starts.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        painter.drawImage(part, m_background, part);
+    }
 }
 
 void Frmmain::Label1_Click()
