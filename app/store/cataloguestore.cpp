@@ -356,6 +356,54 @@ QList<Author> authors()
     return readAll<Author>(Queries::allAuthors(), readAuthor);
 }
 
+namespace {
+
+// idFromText of the column's text, without the text where the value is a
+// number or plain digits, as nearly every id is.
+CatalogueId idAt(const sqlite::Statement &row, int column)
+{
+    if (row.type(column) == SQLITE_INTEGER)
+        return row.integer(column);
+    const QByteArrayView digits = row.utf8(column);
+    // Eighteen digits cannot overflow; anything else is read as text.
+    if (digits.isEmpty() || digits.size() > 18
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return idFromText(row.text(column));
+    CatalogueId id = 0;
+    for (const char c : digits)
+        id = id * 10 + (c - '0');
+    return id;
+}
+
+} // namespace
+
+CatalogueTree catalogueTree()
+{
+    CatalogueTree tree;
+    sqlite::Savepoint read(*CatalogueConnection);
+    tree.eras = eras();
+    auto row = CatalogueConnection->prepare(Queries::allAuthors().sql());
+    const int id = row.columnIndex(kId);
+    const int name = row.columnIndex(kAuthorName);
+    const int era = row.columnIndex(kAuthorEra);
+    // A column gone since the catalogue was opened: authors() tells it.
+    if (id < 0 || name < 0 || era < 0)
+        return {tree.eras, authors()};
+    const QString table = Queries::allAuthors().table;
+    const auto present = [&](int column, const QString &columnName) {
+        if (row.isNull(column))
+            throw DatabaseError::invalidUseOfNull(table, columnName);
+        return column;
+    };
+    while (row.step()) {
+        const CatalogueId authorId = idAt(row, present(id, kId));
+        const QString authorName = row.text(present(name, kAuthorName));
+        tree.authors.append({authorId, authorName, idAt(row, present(era, kAuthorEra))});
+    }
+    read.release();
+    return tree;
+}
+
 std::optional<Author> author(CatalogueId authorId)
 {
     const QList<Author> found = readAll<Author>(Queries::author(idText(authorId)), readAuthor);

@@ -13,6 +13,10 @@ namespace CatalogueStore {
 
 QList<Era> eras();
 QList<Author> authors();
+// The same as eras() and authors(), read in one go: the start-up's tree
+// reads every author, and by name each of their fields cost more than the
+// rest of the tree.
+CatalogueTree catalogueTree();
 QList<Author> eraAuthors(CatalogueId eraId);
 // The same for an era's id as the catalogue holds it (Era::key), which
 // matches by value: "7" finds the authors of era 7 however either is kept.

@@ -34,6 +34,14 @@ struct Author
     CatalogueId eraId = 0; // 0 when the row names no era by number
 };
 
+// Every era and every author, each in the order they were added: what the
+// main window's tree shows.
+struct CatalogueTree
+{
+    QList<Era> eras;
+    QList<Author> authors;
+};
+
 // One row of a poem list: what the list shows and the poem it opens.
 struct PoemTitle
 {

@@ -525,7 +525,13 @@ void Frmmain::closeEvent(QCloseEvent *event)
 void Frmmain::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_background, event->rect());
+    // A rectangle at a time: clipped to one rectangle the picture is copied
+    // as it is; clipped to the region around the children it is blended
+    // line by line, and split across threads that the first paint starts.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        painter.drawImage(part, m_background, part);
+    }
 }
 
 void Frmmain::Label1_Click()
@@ -543,22 +549,30 @@ void Frmmain::LoadTypeList()
 {
     TreeV->clear();
     // The nodes are put together first and handed to the tree at once: a
-    // tree told of each node as it comes takes several times as long.
-    QHash<CatalogueId, QTreeWidgetItem *> eras;
+    // tree told of each node as it comes takes several times as long. So
+    // are each era's authors handed to their era.
+    const CatalogueTree catalogue = CatalogueStore::catalogueTree();
+    QHash<CatalogueId, qsizetype> eraAt;
+    eraAt.reserve(catalogue.eras.size());
     QList<QTreeWidgetItem *> nodes;
-    for (const Era &era : CatalogueStore::eras()) {
-        auto *node = new CatalogueNode(CatalogueNode::Era, era.id, era.name);
-        nodes.append(node);
-        eras.insert(era.id, node);
+    nodes.reserve(catalogue.eras.size());
+    for (const Era &era : catalogue.eras) {
+        // The last of two eras with one id takes their authors.
+        eraAt.insert(era.id, nodes.size());
+        nodes.append(new CatalogueNode(CatalogueNode::Era, era.id, era.name));
     }
+    QList<QList<QTreeWidgetItem *>> children(nodes.size());
     QList<QTreeWidgetItem *> orphans;
-    for (const Author &author : CatalogueStore::authors()) {
+    for (const Author &author : catalogue.authors) {
         auto *node = new CatalogueNode(CatalogueNode::Author, author.id, author.name);
-        if (QTreeWidgetItem *era = eras.value(author.eraId))
-            era->addChild(node);
+        const auto era = eraAt.constFind(author.eraId);
+        if (era != eraAt.cend())
+            children[*era].append(node);
         else
             orphans.append(node);
     }
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        nodes.at(i)->addChildren(children.at(i));
     // An author whose era is gone still shows, at the top level after the
     // eras, so one stray row cannot keep the catalogue from opening.
     TreeV->addTopLevelItems(nodes + orphans);

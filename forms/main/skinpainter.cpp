@@ -51,6 +51,10 @@ void PaintSkin(QImage &target, const QImage &skin)
 
 QImage CapturePicture(const QImage &surface, int x, int y, int width, int height)
 {
+    // The window captures all of its composition at every showing: shared,
+    // it is copied only if the composition is painted anew while kept.
+    if (QRect(x, y, width, height) == surface.rect())
+        return surface;
     return surface.copy(x, y, width, height);
 }
 

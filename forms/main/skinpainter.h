@@ -16,7 +16,8 @@ inline constexpr int kBottomCut = 122;
 // Paints the skin over the whole of target, whose size is the window's.
 void PaintSkin(QImage &target, const QImage &skin);
 
-// A new picture holding that area of the surface.
+// A picture holding that area of the surface, which later painting on the
+// surface leaves as it is.
 QImage CapturePicture(const QImage &surface, int x, int y, int width, int height);
 
 } // namespace SkinPainter

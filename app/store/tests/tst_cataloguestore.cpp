@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,8 @@ private slots:
     void addsAndUpdatesPoems();
     void addsAnAuthorWithItsBiographyAllOrNothing();
     void addsAnEra();
+    void readsTheTreeInOneGo_data();
+    void readsTheTreeInOneGo();
     void idsFromText_data();
     void idsFromText();
     void idsMatchByValueWhateverTheirStoredType_data();
@@ -352,6 +355,71 @@ void TestCatalogueStore::addsAnEra()
     const CatalogueId added = CatalogueStore::addEra(QStringLiteral("元"));
     QCOMPARE(CatalogueStore::eras().last().id, added);
     QCOMPARE(CatalogueStore::eras().last().name, QStringLiteral("元"));
+}
+
+void TestCatalogueStore::readsTheTreeInOneGo_data()
+{
+    // An author's era as another program may have kept it, in a column
+    // without a type: the tree reads it as authors() does.
+    QTest::addColumn<QString>("era");
+    QTest::newRow("number") << QStringLiteral("2");
+    QTest::newRow("digits") << QStringLiteral("'2'");
+    QTest::newRow("leading zeros") << QStringLiteral("'0002'");
+    QTest::newRow("more digits than fit") << QStringLiteral("'00000000000000000000002'");
+    QTest::newRow("blanks around") << QStringLiteral("' 2 '");
+    QTest::newRow("ideographic space") << QStringLiteral("char(12288) || '2'");
+    QTest::newRow("negative") << QStringLiteral("'-2'");
+    QTest::newRow("real") << QStringLiteral("2.0");
+    QTest::newRow("text") << QStringLiteral("'唐'");
+    QTest::newRow("empty") << QStringLiteral("''");
+    QTest::newRow("blob of digits") << QStringLiteral("x'32'");
+    QTest::newRow("missing") << QStringLiteral("NULL");
+}
+
+void TestCatalogueStore::readsTheTreeInOneGo()
+{
+    QFETCH(QString, era);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Update.DLL"));
+    {
+        sqlite::Database db(path, sqlite::Database::Mode::ReadWriteCreate);
+        db.execute(QStringLiteral("CREATE TABLE niandai (id INTEGER PRIMARY KEY, niandai);"
+                                  "CREATE TABLE zuozhe (id INTEGER PRIMARY KEY, zz, niandaiid);"
+                                  "CREATE TABLE xiaozhuan (zzid, Text);"
+                                  "CREATE TABLE shici (id INTEGER PRIMARY KEY, zzid, Title, Text, js, fav);"
+                                  "INSERT INTO niandai VALUES (2, '唐'), (1, '宋');"
+                                  "INSERT INTO zuozhe VALUES (7, '李白', 2), (3, '苏轼', 1);")
+            + QStringLiteral("INSERT INTO zuozhe VALUES (5, '杜甫', %1);").arg(era));
+    }
+    m_cat->uninstall();
+    CatalogueConnection = Catalogue::open(path);
+
+    std::optional<QString> error;
+    QList<Author> authors;
+    try {
+        authors = CatalogueStore::authors();
+    } catch (const DatabaseError &raised) {
+        error = raised.description();
+    }
+    if (error) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, CatalogueStore::catalogueTree());
+        try {
+            CatalogueStore::catalogueTree();
+        } catch (const DatabaseError &raised) {
+            QCOMPARE(raised.description(), *error);
+        }
+        return;
+    }
+    const CatalogueTree tree = CatalogueStore::catalogueTree();
+    const auto sameEra = [](const Era &a, const Era &b) { return a.id == b.id && a.name == b.name && a.key == b.key; };
+    QVERIFY(std::ranges::equal(tree.eras, CatalogueStore::eras(), sameEra));
+    const auto sameAuthor
+        = [](const Author &a, const Author &b) { return a.id == b.id && a.name == b.name && a.eraId == b.eraId; };
+    QVERIFY(std::ranges::equal(tree.authors, authors, sameAuthor));
+    // In the order of their ids, as they were added.
+    QCOMPARE(tree.authors.size(), 3);
+    QCOMPARE(tree.authors.at(0).name, QStringLiteral("苏轼"));
+    QCOMPARE(tree.authors.at(2).eraId, CatalogueId(2));
 }
 
 void TestCatalogueStore::idsFromText_data()

@@ -204,6 +204,11 @@ void TestFrmmainFrame::compositionCopiesTheNineParts()
 
     const QImage capture = SkinPainter::CapturePicture(target, 0, 0, target.width(), target.height());
     QCOMPARE(capture, target);
+    // The whole composition is not copied, until it is painted over.
+    QCOMPARE(capture.constBits(), target.constBits());
+    const QImage before = capture.copy();
+    target.fill(Qt::magenta);
+    QCOMPARE(capture, before);
 }
 
 void TestFrmmainFrame::realSkinCutsThreePixelsFromEachTopCorner()
