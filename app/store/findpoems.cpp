@@ -36,6 +36,35 @@ Derived derived(sqlite::Database &db)
     return {PoemForms::isCurrent(db), db.hasTables({QStringLiteral("poem_source")}), db.hasTables({QStringLiteral("poem_fame")})};
 }
 
+// True when no poem names its author in a form other than the id's own
+// text, so that an author's poems are those whose author id is that text,
+// found down the author-id index; a poem's "12.0" or " 12" matches author 12
+// too, and only a pass over every poem finds those. Looking costs one pass
+// over the index, so the answer is kept until the file changes.
+bool authorIdsPlain(sqlite::Database &db)
+{
+    const auto look = [&db] {
+        auto odd
+            = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shici WHERE typeof(zzid) = 'real' OR (typeof(zzid) = 'text'"
+                                        " AND zzid GLOB '*[0-9]*' AND zzid <> CAST(CAST(zzid AS INTEGER) AS TEXT)))"));
+        return odd.step() && odd.integer(0) == 0;
+    };
+    // A write under way changes the file only when it commits.
+    if (db.isWriting())
+        return look();
+    struct Kept
+    {
+        quint64 connection = 0;
+        quint32 version = 0;
+        bool plain = false;
+    };
+    static Kept kept;
+    const quint32 version = db.dataVersion();
+    if (kept.connection != db.serial() || kept.version != version)
+        kept = Kept {db.serial(), version, look()};
+    return kept.plain;
+}
+
 // The poem row as the forms are worked out from it: title, text, genre.
 QString shapeColumns(const Derived &kept)
 {
@@ -80,18 +109,12 @@ public:
         sql += QStringLiteral(" WHERE 1");
         if (filter.eraKey) {
             // An era that is gone has no poems, whatever its authors say.
-            sql += QStringLiteral(
-                " AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))"
-                " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
-            const QVariant era = Queries::idValue(*filter.eraKey);
-            m_values << era << era << era << era;
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))");
+            m_values << Queries::idValue(*filter.eraKey) << Queries::idValue(*filter.eraKey);
         }
-        if (!filter.author.isEmpty()) {
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.zz = ?)");
-            m_values << filter.author;
-        }
-        m_sql = sql;
-        m_sqlAmong = sql;
+        const AuthorConditions authors = byAuthors(db, filter);
+        m_sql = sql + authors.all;
+        m_sqlAmong = sql + authors.perRow;
         if (m_byForm && m_kept.formsCurrent) {
             // The kept forms, or the log of poems another program wrote
             // since, which are worked out as they are read. Only a 词 has a
@@ -153,6 +176,50 @@ private:
         const PoemForms::Shape worked = poem.step() ? shapeAt(poem, 0) : PoemForms::Shape {};
         poem.reset();
         return worked;
+    }
+
+    // The conditions on the poems' authors, their era or name or both, for
+    // a poem at a time (perRow) and for every poem (all): where every poem
+    // names its author by the id's own text, the authors that meet them (by
+    // name if one is given: the fewest) lead to their poems down the poems'
+    // author-id index; otherwise each poem's author is looked up. Both take
+    // the same values: the era twice, then the name.
+    struct AuthorConditions
+    {
+        QString perRow;
+        QString all;
+    };
+    AuthorConditions byAuthors(sqlite::Database &db, const PoemFilter &filter)
+    {
+        const QString era = QStringLiteral("%1.niandaiid IN (?, CAST(? AS TEXT))");
+        const QString name = QStringLiteral("%1.zz = ?");
+        const QString z = QStringLiteral("z");
+        AuthorConditions conditions;
+        QStringList met;
+        if (filter.eraKey) {
+            conditions.perRow
+                += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND %1)").arg(era.arg(z));
+            // Any author of that id in the era: a poem's author id names
+            // every author of that id.
+            met << (filter.author.isEmpty() ? era.arg(z)
+                                            : QStringLiteral("EXISTS (SELECT 1 FROM zuozhe e WHERE e.id = z.id AND %1)")
+                                                  .arg(era.arg(QStringLiteral("e"))));
+            m_values << Queries::idValue(*filter.eraKey) << Queries::idValue(*filter.eraKey);
+        }
+        if (!filter.author.isEmpty()) {
+            conditions.perRow
+                += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND %1)").arg(name.arg(z));
+            met << name.arg(z);
+            m_values << filter.author;
+        }
+        if (met.isEmpty())
+            return conditions;
+        conditions.all = authorIdsPlain(db)
+            ? QStringLiteral(" AND s.rowid IN (SELECT p.rowid FROM zuozhe z CROSS JOIN shici p ON p.zzid = CAST(z.id AS TEXT)"
+                             " WHERE %1)")
+                  .arg(met.join(QStringLiteral(" AND ")))
+            : conditions.perRow;
+        return conditions;
     }
 
     sqlite::Database &m_db;
