@@ -4,6 +4,7 @@
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/poemforms.h"
+#include "store/searchindex.h"
 
 #include <QHash>
 #include <QSet>
@@ -36,18 +37,19 @@ Derived derived(sqlite::Database &db)
     return {PoemForms::isCurrent(db), db.hasTables({QStringLiteral("poem_source")}), db.hasTables({QStringLiteral("poem_fame")})};
 }
 
-// True when no poem names its author in a form other than the id's own
-// text, so that an author's poems are those whose author id is that text,
-// found down the author-id index; a poem's "12.0" or " 12" matches author 12
-// too, and only a pass over every poem finds those. Looking costs one pass
-// over the index, so the answer is kept until the file changes.
+// True when the poems' and authors' ids are their row ids and no poem names
+// its author in a form other than the id's own text, so that an author's
+// poems are those whose author id is that text, found down the author-id
+// index; a poem's "12.0" or " 12" names author 12 too, and only a pass over
+// every poem finds those. Looking costs one pass over the index, so the
+// answer is kept until the file changes.
 bool authorIdsPlain(sqlite::Database &db)
 {
     const auto look = [&db] {
         auto odd
             = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shici WHERE typeof(zzid) = 'real' OR (typeof(zzid) = 'text'"
                                         " AND zzid GLOB '*[0-9]*' AND zzid <> CAST(CAST(zzid AS INTEGER) AS TEXT)))"));
-        return odd.step() && odd.integer(0) == 0;
+        return SearchIndex::canIndex(db) && odd.step() && odd.integer(0) == 0;
     };
     // A write under way changes the file only when it commits.
     if (db.isWriting())
@@ -94,38 +96,57 @@ public:
         , m_kept(kept)
         , m_byForm(filter.form != PoemForm::Any || !filter.tune.isEmpty())
     {
-        QString sql
+        QString columns
             = QStringLiteral("SELECT s.id, %1").arg(byFame && kept.fame ? QStringLiteral("fm.fame") : QStringLiteral("NULL"));
         if (m_byForm) {
-            sql += m_kept.formsCurrent ? QStringLiteral(", f.form, f.tune, l.poem IS NOT NULL, s.rowid")
-                                       : QStringLiteral(", ") + shapeColumns(kept);
+            columns += m_kept.formsCurrent ? QStringLiteral(", f.form, f.tune, l.poem IS NOT NULL, s.rowid")
+                                           : QStringLiteral(", ") + shapeColumns(kept);
         }
-        sql += QStringLiteral(" FROM shici s");
+        QString joins;
         if (byFame && kept.fame)
-            sql += QStringLiteral(" LEFT JOIN poem_fame fm ON fm.poem = s.rowid");
-        if (m_byForm && m_kept.formsCurrent) {
-            sql += QStringLiteral(" LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
-        }
-        sql += QStringLiteral(" WHERE 1");
+            joins += QStringLiteral(" LEFT JOIN poem_fame fm ON fm.poem = s.rowid");
+        if (m_byForm && m_kept.formsCurrent)
+            joins += QStringLiteral(" LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
+        QString where = QStringLiteral(" WHERE 1");
         if (filter.eraKey) {
             // An era that is gone has no poems, whatever its authors say.
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))");
+            where += QStringLiteral(" AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))");
             m_values << Queries::idValue(*filter.eraKey) << Queries::idValue(*filter.eraKey);
         }
-        const AuthorConditions authors = byAuthors(db, filter);
-        m_sql = sql + authors.all;
-        m_sqlAmong = sql + authors.perRow;
+        const QString byAuthorRow = authorConditions(filter);
+        const QString fromPoems = columns + QStringLiteral(" FROM shici s") + joins + where + byAuthorRow;
+        m_sqlAmong = fromPoems;
+        // The authors that meet the conditions lead to their poems down the
+        // poems' author-id index, unless a tune's few poems lead (a name's
+        // poems are fewer still). That takes ids that are the row ids, and
+        // poems that name their author by the id's own text.
+        const bool authorsLead = (filter.eraKey || !filter.author.isEmpty())
+            && (!filter.author.isEmpty() || filter.tune.isEmpty()) && authorIdsPlain(db);
+        if (authorsLead) {
+            QString met;
+            if (filter.eraKey)
+                met += QStringLiteral(" AND %1z.niandaiid IN (?, CAST(? AS TEXT))")
+                           .arg(filter.author.isEmpty() ? QString() : QStringLiteral("+"));
+            if (!filter.author.isEmpty())
+                met += QStringLiteral(" AND z.zz = ?");
+            m_sql = columns + QStringLiteral(" FROM zuozhe z CROSS JOIN shici s ON s.zzid = CAST(z.id AS TEXT)") + joins + where
+                + met;
+        } else {
+            m_sql = fromPoems;
+        }
         if (m_byForm && m_kept.formsCurrent) {
             // The kept forms, or the log of poems another program wrote
             // since, which are worked out as they are read. Only a 词 has a
             // tune. Every poem: down the forms' index; a few: row by row.
             const QString tune = filter.tune.isEmpty() ? QString() : QStringLiteral(" AND tune = ?");
-            m_sql += QStringLiteral(" AND s.rowid IN (SELECT poem FROM poem_forms WHERE form = ?%1"
-                                    " UNION ALL SELECT poem FROM poem_forms_log)")
-                         .arg(tune);
-            m_sqlAmong += QStringLiteral(" AND (EXISTS (SELECT 1 FROM poem_forms WHERE poem = s.rowid AND form = ?%1)"
-                                         " OR EXISTS (SELECT 1 FROM poem_forms_log WHERE poem = s.rowid))")
-                              .arg(tune);
+            const QString eachRow = QStringLiteral(" AND (EXISTS (SELECT 1 FROM poem_forms WHERE poem = s.rowid AND form = ?%1)"
+                                                   " OR EXISTS (SELECT 1 FROM poem_forms_log WHERE poem = s.rowid))")
+                                        .arg(tune);
+            m_sql += authorsLead ? eachRow
+                                 : QStringLiteral(" AND s.rowid IN (SELECT poem FROM poem_forms WHERE form = ?%1"
+                                                  " UNION ALL SELECT poem FROM poem_forms_log)")
+                                       .arg(tune);
+            m_sqlAmong += eachRow;
             m_values << qint64(filter.tune.isEmpty() ? filter.form : PoemForm::Ci);
             if (!filter.tune.isEmpty())
                 m_values << filter.tune;
@@ -178,48 +199,21 @@ private:
         return worked;
     }
 
-    // The conditions on the poems' authors, their era or name or both, for
-    // a poem at a time (perRow) and for every poem (all): where every poem
-    // names its author by the id's own text, the authors that meet them (by
-    // name if one is given: the fewest) lead to their poems down the poems'
-    // author-id index; otherwise each poem's author is looked up. Both take
-    // the same values: the era twice, then the name.
-    struct AuthorConditions
+    // The conditions on a poem's author, looked up for each poem. Takes the
+    // era twice, then the name: as the authors that lead to their poems do.
+    QString authorConditions(const PoemFilter &filter)
     {
-        QString perRow;
-        QString all;
-    };
-    AuthorConditions byAuthors(sqlite::Database &db, const PoemFilter &filter)
-    {
-        const QString era = QStringLiteral("%1.niandaiid IN (?, CAST(? AS TEXT))");
-        const QString name = QStringLiteral("%1.zz = ?");
-        const QString z = QStringLiteral("z");
-        AuthorConditions conditions;
-        QStringList met;
+        QString sql;
         if (filter.eraKey) {
-            conditions.perRow
-                += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND %1)").arg(era.arg(z));
-            // Any author of that id in the era: a poem's author id names
-            // every author of that id.
-            met << (filter.author.isEmpty() ? era.arg(z)
-                                            : QStringLiteral("EXISTS (SELECT 1 FROM zuozhe e WHERE e.id = z.id AND %1)")
-                                                  .arg(era.arg(QStringLiteral("e"))));
+            sql += QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
             m_values << Queries::idValue(*filter.eraKey) << Queries::idValue(*filter.eraKey);
         }
         if (!filter.author.isEmpty()) {
-            conditions.perRow
-                += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND %1)").arg(name.arg(z));
-            met << name.arg(z);
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.zz = ?)");
             m_values << filter.author;
         }
-        if (met.isEmpty())
-            return conditions;
-        conditions.all = authorIdsPlain(db)
-            ? QStringLiteral(" AND s.rowid IN (SELECT p.rowid FROM zuozhe z CROSS JOIN shici p ON p.zzid = CAST(z.id AS TEXT)"
-                             " WHERE %1)")
-                  .arg(met.join(QStringLiteral(" AND ")))
-            : conditions.perRow;
-        return conditions;
+        return sql;
     }
 
     sqlite::Database &m_db;
