@@ -117,11 +117,11 @@ public:
         const QString fromPoems = columns + QStringLiteral(" FROM shici s") + joins + where + byAuthorRow;
         m_sqlAmong = fromPoems;
         // The authors that meet the conditions lead to their poems down the
-        // poems' author-id index, unless a tune's few poems lead (a name's
-        // poems are fewer still). That takes ids that are the row ids, and
-        // poems that name their author by the id's own text.
-        const bool authorsLead = (filter.eraKey || !filter.author.isEmpty())
-            && (!filter.author.isEmpty() || filter.tune.isEmpty()) && authorIdsPlain(db);
+        // poems' author-id index, unless a form's poems lead: an era's
+        // poems are often more than a form's, a name's hardly ever. That
+        // takes ids that are the row ids, and poems that name their author
+        // by the id's own text.
+        const bool authorsLead = (!filter.author.isEmpty() || (filter.eraKey && !m_byForm)) && authorIdsPlain(db);
         if (authorsLead) {
             QString met;
             if (filter.eraKey)
@@ -137,7 +137,8 @@ public:
         if (m_byForm && m_kept.formsCurrent) {
             // The kept forms, or the log of poems another program wrote
             // since, which are worked out as they are read. Only a 词 has a
-            // tune. Every poem: down the forms' index; a few: row by row.
+            // tune. Every poem: down the forms' index; a few, or an author's
+            // poems: row by row.
             const QString tune = filter.tune.isEmpty() ? QString() : QStringLiteral(" AND tune = ?");
             const QString eachRow = QStringLiteral(" AND (EXISTS (SELECT 1 FROM poem_forms WHERE poem = s.rowid AND form = ?%1)"
                                                    " OR EXISTS (SELECT 1 FROM poem_forms_log WHERE poem = s.rowid))")
