@@ -339,10 +339,35 @@ QList<CatalogueId> findPoems(const PoemFilter &filter)
 
 QList<FoundPoem> foundPoems(const QList<CatalogueId> &poemIds)
 {
+    sqlite::Database &db = *CatalogueConnection;
+    sqlite::Savepoint read(db);
+    QHash<CatalogueId, FoundPoem> rows;
+    for (qsizetype start = 0; start < poemIds.size(); start += kBatch) {
+        const QList<CatalogueId> batch = poemIds.mid(start, kBatch);
+        const QStringList marks(batch.size(), QStringLiteral("?"));
+        auto batchRows
+            = db.prepare(QStringLiteral("SELECT s.id, s.Title, z.zz, n.niandai, s.Text FROM shici s"
+                                        " LEFT JOIN zuozhe z ON z.id = s.zzid LEFT JOIN niandai n ON n.id = z.niandaiid"
+                                        " WHERE s.id IN (%1) ORDER BY s.rowid, z.rowid, n.rowid")
+                             .arg(marks.join(QLatin1Char(','))));
+        QVariantList values;
+        for (const CatalogueId id : batch)
+            values << id;
+        batchRows.bindAll(values);
+        while (batchRows.step()) {
+            const CatalogueId id = batchRows.integer(0);
+            if (!rows.contains(id))
+                rows.insert(id, {id, batchRows.text(1), batchRows.text(2), batchRows.text(3), firstLineOf(batchRows.text(4))});
+        }
+        batchRows.reset();
+    }
+    read.release();
     QList<FoundPoem> found;
     found.reserve(poemIds.size());
-    for (const NamedPoem &named : readPoems(poemIds))
-        found.append({named.poem.id, named.poem.title, named.author, named.era, firstLineOf(named.poem.text)});
+    for (const CatalogueId id : poemIds) {
+        if (const auto row = rows.constFind(id); row != rows.cend())
+            found.append(*row);
+    }
     return found;
 }
 
