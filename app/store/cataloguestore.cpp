@@ -738,9 +738,15 @@ std::optional<KeptDelete> lastDelete()
     return last ? std::optional<KeptDelete>(keptDelete(*last)) : std::nullopt;
 }
 
-UndoneDelete undoLastDelete()
+namespace {
+
+// The page cache, in KiB, while a delete is undone: folding the rows put
+// back into the search index reads the same lists again and again, and
+// with SQLite's usual 2 MiB cache most reads would go to the file.
+constexpr qint64 kUndoCacheKiB = 65536;
+
+UndoneDelete undoLast(sqlite::Database &db)
 {
-    sqlite::Database &db = *CatalogueConnection;
     UndoneDelete undone;
     IndexedWrite write(db);
     const std::optional<DeleteHistory::Entry> last = DeleteHistory::last(db);
@@ -757,6 +763,20 @@ UndoneDelete undoLastDelete()
     undone.poems = DeleteHistory::restore(db, last->deletion);
     write.commit();
     undone.outcome = UndoneDelete::Done;
+    return undone;
+}
+
+} // namespace
+
+UndoneDelete undoLastDelete()
+{
+    sqlite::Database &db = *CatalogueConnection;
+    auto size = db.prepare(QStringLiteral("PRAGMA cache_size"));
+    const qint64 usual = size.step() ? size.integer(0) : 0;
+    size.reset();
+    db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-kUndoCacheKiB));
+    const UndoneDelete undone = undoLast(db);
+    db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(usual));
     return undone;
 }
 

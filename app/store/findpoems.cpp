@@ -4,6 +4,7 @@
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/poemforms.h"
+#include "store/searchindex.h"
 
 #include <QHash>
 #include <QSet>
@@ -36,6 +37,36 @@ Derived derived(sqlite::Database &db)
     return {PoemForms::isCurrent(db), db.hasTables({QStringLiteral("poem_source")}), db.hasTables({QStringLiteral("poem_fame")})};
 }
 
+// True when the poems' and authors' ids are their row ids and no poem names
+// its author in a form other than the id's own text, so that an author's
+// poems are those whose author id is that text, found down the author-id
+// index; a poem's "12.0" or " 12" names author 12 too, and only a pass over
+// every poem finds those. Looking costs one pass over the index, so the
+// answer is kept until the file changes.
+bool authorIdsPlain(sqlite::Database &db)
+{
+    const auto look = [&db] {
+        auto odd
+            = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM shici WHERE typeof(zzid) = 'real' OR (typeof(zzid) = 'text'"
+                                        " AND zzid GLOB '*[0-9]*' AND zzid <> CAST(CAST(zzid AS INTEGER) AS TEXT)))"));
+        return SearchIndex::canIndex(db) && odd.step() && odd.integer(0) == 0;
+    };
+    // A write under way changes the file only when it commits.
+    if (db.isWriting())
+        return look();
+    struct Kept
+    {
+        quint64 connection = 0;
+        quint32 version = 0;
+        bool plain = false;
+    };
+    static Kept kept;
+    const quint32 version = db.dataVersion();
+    if (kept.connection != db.serial() || kept.version != version)
+        kept = Kept {db.serial(), version, look()};
+    return kept.plain;
+}
+
 // The poem row as the forms are worked out from it: title, text, genre.
 QString shapeColumns(const Derived &kept)
 {
@@ -65,44 +96,58 @@ public:
         , m_kept(kept)
         , m_byForm(filter.form != PoemForm::Any || !filter.tune.isEmpty())
     {
-        QString sql
+        QString columns
             = QStringLiteral("SELECT s.id, %1").arg(byFame && kept.fame ? QStringLiteral("fm.fame") : QStringLiteral("NULL"));
         if (m_byForm) {
-            sql += m_kept.formsCurrent ? QStringLiteral(", f.form, f.tune, l.poem IS NOT NULL, s.rowid")
-                                       : QStringLiteral(", ") + shapeColumns(kept);
+            columns += m_kept.formsCurrent ? QStringLiteral(", f.form, f.tune, l.poem IS NOT NULL, s.rowid")
+                                           : QStringLiteral(", ") + shapeColumns(kept);
         }
-        sql += QStringLiteral(" FROM shici s");
+        QString joins;
         if (byFame && kept.fame)
-            sql += QStringLiteral(" LEFT JOIN poem_fame fm ON fm.poem = s.rowid");
-        if (m_byForm && m_kept.formsCurrent) {
-            sql += QStringLiteral(" LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
-        }
-        sql += QStringLiteral(" WHERE 1");
+            joins += QStringLiteral(" LEFT JOIN poem_fame fm ON fm.poem = s.rowid");
+        if (m_byForm && m_kept.formsCurrent)
+            joins += QStringLiteral(" LEFT JOIN poem_forms f ON f.poem = s.rowid LEFT JOIN poem_forms_log l ON l.poem = s.rowid");
+        QString where = QStringLiteral(" WHERE 1");
         if (filter.eraKey) {
             // An era that is gone has no poems, whatever its authors say.
-            sql += QStringLiteral(
-                " AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))"
-                " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
-            const QVariant era = Queries::idValue(*filter.eraKey);
-            m_values << era << era << era << era;
+            where += QStringLiteral(" AND EXISTS (SELECT 1 FROM niandai n WHERE n.id IN (?, CAST(? AS TEXT)))");
+            m_values << Queries::idValue(*filter.eraKey) << Queries::idValue(*filter.eraKey);
         }
-        if (!filter.author.isEmpty()) {
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.zz = ?)");
-            m_values << filter.author;
+        const QString byAuthorRow = authorConditions(filter);
+        const QString fromPoems = columns + QStringLiteral(" FROM shici s") + joins + where + byAuthorRow;
+        m_sqlAmong = fromPoems;
+        // The authors that meet the conditions lead to their poems down the
+        // poems' author-id index, unless a form's poems lead: an era's
+        // poems are often more than a form's, a name's hardly ever. That
+        // takes ids that are the row ids, and poems that name their author
+        // by the id's own text.
+        const bool authorsLead = (!filter.author.isEmpty() || (filter.eraKey && !m_byForm)) && authorIdsPlain(db);
+        if (authorsLead) {
+            QString met;
+            if (filter.eraKey)
+                met += QStringLiteral(" AND %1z.niandaiid IN (?, CAST(? AS TEXT))")
+                           .arg(filter.author.isEmpty() ? QString() : QStringLiteral("+"));
+            if (!filter.author.isEmpty())
+                met += QStringLiteral(" AND z.zz = ?");
+            m_sql = columns + QStringLiteral(" FROM zuozhe z CROSS JOIN shici s ON s.zzid = CAST(z.id AS TEXT)") + joins + where
+                + met;
+        } else {
+            m_sql = fromPoems;
         }
-        m_sql = sql;
-        m_sqlAmong = sql;
         if (m_byForm && m_kept.formsCurrent) {
             // The kept forms, or the log of poems another program wrote
             // since, which are worked out as they are read. Only a 词 has a
-            // tune. Every poem: down the forms' index; a few: row by row.
+            // tune. Every poem: down the forms' index; a few, or an author's
+            // poems: row by row.
             const QString tune = filter.tune.isEmpty() ? QString() : QStringLiteral(" AND tune = ?");
-            m_sql += QStringLiteral(" AND s.rowid IN (SELECT poem FROM poem_forms WHERE form = ?%1"
-                                    " UNION ALL SELECT poem FROM poem_forms_log)")
-                         .arg(tune);
-            m_sqlAmong += QStringLiteral(" AND (EXISTS (SELECT 1 FROM poem_forms WHERE poem = s.rowid AND form = ?%1)"
-                                         " OR EXISTS (SELECT 1 FROM poem_forms_log WHERE poem = s.rowid))")
-                              .arg(tune);
+            const QString eachRow = QStringLiteral(" AND (EXISTS (SELECT 1 FROM poem_forms WHERE poem = s.rowid AND form = ?%1)"
+                                                   " OR EXISTS (SELECT 1 FROM poem_forms_log WHERE poem = s.rowid))")
+                                        .arg(tune);
+            m_sql += authorsLead ? eachRow
+                                 : QStringLiteral(" AND s.rowid IN (SELECT poem FROM poem_forms WHERE form = ?%1"
+                                                  " UNION ALL SELECT poem FROM poem_forms_log)")
+                                       .arg(tune);
+            m_sqlAmong += eachRow;
             m_values << qint64(filter.tune.isEmpty() ? filter.form : PoemForm::Ci);
             if (!filter.tune.isEmpty())
                 m_values << filter.tune;
@@ -153,6 +198,23 @@ private:
         const PoemForms::Shape worked = poem.step() ? shapeAt(poem, 0) : PoemForms::Shape {};
         poem.reset();
         return worked;
+    }
+
+    // The conditions on a poem's author, looked up for each poem. Takes the
+    // era twice, then the name: as the authors that lead to their poems do.
+    QString authorConditions(const PoemFilter &filter)
+    {
+        QString sql;
+        if (filter.eraKey) {
+            sql += QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.niandaiid IN (?, CAST(? AS TEXT)))");
+            m_values << Queries::idValue(*filter.eraKey) << Queries::idValue(*filter.eraKey);
+        }
+        if (!filter.author.isEmpty()) {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM zuozhe z WHERE z.id = s.zzid AND z.zz = ?)");
+            m_values << filter.author;
+        }
+        return sql;
     }
 
     sqlite::Database &m_db;

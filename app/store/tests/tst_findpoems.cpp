@@ -170,7 +170,8 @@ QString TestFindPoems::disagreement(const QStringList &texts)
 void TestFindPoems::findsAsThePlainQuery_data()
 {
     QTest::addColumn<QString>("write");
-    for (const char *write : {"none", "add", "update", "delete poem", "delete author", "undo", "another program"})
+    for (const char *write :
+        {"none", "add", "update", "delete poem", "delete author", "undo", "another program", "author id spelled otherwise"})
         QTest::newRow(write) << QString::fromLatin1(write);
 }
 
@@ -206,8 +207,16 @@ void TestFindPoems::findsAsThePlainQuery()
                            "UPDATE shici SET Text = '红豆生南国，春来发几枝。愿君多采撷，此物最相思。' WHERE rowid = 5;")
                 .arg(libai));
         QVERIFY(scalar(*m_db, QStringLiteral("SELECT count(*) FROM poem_forms_log")) > 0);
+    } else if (write == QStringLiteral("author id spelled otherwise")) {
+        // Poems whose author id is not that id's own text still count as
+        // the author's; the author-id index does not lead to them.
+        auto other = Catalogue::open(m_db->path());
+        other->execute(QStringLiteral("UPDATE shici SET zzid = ' ' || zzid || '.0' WHERE rowid IN"
+                                      " (SELECT rowid FROM shici WHERE zzid = '%1' ORDER BY rowid LIMIT 2)")
+                           .arg(libai));
+        QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM shici WHERE zzid = ' %1.0'").arg(libai)), 2);
     }
-    if (write != QStringLiteral("another program"))
+    if (write != QStringLiteral("another program") && write != QStringLiteral("author id spelled otherwise"))
         QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM poem_forms_log")), 0);
     QVERIFY(PoemForms::isCurrent(*m_db));
     const QString differs = disagreement(drawTexts(8));

@@ -44,6 +44,7 @@ private slots:
     void bringsTheRowsBackAsTheyWereAfterARestart_data();
     void bringsTheRowsBackAsTheyWereAfterARestart();
     void undoesTheDeletesLastFirst();
+    void leavesThePageCacheAsItWas();
     void keepsOnlyTheLastDeletes();
     void refusesWhenAnIdWasTakenMeanwhile_data();
     void refusesWhenAnIdWasTakenMeanwhile();
@@ -163,6 +164,22 @@ void TestUndoDelete::undoesTheDeletesLastFirst()
     }
     QCOMPARE(undone, (QStringList {QStringLiteral("春望"), QStringLiteral("李白"), QStringLiteral("将进酒")}));
     QCOMPARE(WritePaths::storedRows(db), before);
+}
+
+void TestUndoDelete::leavesThePageCacheAsItWas()
+{
+    // The undo raises the connection's page cache for its own write only.
+    sqlite::Database &db = *CatalogueConnection;
+    db.execute(QStringLiteral("PRAGMA cache_size = 321"));
+    const auto cacheSize = [&db] {
+        auto size = db.prepare(QStringLiteral("PRAGMA cache_size"));
+        return size.step() ? size.integer(0) : 0;
+    };
+    CatalogueStore::deleteAuthor(m_base.libai);
+    QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
+    QCOMPARE(cacheSize(), 321);
+    QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::NothingKept);
+    QCOMPARE(cacheSize(), 321);
 }
 
 void TestUndoDelete::keepsOnlyTheLastDeletes()
