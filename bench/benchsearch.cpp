@@ -1,19 +1,22 @@
 // bench-search [CORPUS] [--cache DIR] [--runs N] [--scales third,whole,triple]
 //
 // Measures what a reader waits for on the whole corpus, through the
-// program's own code on its real widgets (offscreen): the start-up to the
-// main window shown with its tree, against a bare Qt window with a tree of
-// the same size; a click on the author with the most poems; each search
-// mode for a fixed set of texts, from the click on the search button to the
-// list filled and painted; the favourites list with 1,000 favourites; and
-// peak memory, also after a search that finds every poem. The same texts
-// are run as plain LIKE queries and as memmem scans over the texts held in
-// memory, and every figure is printed with its ratio to both. It runs on the
-// whole corpus, a third of it and three times it, and prints how the
-// figures grow. The whole corpus is imported once into the cache folder.
+// program's own code on its real widgets: the start-up to the main window
+// shown with its tree, against a bare Qt window with a tree of the same size;
+// a click on the author with the most poems; each search mode for a fixed set
+// of texts, from the click on the search button to the list filled and
+// painted (offscreen, the box answered at once) and, on an X server with the
+// real platform, to the real box and the list painted, the first search of a
+// process and the later ones; the store's search alone, also the first of a
+// fresh process; the favourites list with 1,000 favourites; and peak memory,
+// also after a search that finds every poem. The same texts are run as one
+// plain LIKE statement and as memmem scans over the texts held in memory. It
+// runs on the whole corpus, a third of it and three times it, and prints how
+// the figures grow. The whole corpus is imported once into the cache folder.
 //
 // Each measurement runs in a process of its own (this program, started with
-// --child), so memory and start-up are those of a fresh program.
+// --child), so memory, start-up and first searches are those of a fresh
+// program. Without an X server the whole run goes under xvfb-run.
 
 #include "app/application.h"
 #include "app/moddata.h"
@@ -26,6 +29,7 @@
 #include "main/poemlistview.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
+#include "platform/qtplatform.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/likepattern.h"
@@ -514,13 +518,24 @@ private:
     bool m_inside = false;
 };
 
+// The real platform without the box made ready ahead: what the first box of
+// a session costs without that.
+class UnpreparedPlatform : public QtPlatform
+{
+public:
+    void prepareMessageBox(QWidget *, const Message &) override { }
+};
+
 // One search in the program as the reader runs it, on an X server with the
 // real platform and its real box: from the click on the search button to the
 // box painted, and to the box and the list both painted. The first search
-// of a fresh process, then the median of the later ones.
-int childBox(const QString &folder, int runs, int mode, const Search &search)
+// of a fresh process, then the median of the later ones. Unprepared: with
+// the box not made ready once the window has painted (the first figure only).
+int childBox(const QString &folder, int runs, int mode, const Search &search, bool prepared)
 {
     Application app(g_argc, g_argv);
+    if (!prepared)
+        setPlatform(std::make_unique<UnpreparedPlatform>());
     Frmmain *form = Bench::startMainWindow(folder);
     if (!form || !QTest::qWaitForWindowExposed(form))
         return 1;
@@ -548,6 +563,11 @@ int childBox(const QString &folder, int runs, int mode, const Search &search)
         QTest::qWait(50);
     }
     const QString key = searchKey(mode, search);
+    if (!prepared) {
+        report(QStringLiteral("unprepared box first ") + key, box.constFirst());
+        UnloadAllForms();
+        return 0;
+    }
     report(QStringLiteral("box first ") + key, box.takeFirst(), form->ListView1->listCount());
     report(QStringLiteral("box later ") + key, median(box));
     report(QStringLiteral("visible first ") + key, visible.takeFirst());
@@ -668,6 +688,9 @@ ScaleFigures measure(const QString &catalogue, int runs, int startups)
             scale.firsts.insert(runChild(QStringList {QStringLiteral("storefirst"), copy} + which));
             if (haveX())
                 scale.firsts.insert(runChild(QStringList {QStringLiteral("box"), work.path()} + which, true));
+            // What making the box ready saves, beside it: one character and no hits.
+            if (haveX() && (text == 0 || searches().at(text).label == QByteArrayView("no hits")))
+                scale.firsts.insert(runChild(QStringList {QStringLiteral("unprepared"), work.path()} + which, true));
         }
     }
     return scale;
@@ -764,12 +787,15 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
     Bench::print(QStringLiteral("searches as the reader sees them (an X server, the real platform and its real box, each"
                                 " search in a fresh process): click to the \"搜索完成！\" box painted (box), and to the box"
                                 " and the list both painted (shown), for the first search of the process (1st) and the"
-                                " median of the later ones; xLIKE: how many times faster the later click to shown is than"
-                                " the plain LIKE statement; target: %1 ms to shown, the first included, and 5x LIKE")
+                                " median of the later ones; unready 1st: the first box painted when the box was not made"
+                                " ready after the window's first paint (1 char and no hits only); xLIKE: how many times"
+                                " faster the later click to shown is than the plain LIKE statement; target: %1 ms to"
+                                " shown, the first included, and 5x LIKE")
                      .arg(searchTarget));
-    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                      .arg(QStringLiteral("mode, text"), -16)
                      .arg(QStringLiteral("rows"), 7)
+                     .arg(QStringLiteral("unready 1st"), 11)
                      .arg(QStringLiteral("box 1st"), 8)
                      .arg(QStringLiteral("box"), 7)
                      .arg(QStringLiteral("shown 1st"), 9)
@@ -784,11 +810,13 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
             const Figure shownFirst = scale.firsts.value(QStringLiteral("visible first ") + key);
             const Figure shown = scale.firsts.value(QStringLiteral("visible later ") + key);
             const Figure like = scale.baselines.value(QStringLiteral("like ") + key);
+            const QString unready = QStringLiteral("unprepared box first ") + key;
             const bool fast = std::max(shownFirst.ms, shown.ms) <= searchTarget;
             const bool faster = like.ms >= 5 * shown.ms;
-            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                              .arg(key, -16)
                              .arg(boxFirst.rows, 7)
+                             .arg(scale.firsts.contains(unready) ? ms(scale.firsts.value(unready).ms) : QStringLiteral("-"), 11)
                              .arg(ms(boxFirst.ms), 8)
                              .arg(ms(box.ms), 7)
                              .arg(ms(shownFirst.ms), 9)
@@ -824,8 +852,8 @@ int main(int argc, char *argv[])
             return 2;
         if (what == QStringLiteral("storefirst"))
             return childStoreFirst(where, runs, mode, searches().at(text));
-        if (what == QStringLiteral("box"))
-            return childBox(where, runs, mode, searches().at(text));
+        if (what == QStringLiteral("box") || what == QStringLiteral("unprepared"))
+            return childBox(where, runs, mode, searches().at(text), what == QStringLiteral("box"));
         return 2;
     }
 
