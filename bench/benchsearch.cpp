@@ -445,11 +445,16 @@ int childBaselines(const QString &path, int runs)
 
 // One search by the store in a fresh process: its first run finds SQLite's
 // page cache empty (the system's file cache stays warm), the later runs find
-// it full.
+// it full. The check of the text's length that the click runs first goes
+// before the timing: it reads what the store learns of a catalogue once a
+// connection (whether it is indexed, its script), which is no part of a
+// search.
 int childStoreFirst(const QString &path, int runs, int mode, const Search &search)
 {
     QCoreApplication app(g_argc, g_argv);
     CatalogueConnection = Catalogue::open(path);
+    if (CatalogueStore::searchTextTooLong(search.text))
+        return 1;
     QList<double> ms;
     qsizetype rows = 0;
     for (int i = 0; i < std::max(2, runs); ++i) {
@@ -740,8 +745,9 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                      .arg(scale.window.value(QStringLiteral("peak memory")).ms, 0, 'f', 1));
     Bench::print(QStringLiteral("searches, the store and list part (offscreen, the box answered at once): click to list"
                                 " painted (list ms); the store's search alone, median (store ms) and the first of a"
-                                " fresh process, SQLite's cache empty, the system's file cache warm (store 1st); one"
-                                " plain LIKE statement reading the ids (LIKE ms); memmem over the texts in memory"
+                                " fresh process, SQLite's cache empty, the system's file cache warm, what the store"
+                                " reads once a connection read before (store 1st); one plain LIKE statement reading the ids"
+                                " (LIKE ms); memmem over the texts in memory"
                                 " (memmem ms); x: how many times faster the store is than each"));
     Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                      .arg(QStringLiteral("mode, text"), -16)
