@@ -531,6 +531,18 @@ public:
     void prepareMessageBox(QWidget *, const Message &) override { }
 };
 
+// The real platform, timing how long making the box ready holds the event
+// loop after the window's first paint.
+class TimedPlatform : public QtPlatform
+{
+public:
+    void prepareMessageBox(QWidget *owner, const Message &message) override
+    {
+        preparing += timeOnce([&] { QtPlatform::prepareMessageBox(owner, message); });
+    }
+    double preparing = 0;
+};
+
 // One search in the program as the reader runs it, on an X server with the
 // real platform and its real box: from the click on the search button to the
 // box painted, and to the box and the list both painted. The first search
@@ -539,8 +551,14 @@ public:
 int childBox(const QString &folder, int runs, int mode, const Search &search, bool prepared)
 {
     Application app(g_argc, g_argv);
-    if (!prepared)
+    TimedPlatform *timed = nullptr;
+    if (prepared) {
+        auto platform = std::make_unique<TimedPlatform>();
+        timed = platform.get();
+        setPlatform(std::move(platform));
+    } else {
         setPlatform(std::make_unique<UnpreparedPlatform>());
+    }
     Frmmain *form = Bench::startMainWindow(folder);
     if (!form || !QTest::qWaitForWindowExposed(form))
         return 1;
@@ -574,6 +592,7 @@ int childBox(const QString &folder, int runs, int mode, const Search &search, bo
         return 0;
     }
     report(QStringLiteral("box first ") + key, box.takeFirst(), form->ListView1->listCount());
+    report(QStringLiteral("box made ready ") + key, timed->preparing);
     report(QStringLiteral("box later ") + key, median(box));
     report(QStringLiteral("visible first ") + key, visible.takeFirst());
     report(QStringLiteral("visible later ") + key, median(visible));
@@ -798,6 +817,14 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                                 " faster the later click to shown is than the plain LIKE statement; target: %1 ms to"
                                 " shown, the first included, and 5x LIKE")
                      .arg(searchTarget));
+    QList<double> readying;
+    for (auto it = scale.firsts.cbegin(); it != scale.firsts.cend(); ++it) {
+        if (it.key().startsWith(QStringLiteral("box made ready ")))
+            readying << it.value().ms;
+    }
+    Bench::print(QStringLiteral("making the box ready after the window's first paint held the event loop for (ms, min / median"
+                                " / max over the processes): %1")
+                     .arg(spread(readying, 1)));
     Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                      .arg(QStringLiteral("mode, text"), -16)
                      .arg(QStringLiteral("rows"), 7)
