@@ -1,19 +1,22 @@
 // bench-search [CORPUS] [--cache DIR] [--runs N] [--scales third,whole,triple]
 //
 // Measures what a reader waits for on the whole corpus, through the
-// program's own code on its real widgets (offscreen): the start-up to the
-// main window shown with its tree, against a bare Qt window with a tree of
-// the same size; a click on the author with the most poems; each search
-// mode for a fixed set of texts, from the click on the search button to the
-// list filled and painted; the favourites list with 1,000 favourites; and
-// peak memory, also after a search that finds every poem. The same texts
-// are run as plain LIKE queries and as memmem scans over the texts held in
-// memory, and every figure is printed with its ratio to both. It runs on the
-// whole corpus, a third of it and three times it, and prints how the
-// figures grow. The whole corpus is imported once into the cache folder.
+// program's own code on its real widgets: the start-up to the main window
+// shown with its tree, against a bare Qt window with a tree of the same size;
+// a click on the author with the most poems; each search mode for a fixed set
+// of texts, from the click on the search button to the list filled and
+// painted (offscreen, the box answered at once) and, on an X server with the
+// real platform, to the real box and the list painted, the first search of a
+// process and the later ones; the store's search alone, also the first of a
+// fresh process; the favourites list with 1,000 favourites; and peak memory,
+// also after a search that finds every poem. The same texts are run as one
+// plain LIKE statement and as memmem scans over the texts held in memory. It
+// runs on the whole corpus, a third of it and three times it, and prints how
+// the figures grow. The whole corpus is imported once into the cache folder.
 //
 // Each measurement runs in a process of its own (this program, started with
-// --child), so memory and start-up are those of a fresh program.
+// --child), so memory, start-up and first searches are those of a fresh
+// program. Without an X server the whole run goes under xvfb-run.
 
 #include "app/application.h"
 #include "app/moddata.h"
@@ -26,9 +29,11 @@
 #include "main/poemlistview.h"
 #include "platform/fonts.h"
 #include "platform/formregistry.h"
+#include "platform/qtplatform.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
 #include "store/likepattern.h"
+#include "store/plainsearch.h"
 #include "support/fakeplatform.h"
 
 #include <QComboBox>
@@ -39,9 +44,11 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -50,6 +57,7 @@
 #include <cstring>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,7 +79,8 @@ struct Search
 };
 
 // One character, two, a four-character phrase, a five-character line, a
-// line with a forgotten character, and a text no poem holds.
+// line with a forgotten character, a text no poem holds, and a wildcard
+// alone, which matches every value (of a character at least, for "_").
 const QList<Search> &searches()
 {
     static const QList<Search> list = {
@@ -81,6 +90,8 @@ const QList<Search> &searches()
         {"line", QStringLiteral("床前明月光")},
         {"with _", QStringLiteral("白日依山_")},
         {"no hits", QStringLiteral("电脑")},
+        {"only %", QStringLiteral("%")},
+        {"only _", QStringLiteral("_")},
     };
     return list;
 }
@@ -150,6 +161,12 @@ double timeRuns(int runs, const std::function<void()> &action)
     for (int i = 0; i < runs; ++i)
         ms << timeOnce(action);
     return median(ms);
+}
+
+// A search's name in the figures: "title 1 char".
+QString searchKey(int mode, const Search &search)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label));
 }
 
 // --- children ------------------------------------------------------------
@@ -256,8 +273,7 @@ int childWindow(const QString &folder, int runs)
                 QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
                 settle(listPainted);
             });
-            report(QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
-                form->ListView1->listCount());
+            report(searchKey(mode, search), ms, form->ListView1->listCount());
         }
     }
     const int paints = listPainted.count;
@@ -372,35 +388,18 @@ QList<CatalogueId> memmemSearch(const TextsInMemory &texts, const QString &text)
     return rows;
 }
 
-// The plain LIKE queries walked as the search once walked them, and the
-// same search by memmem over the texts held in memory.
+// The search as one plain LIKE statement reading the ids alone, and by
+// memmem over the texts held in memory.
 int childBaselines(const QString &path, int runs)
 {
     QCoreApplication app(g_argc, g_argv);
     CatalogueConnection = Catalogue::open(path);
-    const auto walk = [](const Query &query) {
-        qint64 rows = 0;
-        for (auto rs = OpenRecordset(*CatalogueConnection, query); !rs->Eof(); rs->MoveNext())
-            ++rows;
-        return rows;
-    };
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
             qint64 rows = 0;
-            const double ms = timeRuns(runs, [&] {
-                if (SearchMode(mode) == SearchMode::Author) {
-                    rows = 0;
-                    for (auto authors = OpenRecordset(*CatalogueConnection, Queries::authorSearch(search.text)); !authors->Eof();
-                         authors->MoveNext())
-                        rows += walk(Queries::authorPoems(authors->text(QStringLiteral("id"))));
-                } else {
-                    rows = walk(SearchMode(mode) == SearchMode::Title ? Queries::titleSearch(search.text)
-                            : SearchMode(mode) == SearchMode::Text    ? Queries::textSearch(search.text)
-                                                                      : Queries::notesSearch(search.text));
-                }
-            });
-            report(QStringLiteral("like %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)), ms,
-                rows);
+            const double ms = timeRuns(
+                runs, [&] { rows = PlainSearch::searchPoems(*CatalogueConnection, SearchMode(mode), search.text).size(); });
+            report(QStringLiteral("like ") + searchKey(mode, search), ms, rows);
         }
     }
 
@@ -413,8 +412,7 @@ int childBaselines(const QString &path, int runs)
                 CatalogueStore::searchPoems(SearchMode(mode), search.text, hits);
                 rows = hits.size();
             });
-            report(QStringLiteral("store %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),
-                ms, rows);
+            report(QStringLiteral("store ") + searchKey(mode, search), ms, rows);
         }
     }
 
@@ -439,10 +437,166 @@ int childBaselines(const QString &path, int runs)
                     rows = memmemSearch(columns[mode], search.text).size();
                 }
             });
-            report(QStringLiteral("memmem %1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label)),
-                ms, rows);
+            report(QStringLiteral("memmem ") + searchKey(mode, search), ms, rows);
         }
     }
+    return 0;
+}
+
+// One search by the store in a fresh process: its first run finds SQLite's
+// page cache empty (the system's file cache stays warm), the later runs find
+// it full. The check of the text's length that the click runs first goes
+// before the timing: it reads what the store learns of a catalogue once a
+// connection (whether it is indexed, its script), which is no part of a
+// search.
+int childStoreFirst(const QString &path, int runs, int mode, const Search &search)
+{
+    QCoreApplication app(g_argc, g_argv);
+    CatalogueConnection = Catalogue::open(path);
+    if (CatalogueStore::searchTextTooLong(search.text))
+        return 1;
+    QList<double> ms;
+    qsizetype rows = 0;
+    for (int i = 0; i < std::max(2, runs); ++i) {
+        ms << timeOnce([&] {
+            QList<CatalogueId> hits;
+            CatalogueStore::searchPoems(SearchMode(mode), search.text, hits);
+            rows = hits.size();
+        });
+    }
+    report(QStringLiteral("store first ") + searchKey(mode, search), ms.takeFirst(), rows);
+    report(QStringLiteral("store later ") + searchKey(mode, search), median(ms), rows);
+    return 0;
+}
+
+// Watches the real "搜索完成！" box: notes when it has painted for the first
+// time (and the window system has its pixels), then answers it with Return,
+// as a reader would.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer() { qApp->installEventFilter(this); }
+    qint64 paintedAt = 0; // monotonic ns; 0 until the box has painted
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Paint && paintedAt == 0 && !m_answering) {
+            m_answering = true;
+            // The box's labels and buttons paint after it and the window is
+            // flushed in the same pass; a queued call runs once all that is done.
+            QTimer::singleShot(0, box, [this, box] {
+                paintedAt = monotonicNs();
+                m_answering = false;
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_answering = false;
+};
+
+// Notes when the list has finished a paint.
+class PaintEnd : public QObject
+{
+public:
+    explicit PaintEnd(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 paintedAt = 0; // monotonic ns of the last paint's end
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside)
+            return false;
+        // The paint is handed on through every filter and handler, then timed.
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        paintedAt = monotonicNs();
+        return true;
+    }
+
+private:
+    bool m_inside = false;
+};
+
+// The real platform without the box made ready ahead: what the first box of
+// a session costs without that.
+class UnpreparedPlatform : public QtPlatform
+{
+public:
+    void prepareMessageBox(QWidget *, const Message &) override { }
+};
+
+// The real platform, timing how long making the box ready holds the event
+// loop after the window's first paint.
+class TimedPlatform : public QtPlatform
+{
+public:
+    void prepareMessageBox(QWidget *owner, const Message &message) override
+    {
+        preparing += timeOnce([&] { QtPlatform::prepareMessageBox(owner, message); });
+    }
+    double preparing = 0;
+};
+
+// One search in the program as the reader runs it, on an X server with the
+// real platform and its real box: from the click on the search button to the
+// box painted, and to the box and the list both painted. The first search
+// of a fresh process, then the median of the later ones. Unprepared: with
+// the box not made ready once the window has painted (the first figure only).
+int childBox(const QString &folder, int runs, int mode, const Search &search, bool prepared)
+{
+    Application app(g_argc, g_argv);
+    TimedPlatform *timed = nullptr;
+    if (prepared) {
+        auto platform = std::make_unique<TimedPlatform>();
+        timed = platform.get();
+        setPlatform(std::move(platform));
+    } else {
+        setPlatform(std::make_unique<UnpreparedPlatform>());
+    }
+    Frmmain *form = Bench::startMainWindow(folder);
+    if (!form || !QTest::qWaitForWindowExposed(form))
+        return 1;
+    // A reader clicks some while after the window shows; whatever the
+    // program does once idle has run by then.
+    QTest::qWait(500);
+    form->Combo1->setCurrentIndex(mode);
+    form->Text1->setText(search.text);
+    PaintEnd list(form->ListView1->viewport());
+    QList<double> box;
+    QList<double> visible;
+    for (int i = 0; i < std::max(2, runs); ++i) {
+        BoxAnswerer answerer;
+        list.paintedAt = 0;
+        const qint64 clicked = monotonicNs();
+        QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
+        // A list the box's own loop has not painted yet paints now (an empty
+        // list cleared again may not paint at all).
+        for (int round = 0; round < 10 && list.paintedAt == 0; ++round)
+            QCoreApplication::processEvents();
+        if (answerer.paintedAt == 0)
+            return 1;
+        box << double(answerer.paintedAt - clicked) / 1e6;
+        visible << double(std::max(answerer.paintedAt, list.paintedAt) - clicked) / 1e6;
+        QTest::qWait(50);
+    }
+    const QString key = searchKey(mode, search);
+    if (!prepared) {
+        report(QStringLiteral("unprepared box first ") + key, box.constFirst());
+        UnloadAllForms();
+        return 0;
+    }
+    report(QStringLiteral("box first ") + key, box.takeFirst(), form->ListView1->listCount());
+    report(QStringLiteral("box made ready ") + key, timed->preparing);
+    report(QStringLiteral("box later ") + key, median(box));
+    report(QStringLiteral("visible first ") + key, visible.takeFirst());
+    report(QStringLiteral("visible later ") + key, median(visible));
+    UnloadAllForms();
     return 0;
 }
 
@@ -455,12 +609,13 @@ struct Figure
 };
 using Figures = QMap<QString, Figure>;
 
-// Runs this program as a child and collects the figures it reports.
-Figures runChild(const QStringList &arguments)
+// Runs this program as a child and collects the figures it reports; on the
+// offscreen platform unless the real one (an X server) is asked for.
+Figures runChild(const QStringList &arguments, bool onX = false)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     const double started = double(monotonicNs()) / 1e6;
     child.start(QCoreApplication::applicationFilePath(), QStringList {QStringLiteral("--child")} + arguments);
@@ -501,13 +656,21 @@ struct ScaleFigures
 {
     Figures window;
     Figures baselines;
+    Figures firsts; // each search alone in a fresh process: the store's and the real box's
     double startup = 0;
     double bareStartup = 0;
     double startupTotal = 0;
     double bareStartupTotal = 0;
+    QList<double> startupRatios; // of each alternating pair, from starting the process
     qint64 size = 0;
     qint64 sizeWithout = 0;
 };
+
+// Whether the real box can be measured: an X server to show it on.
+bool haveX()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
 
 ScaleFigures measure(const QString &catalogue, int runs, int startups)
 {
@@ -535,6 +698,7 @@ ScaleFigures measure(const QString &catalogue, int runs, int startups)
         };
         oursTotal << sinceSpawn(o);
         bareTotal << sinceSpawn(b);
+        scale.startupRatios << sinceSpawn(o) / sinceSpawn(b);
     }
     scale.startup = median(ours);
     scale.bareStartup = median(bare);
@@ -542,7 +706,30 @@ ScaleFigures measure(const QString &catalogue, int runs, int startups)
     scale.bareStartupTotal = median(bareTotal);
     scale.window = runChild({QStringLiteral("window"), work.path(), QString::number(runs)});
     scale.baselines = runChild({QStringLiteral("baselines"), copy, QString::number(runs)});
+    for (int mode = 0; mode < 4; ++mode) {
+        for (int text = 0; text < searches().size(); ++text) {
+            const QStringList which {QString::number(runs), QString::number(mode), QString::number(text)};
+            scale.firsts.insert(runChild(QStringList {QStringLiteral("storefirst"), copy} + which));
+            if (haveX())
+                scale.firsts.insert(runChild(QStringList {QStringLiteral("box"), work.path()} + which, true));
+            // What making the box ready saves, beside it: one character and no hits.
+            if (haveX() && (text == 0 || searches().at(text).label == QByteArrayView("no hits")))
+                scale.firsts.insert(runChild(QStringList {QStringLiteral("unprepared"), work.path()} + which, true));
+        }
+    }
     return scale;
+}
+
+// "min / median / max" of a list of figures.
+QString spread(QList<double> values, int decimals)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty())
+        return QStringLiteral("-");
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(values.constFirst(), 0, 'f', decimals)
+        .arg(median(values), 0, 'f', decimals)
+        .arg(values.constLast(), 0, 'f', decimals);
 }
 
 void printScale(const QString &name, const ScaleFigures &scale, double searchTarget)
@@ -554,9 +741,12 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                      .arg(double(scale.sizeWithout) / 1e6, 0, 'f', 1)
                      .arg(100.0 * double(scale.size - scale.sizeWithout) / double(scale.sizeWithout), 0, 'f', 1));
     Bench::print(QStringLiteral("start-up, from starting the process to the main window painted with its tree: %1 ms,"
-                                " a bare Qt window with the same tree %2 ms: %3x")
+                                " a bare Qt window with the same tree %2 ms (medians): %3x")
                      .arg(ms(scale.startupTotal), ms(scale.bareStartupTotal))
                      .arg(scale.startupTotal / scale.bareStartupTotal, 0, 'f', 2));
+    Bench::print(QStringLiteral("  each of the %1 alternating pairs' ratio, min / median / max: %2")
+                     .arg(scale.startupRatios.size())
+                     .arg(spread(scale.startupRatios, 2)));
     Bench::print(QStringLiteral("  of which after the application object: %1 ms against %2 ms: %3x")
                      .arg(ms(scale.startup), ms(scale.bareStartup))
                      .arg(scale.startup / scale.bareStartup, 0, 'f', 2));
@@ -572,49 +762,102 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                      .arg(scale.window.value(QStringLiteral("memory after start-up")).ms, 0, 'f', 1)
                      .arg(scale.window.value(QStringLiteral("memory after every poem listed")).ms, 0, 'f', 1)
                      .arg(scale.window.value(QStringLiteral("peak memory")).ms, 0, 'f', 1));
-    Bench::print(QStringLiteral("searches: click to list painted (ms), the store's search alone (store ms), the plain LIKE"
-                                " queries (LIKE ms) and memmem over the texts in memory (memmem ms); x: how many times"
-                                " faster the click is than each, and the store than LIKE"));
-    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    Bench::print(QStringLiteral("searches, the store and list part (offscreen, the box answered at once): click to list"
+                                " painted (list ms); the store's search alone, median (store ms) and the first of a"
+                                " fresh process, SQLite's cache empty, the system's file cache warm, what the store"
+                                " reads once a connection read before (store 1st); one plain LIKE statement reading the ids"
+                                " (LIKE ms); memmem over the texts in memory"
+                                " (memmem ms); x: how many times faster the store is than each"));
+    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                      .arg(QStringLiteral("mode, text"), -16)
                      .arg(QStringLiteral("rows"), 7)
-                     .arg(QStringLiteral("ms"), 7)
+                     .arg(QStringLiteral("list ms"), 7)
                      .arg(QStringLiteral("store ms"), 8)
+                     .arg(QStringLiteral("store 1st"), 9)
                      .arg(QStringLiteral("LIKE ms"), 8)
                      .arg(QStringLiteral("memmem ms"), 9)
-                     .arg(QStringLiteral("xLIKE"), 7)
-                     .arg(QStringLiteral("xmemmem"), 7)
                      .arg(QStringLiteral("store xLIKE"), 11)
-                     .arg(QStringLiteral("target")));
+                     .arg(QStringLiteral("xmemmem"), 7));
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
-            const QString key
-                = QStringLiteral("%1 %2").arg(QString::fromLatin1(kModeNames[mode]), QString::fromLatin1(search.label));
+            const QString key = searchKey(mode, search);
             const Figure ours = scale.window.value(key);
             const Figure store = scale.baselines.value(QStringLiteral("store ") + key);
+            const Figure first = scale.firsts.value(QStringLiteral("store first ") + key);
             const Figure like = scale.baselines.value(QStringLiteral("like ") + key);
             const Figure memmem = scale.baselines.value(QStringLiteral("memmem ") + key);
-            const bool fast = ours.ms <= searchTarget;
-            const bool faster = like.ms >= 5 * ours.ms;
             const bool agree = ours.rows == like.rows && like.rows == memmem.rows && store.rows == like.rows;
-            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10%11")
+            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9%10")
                              .arg(key, -16)
                              .arg(ours.rows, 7)
                              .arg(ms(ours.ms), 7)
                              .arg(ms(store.ms), 8)
+                             .arg(ms(first.ms), 9)
                              .arg(ms(like.ms), 8)
                              .arg(ms(memmem.ms), 9)
-                             .arg(like.ms / ours.ms, 7, 'f', 1)
-                             .arg(memmem.ms / ours.ms, 7, 'f', 2)
                              .arg(like.ms / store.ms, 11, 'f', 1)
-                             .arg(fast && faster ? QStringLiteral("met")
-                                     : fast      ? QStringLiteral("<=%1 ms, not 5x LIKE").arg(searchTarget)
-                                                 : QStringLiteral("MISSED"))
+                             .arg(memmem.ms / store.ms, 7, 'f', 2)
                              .arg(agree ? QString()
-                                        : QStringLiteral("  (rows differ: store %1, LIKE %2, memmem %3)")
+                                        : QStringLiteral("  (rows differ: list %1, store %2, LIKE %3, memmem %4)")
+                                              .arg(ours.rows)
                                               .arg(store.rows)
                                               .arg(like.rows)
                                               .arg(memmem.rows)));
+        }
+    }
+    if (!scale.firsts.contains(QStringLiteral("box first ") + searchKey(0, searches().constFirst()))) {
+        Bench::print(QStringLiteral("the real box: not measured (no X server, and xvfb-run not found)"));
+        return;
+    }
+    Bench::print(QStringLiteral("searches as the reader sees them (an X server, the real platform and its real box, each"
+                                " search in a fresh process): click to the \"搜索完成！\" box painted (box), and to the box"
+                                " and the list both painted (shown), for the first search of the process (1st) and the"
+                                " median of the later ones; unready 1st: the first box painted when the box was not made"
+                                " ready after the window's first paint (1 char and no hits only); xLIKE: how many times"
+                                " faster the later click to shown is than the plain LIKE statement; target: %1 ms to"
+                                " shown, the first included, and 5x LIKE")
+                     .arg(searchTarget));
+    QList<double> readying;
+    for (auto it = scale.firsts.cbegin(); it != scale.firsts.cend(); ++it) {
+        if (it.key().startsWith(QStringLiteral("box made ready ")))
+            readying << it.value().ms;
+    }
+    Bench::print(QStringLiteral("making the box ready after the window's first paint held the event loop for (ms, min / median"
+                                " / max over the processes): %1")
+                     .arg(spread(readying, 1)));
+    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(QStringLiteral("mode, text"), -16)
+                     .arg(QStringLiteral("rows"), 7)
+                     .arg(QStringLiteral("unready 1st"), 11)
+                     .arg(QStringLiteral("box 1st"), 8)
+                     .arg(QStringLiteral("box"), 7)
+                     .arg(QStringLiteral("shown 1st"), 9)
+                     .arg(QStringLiteral("shown"), 7)
+                     .arg(QStringLiteral("xLIKE"), 7)
+                     .arg(QStringLiteral("target")));
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const Search &search : searches()) {
+            const QString key = searchKey(mode, search);
+            const Figure boxFirst = scale.firsts.value(QStringLiteral("box first ") + key);
+            const Figure box = scale.firsts.value(QStringLiteral("box later ") + key);
+            const Figure shownFirst = scale.firsts.value(QStringLiteral("visible first ") + key);
+            const Figure shown = scale.firsts.value(QStringLiteral("visible later ") + key);
+            const Figure like = scale.baselines.value(QStringLiteral("like ") + key);
+            const QString unready = QStringLiteral("unprepared box first ") + key;
+            const bool fast = std::max(shownFirst.ms, shown.ms) <= searchTarget;
+            const bool faster = like.ms >= 5 * shown.ms;
+            Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                             .arg(key, -16)
+                             .arg(boxFirst.rows, 7)
+                             .arg(scale.firsts.contains(unready) ? ms(scale.firsts.value(unready).ms) : QStringLiteral("-"), 11)
+                             .arg(ms(boxFirst.ms), 8)
+                             .arg(ms(box.ms), 7)
+                             .arg(ms(shownFirst.ms), 9)
+                             .arg(ms(shown.ms), 7)
+                             .arg(like.ms / shown.ms, 7, 'f', 1)
+                             .arg(fast && faster ? QStringLiteral("met")
+                                     : fast      ? QStringLiteral("<=%1 ms, not 5x LIKE").arg(searchTarget)
+                                                 : QStringLiteral("MISSED")));
         }
     }
 }
@@ -635,7 +878,29 @@ int main(int argc, char *argv[])
             return childWindow(where, runs);
         if (what == QStringLiteral("baselines"))
             return childBaselines(where, runs);
+        // One search: its mode and the place of its text in searches().
+        const int mode = argc >= 7 ? std::atoi(argv[5]) : -1;
+        const int text = argc >= 7 ? std::atoi(argv[6]) : -1;
+        if (mode < 0 || mode > 3 || text < 0 || text >= searches().size())
+            return 2;
+        if (what == QStringLiteral("storefirst"))
+            return childStoreFirst(where, runs, mode, searches().at(text));
+        if (what == QStringLiteral("box") || what == QStringLiteral("unprepared"))
+            return childBox(where, runs, mode, searches().at(text), what == QStringLiteral("box"));
         return 2;
+    }
+
+    // The real box needs an X server: without one, the whole run goes under
+    // a virtual one of its own (the children share it).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("YMX_BENCH_UNDER_XVFB")) {
+        qputenv("YMX_BENCH_UNDER_XVFB", "1");
+        std::vector<char *> command {const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
+            const_cast<char *>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i)
+            command.push_back(argv[i]);
+        command.push_back(nullptr);
+        ::execvp(command.front(), command.data());
+        // No xvfb-run: the run goes on without the real box.
     }
 
     QCoreApplication app(argc, argv);

@@ -3,6 +3,8 @@
 # benchmark on the whole corpus, a third of it and three times it. The
 # catalogues are imported once and kept in BUILD_DIR/bench-cache. Extra
 # arguments go to bench-search: --runs N, --scales third,whole,triple.
+# Without an X server, bench-search runs itself under xvfb-run, for the
+# searches' real message box.
 #   YMX_BUILD_DIR  build folder (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -40,6 +40,9 @@ public:
     virtual ~Platform() = default;
 
     virtual Answer messageBox(QWidget *owner, const Message &message) = 0;
+    // Does ahead, showing nothing, what the first such box of a session would
+    // otherwise do while the user waits for it. Nothing to do by default.
+    virtual void prepareMessageBox(QWidget * /*owner*/, const Message & /*message*/) { }
     // The chosen path, or an empty string when the user cancels.
     virtual QString saveFileName(QWidget *owner, const SaveFile &request) = 0;
     // Hands an address or a document to the desktop. failed runs when the

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -58,9 +59,13 @@ Platform::Answer MsgBox(QWidget *owner, const QString &text, Platform::Icon icon
     return platform().messageBox(owner, Platform::Message {title, text, icon, buttons, defaultAnswer});
 }
 
-Platform::Answer QtPlatform::messageBox(QWidget *owner, const Message &message)
+namespace {
+
+// The box as the message asks for it.
+void setUpBox(QMessageBox &box, const Platform::Message &message)
 {
-    QMessageBox box(owner);
+    using Icon = Platform::Icon;
+    using Buttons = Platform::Buttons;
     box.setWindowTitle(message.title);
     box.setText(message.text);
     switch (message.icon) {
@@ -96,6 +101,28 @@ Platform::Answer QtPlatform::messageBox(QWidget *owner, const Message &message)
     }
     box.setStandardButtons(buttons);
     box.setDefaultButton(standardButton(message.defaultAnswer));
+}
+
+} // namespace
+
+void QtPlatform::prepareMessageBox(QWidget *owner, const Message &message)
+{
+    // The first box of a session costs several times what a later one does,
+    // for what it loads the first time (its icon, its style, the face and
+    // glyphs of its Chinese text). A box built, laid out and painted off
+    // screen loads it now, so the box shown later costs what any other does.
+    QMessageBox box(owner);
+    setUpBox(box, message);
+    box.ensurePolished();
+    box.adjustSize();
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    box.render(&image);
+}
+
+Platform::Answer QtPlatform::messageBox(QWidget *owner, const Message &message)
+{
+    QMessageBox box(owner);
+    setUpBox(box, message);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -8,6 +8,7 @@ class QtPlatform : public Platform
 {
 public:
     Answer messageBox(QWidget *owner, const Message &message) override;
+    void prepareMessageBox(QWidget *owner, const Message &message) override;
     QString saveFileName(QWidget *owner, const SaveFile &request) override;
     void openUrl(QWidget *owner, const QString &address, std::function<void()> failed) override;
     bool print(QWidget *owner, QPrinter &printer, const PaintPages &paint) override;

@@ -1,7 +1,8 @@
 // Real message boxes on an X server, through the program's own platform:
 // whatever the system's language (the tests run in English), the standard
 // buttons read in Chinese with their access keys, and a button's key
-// answers the box.
+// answers the box; a box prepared ahead shows nothing, and the box shown
+// after it is the one asked for.
 #include "app/application.h"
 #include "platform/qtplatform.h"
 
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,7 @@ class TestMessageBox : public QObject
 private slots:
     void standardButtonsReadInChinese_data();
     void standardButtonsReadInChinese();
+    void preparedBoxShowsNothing();
 };
 
 void TestMessageBox::standardButtonsReadInChinese_data()
@@ -68,6 +72,60 @@ void TestMessageBox::standardButtonsReadInChinese()
         nullptr, {u"提示"_s, u"确定要删除这首诗词吗？"_s, Platform::Icon::Question, buttons, Platform::Answer::Ok});
     QCOMPARE(shown, texts);
     QCOMPARE(given, answer);
+}
+
+// Notes every window shown, and the message boxes among them as they show.
+class ShownWindows : public QObject
+{
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    QStringList titles;
+    QStringList boxTexts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()) {
+            titles << widget->windowTitle();
+            if (const auto *box = qobject_cast<QMessageBox *>(widget))
+                boxTexts << box->text();
+        }
+        return false;
+    }
+};
+
+void TestMessageBox::preparedBoxShowsNothing()
+{
+    const Platform::Message message {u"提示"_s, u"搜索完成！"_s, Platform::Icon::Information};
+    QtPlatform platform;
+    ShownWindows shown;
+    platform.prepareMessageBox(nullptr, message);
+    QCoreApplication::processEvents();
+    QVERIFY2(shown.titles.isEmpty(), qPrintable(shown.titles.join(u", "_s)));
+    const auto visible = [] {
+        return std::ranges::count_if(QApplication::topLevelWidgets(), [](const QWidget *widget) { return widget->isVisible(); });
+    };
+    QCOMPARE(visible(), 0);
+
+    // The box itself, answered with Return once it is up and painted.
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answering;
+    answering.setInterval(20);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowExposed(box, 0))
+            return;
+        answering.stop();
+        icon = box->icon();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answering.start();
+    QCOMPARE(platform.messageBox(nullptr, message), Platform::Answer::Ok);
+    QCOMPARE(shown.titles, QStringList {u"提示"_s});
+    QCOMPARE(shown.boxTexts, QStringList {u"搜索完成！"_s});
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(visible(), 0);
 }
 
 int main(int argc, char **argv)

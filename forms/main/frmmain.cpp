@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
@@ -48,6 +49,12 @@ const QString Frmmain::kNoNotesText = QStringLiteral("无注释");
 const QString Frmmain::kNoBiographyText = QStringLiteral("无作者简介");
 
 namespace {
+
+// The box that tells a search has ended.
+Platform::Message searchFinished()
+{
+    return {QStringLiteral("提示"), QStringLiteral("搜索完成！"), Platform::Icon::Information};
+}
 
 // Guarded: a window that fails while it loads is gone without its destructor.
 QPointer<Frmmain> g_instance;
@@ -532,6 +539,12 @@ void Frmmain::paintEvent(QPaintEvent *event)
         painter.setClipRect(part);
         painter.drawImage(part, m_background, part);
     }
+    // Once the window is on screen, and not before, the box every search
+    // ends with is made ready, so that the first search is as quick as the others.
+    if (!m_searchBoxPrepared) {
+        m_searchBoxPrepared = true;
+        QTimer::singleShot(0, this, [this] { platform().prepareMessageBox(this, searchFinished()); });
+    }
 }
 
 void Frmmain::Label1_Click()
@@ -832,7 +845,7 @@ void Frmmain::SearchPoems()
         if (!finished)
             return;
     }
-    MsgBox(this, QStringLiteral("搜索完成！"), Platform::Icon::Information, QStringLiteral("提示"));
+    platform().messageBox(this, searchFinished());
 }
 
 SearchMode Frmmain::searchMode() const

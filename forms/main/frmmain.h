@@ -240,6 +240,7 @@ private:
     QImage m_p1; // P1: the skin composed for the current size
     QImage m_background; // the window's picture, painted behind the controls
     bool m_placed = false;
+    bool m_searchBoxPrepared = false; // the search's box made ready after the first paint
     QString m_currentAuthorId;
     QString m_currentPoemId;
     PoemListSource m_listSource;
