@@ -53,6 +53,13 @@ void CatalogueWriter::addFame(const QString &poemId, double fame)
     m_fame->step();
 }
 
+void CatalogueWriter::addForm(const QString &poemId, const PoemForms::Shape &shape)
+{
+    if (!m_form)
+        m_form = m_db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_forms (poem, form, tune) VALUES (?, ?, ?)"));
+    PoemForms::writeShape(*m_form, Queries::idValue(poemId).toLongLong(), shape);
+}
+
 void CatalogueWriter::addTones(const QString &poemId, const QString &tones)
 {
     if (!m_tones) {

@@ -13,6 +13,7 @@ struct ImportOptions
     Selection selection = Selection::Starter;
     bool keepScript = false; // leave traditional characters as the corpus has them
     bool force = false; // replace an existing output file
+    int threads = 0; // the workers that read and convert the files; 0: one a processor
 };
 
 struct ImportSummary
