@@ -404,6 +404,12 @@ CorpusImporter::CorpusImporter(ImportOptions options)
 {
 }
 
+void CorpusImporter::stageEnded(const QString &stage) const
+{
+    if (m_stage)
+        m_stage(stage);
+}
+
 ImportSummary CorpusImporter::run()
 {
     const QFileInfo output(m_options.output);
@@ -464,6 +470,7 @@ ImportSummary CorpusImporter::run()
         Fames fames;
         for (qsizetype i = 0; i < rankFiles.size(); ++i)
             fames.add(work.take().fames);
+        stageEnded(QStringLiteral("fames"));
         CatalogueBuilder builder(*db, *converter, fames);
 
         ImportProgress progress {{}, {}, 0, files, 0};
@@ -494,12 +501,15 @@ ImportSummary CorpusImporter::run()
             }
         }
         summary = builder.finish();
+        stageEnded(QStringLiteral("rows"));
         Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
         // Indexed here, so the program's first start need not.
         SearchIndex::build(*db);
+        stageEnded(QStringLiteral("index"));
         // Every poem's form was written beside it.
         PoemForms::markBuilt(*db);
         transaction.commit();
+        stageEnded(QStringLiteral("commit"));
     } catch (const DatabaseError &error) {
         throw ImportError(QStringLiteral("%1: cannot write the catalogue: %2 (%3)")
                               .arg(temporary.path(), error.description())

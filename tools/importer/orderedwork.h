@@ -15,8 +15,7 @@
 // give. At most `ahead` jobs run or wait to be taken beyond the one taken
 // next, which bounds the memory their results hold. A job's exception is
 // thrown from take() when its turn comes, as if the job had run there.
-template <typename Result>
-class OrderedWork
+template<typename Result> class OrderedWork
 {
 public:
     using Job = std::function<Result()>;
