@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -112,22 +113,26 @@ public:
     void add(const RankedFames &fames)
     {
         for (const auto &[key, fame] : fames)
-            m_fames[key] << fame;
+            m_fames[key].fames.append(fame);
     }
 
     // The next fame for a poem of that (converted) author and title.
     std::optional<double> take(const QString &author, const QString &title)
     {
         auto it = m_fames.find(fameKey(author, title));
-        if (it == m_fames.end())
+        if (it == m_fames.end() || it->taken >= it->fames.size())
             return std::nullopt;
-        qsizetype &next = m_taken[it.key()];
-        return next < it->size() ? std::optional<double>(it->at(next++)) : std::nullopt;
+        return it->fames.at(it->taken++);
     }
 
 private:
-    QHash<QString, QList<double>> m_fames;
-    QHash<QString, qsizetype> m_taken;
+    // Most titles have one fame: it is kept in place.
+    struct Queue
+    {
+        QVarLengthArray<double, 1> fames;
+        qsizetype taken = 0;
+    };
+    QHash<QString, Queue> m_fames;
 };
 
 // A poem as the workers hand it over: as read, and its texts converted and
@@ -165,7 +170,7 @@ struct FileContents
 {
     RankedFames fames;
     QList<CorpusAuthor> authors;
-    CorpusTones::Strains strains;
+    CorpusTones::PackedStrains strains;
     QList<PreparedPoem> poems;
 };
 
@@ -183,7 +188,7 @@ public:
     }
 
     // The biographies that this collection's authors receive, by converted name.
-    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies, CorpusTones::Strains strains)
+    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies, CorpusTones::PackedStrains strains)
     {
         m_collection = &collection;
         m_strains = std::move(strains);
@@ -247,7 +252,7 @@ private:
             ++m_summary.withoutTones;
             return;
         }
-        const std::optional<QString> tones = CorpusTones::align(poem.lines, *strains);
+        const std::optional<QString> tones = CorpusTones::align(poem.lines, CorpusTones::unpacked(*strains));
         const qsizetype length = text.toUcs4().size();
         if (!tones || tones->size() != poem.text.toUcs4().size() || tones->size() != length) {
             ++m_summary.tonesDropped;
@@ -311,7 +316,7 @@ private:
     Fames &m_fames;
     const Collection *m_collection = nullptr;
     QHash<QString, QStringList> m_biographies;
-    CorpusTones::Strains m_strains; // this collection's
+    CorpusTones::PackedStrains m_strains; // this collection's
     QSet<qsizetype> m_attached; // authors that have this collection's biographies already
     QHash<QString, QString> m_names;
     QHash<QString, QString> m_eras;
@@ -447,7 +452,7 @@ ImportSummary CorpusImporter::run()
         for (const QString &path : entry.biographies)
             jobs.push_back([path] { return FileContents {{}, CorpusReader::readAuthors(path), {}, {}}; });
         for (const QString &path : entry.tones)
-            jobs.push_back([path] { return FileContents {{}, {}, CorpusTones::readStrains(path), {}}; });
+            jobs.push_back([path] { return FileContents {{}, {}, CorpusTones::packed(CorpusTones::readStrains(path)), {}}; });
         for (const QString &path : entry.poems) {
             jobs.push_back([path, layout = entry.collection.layout, &converter] {
                 return FileContents {{}, {}, {}, preparePoems(path, layout, *converter)};
@@ -487,7 +492,7 @@ ImportSummary CorpusImporter::run()
                 biographies << work.take().authors;
                 advance(path);
             }
-            CorpusTones::Strains strains;
+            CorpusTones::PackedStrains strains;
             for (const QString &path : entry.tones) {
                 strains.insert(work.take().strains);
                 advance(path);

@@ -73,6 +73,40 @@ Strains parseStrains(const QString &path, const QByteArray &data)
     return strains;
 }
 
+// Each line after its length in two characters, so that a line may hold
+// any character at all.
+PackedStrains packed(const Strains &strains)
+{
+    PackedStrains result;
+    result.reserve(strains.size());
+    for (auto it = strains.cbegin(); it != strains.cend(); ++it) {
+        QString text;
+        qsizetype size = 0;
+        for (const QString &line : *it)
+            size += 2 + line.size();
+        text.reserve(size);
+        for (const QString &line : *it) {
+            const auto length = quint32(line.size());
+            text += QChar(char16_t(length >> 16));
+            text += QChar(char16_t(length & 0xffff));
+            text += line;
+        }
+        result.insert(it.key(), text);
+    }
+    return result;
+}
+
+QStringList unpacked(const QString &packed)
+{
+    QStringList lines;
+    for (qsizetype at = 0; at + 2 <= packed.size();) {
+        const qsizetype length = (qsizetype(packed.at(at).unicode()) << 16) | packed.at(at + 1).unicode();
+        lines << packed.sliced(at + 2, length);
+        at += 2 + length;
+    }
+    return lines;
+}
+
 std::optional<QString> align(const QStringList &lines, const QStringList &strains)
 {
     if (lines.size() != strains.size())

@@ -19,6 +19,12 @@ using Strains = QHash<QString, QStringList>;
 Strains readStrains(const QString &path);
 Strains parseStrains(const QString &path, const QByteArray &data);
 
+// The same with each poem's lines packed into one text: a whole
+// collection's tone lines take less than half the memory so.
+using PackedStrains = QHash<QString, QString>;
+PackedStrains packed(const Strains &strains);
+QStringList unpacked(const QString &packed);
+
 // The tones of a poem whose lines (joined by CR LF) are its text, as the
 // catalogue keeps them (Tones' symbols, one per code point of that text),
 // when the tone lines fit the poem: as many lines, and in each a tone
