@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -472,40 +473,46 @@ ImportSummary CorpusImporter::run()
         // The search index is built once every row is in, not row by row.
         SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
-        Fames fames;
-        for (qsizetype i = 0; i < rankFiles.size(); ++i)
-            fames.add(work.take().fames);
-        stageEnded(QStringLiteral("fames"));
-        CatalogueBuilder builder(*db, *converter, fames);
+        {
+            // The fames, names and statements go before the index is built.
+            Fames fames;
+            for (qsizetype i = 0; i < rankFiles.size(); ++i)
+                fames.add(work.take().fames);
+            stageEnded(QStringLiteral("fames"));
+            CatalogueBuilder builder(*db, *converter, fames);
 
-        ImportProgress progress {{}, {}, 0, files, 0};
-        const auto advance = [&](const QString &path) {
-            ++progress.filesDone;
-            progress.file = path;
-            if (m_progress)
-                m_progress(progress);
-        };
-        for (const CollectionFiles &entry : std::as_const(plan)) {
-            progress.collection = entry.collection.name;
-            QList<CorpusAuthor> biographies;
-            for (const QString &path : entry.biographies) {
-                biographies << work.take().authors;
-                advance(path);
+            ImportProgress progress {{}, {}, 0, files, 0};
+            const auto advance = [&](const QString &path) {
+                ++progress.filesDone;
+                progress.file = path;
+                if (m_progress)
+                    m_progress(progress);
+            };
+            for (const CollectionFiles &entry : std::as_const(plan)) {
+                progress.collection = entry.collection.name;
+                QList<CorpusAuthor> biographies;
+                for (const QString &path : entry.biographies) {
+                    biographies << work.take().authors;
+                    advance(path);
+                }
+                CorpusTones::PackedStrains strains;
+                for (const QString &path : entry.tones) {
+                    strains.insert(work.take().strains);
+                    advance(path);
+                }
+                builder.beginCollection(entry.collection, biographies, std::move(strains));
+                for (const QString &path : entry.poems) {
+                    for (const PreparedPoem &poem : work.take().poems)
+                        builder.addPoem(poem);
+                    progress.poems = builder.poems();
+                    advance(path);
+                }
             }
-            CorpusTones::PackedStrains strains;
-            for (const QString &path : entry.tones) {
-                strains.insert(work.take().strains);
-                advance(path);
-            }
-            builder.beginCollection(entry.collection, biographies, std::move(strains));
-            for (const QString &path : entry.poems) {
-                for (const PreparedPoem &poem : work.take().poems)
-                    builder.addPoem(poem);
-                progress.poems = builder.poems();
-                advance(path);
-            }
+            summary = builder.finish();
         }
-        summary = builder.finish();
+        // What the rows took goes back to the system rather than staying in
+        // the allocator beside what the index takes.
+        ::malloc_trim(0);
         stageEnded(QStringLiteral("rows"));
         Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
         // Indexed here, so the program's first start need not.
