@@ -248,12 +248,12 @@ private:
     // a poem is dropped with those whose tones do not fit.
     void addTones(const QString &poemId, const CorpusPoem &poem, const QString &text)
     {
-        const auto strains = poem.id.isEmpty() ? m_strains.cend() : m_strains.constFind(poem.id);
-        if (strains == m_strains.cend()) {
+        const std::optional<QStringList> strains = poem.id.isEmpty() ? std::nullopt : m_strains.find(poem.id);
+        if (!strains) {
             ++m_summary.withoutTones;
             return;
         }
-        const std::optional<QString> tones = CorpusTones::align(poem.lines, CorpusTones::unpacked(*strains));
+        const std::optional<QString> tones = CorpusTones::align(poem.lines, *strains);
         const qsizetype length = text.toUcs4().size();
         if (!tones || tones->size() != poem.text.toUcs4().size() || tones->size() != length) {
             ++m_summary.tonesDropped;
@@ -453,7 +453,11 @@ ImportSummary CorpusImporter::run()
         for (const QString &path : entry.biographies)
             jobs.push_back([path] { return FileContents {{}, CorpusReader::readAuthors(path), {}, {}}; });
         for (const QString &path : entry.tones)
-            jobs.push_back([path] { return FileContents {{}, {}, CorpusTones::packed(CorpusTones::readStrains(path)), {}}; });
+            jobs.push_back([path] {
+                FileContents contents;
+                contents.strains.insert(CorpusTones::readStrains(path));
+                return contents;
+            });
         for (const QString &path : entry.poems) {
             jobs.push_back([path, layout = entry.collection.layout, &converter] {
                 return FileContents {{}, {}, {}, preparePoems(path, layout, *converter)};

@@ -73,27 +73,24 @@ Strains parseStrains(const QString &path, const QByteArray &data)
     return strains;
 }
 
+namespace {
+
 // Each line after its length in two characters, so that a line may hold
 // any character at all.
-PackedStrains packed(const Strains &strains)
+QString packed(const QStringList &lines)
 {
-    PackedStrains result;
-    result.reserve(strains.size());
-    for (auto it = strains.cbegin(); it != strains.cend(); ++it) {
-        QString text;
-        qsizetype size = 0;
-        for (const QString &line : *it)
-            size += 2 + line.size();
-        text.reserve(size);
-        for (const QString &line : *it) {
-            const auto length = quint32(line.size());
-            text += QChar(char16_t(length >> 16));
-            text += QChar(char16_t(length & 0xffff));
-            text += line;
-        }
-        result.insert(it.key(), text);
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += 2 + line.size();
+    QString text;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        const auto length = quint32(line.size());
+        text += QChar(char16_t(length >> 16));
+        text += QChar(char16_t(length & 0xffff));
+        text += line;
     }
-    return result;
+    return text;
 }
 
 QStringList unpacked(const QString &packed)
@@ -105,6 +102,44 @@ QStringList unpacked(const QString &packed)
         at += 2 + length;
     }
     return lines;
+}
+
+} // namespace
+
+std::optional<QUuid> PackedStrains::uuidOf(const QString &id)
+{
+    // Only the spelling that comes back the same: two ids that differ only
+    // in case or braces stay two ids.
+    const QUuid uuid = QUuid::fromString(id);
+    if (uuid.isNull() || uuid.toString(QUuid::WithoutBraces) != id)
+        return std::nullopt;
+    return uuid;
+}
+
+void PackedStrains::insert(const Strains &strains)
+{
+    for (auto it = strains.cbegin(); it != strains.cend(); ++it) {
+        if (const std::optional<QUuid> uuid = uuidOf(it.key()))
+            m_byUuid.insert(*uuid, packed(*it));
+        else
+            m_byText.insert(it.key(), packed(*it));
+    }
+}
+
+void PackedStrains::insert(const PackedStrains &strains)
+{
+    m_byUuid.insert(strains.m_byUuid);
+    m_byText.insert(strains.m_byText);
+}
+
+std::optional<QStringList> PackedStrains::find(const QString &id) const
+{
+    const auto found = [](const auto &table, const auto &key) -> std::optional<QStringList> {
+        const auto it = table.constFind(key);
+        return it == table.cend() ? std::nullopt : std::optional<QStringList>(unpacked(*it));
+    };
+    const std::optional<QUuid> uuid = uuidOf(id);
+    return uuid ? found(m_byUuid, *uuid) : found(m_byText, id);
 }
 
 std::optional<QString> align(const QStringList &lines, const QStringList &strains)
