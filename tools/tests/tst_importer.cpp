@@ -249,6 +249,7 @@ private slots:
     void tonesAlign_data();
     void tonesAlign();
     void tonesOfTheWholeCorpus();
+    void packedStrainsKeepEveryLine();
 
     void malformedFileWritesNothing_data();
     void malformedFileWritesNothing();
@@ -923,6 +924,32 @@ void TestImporter::tonesAlign()
     // One symbol for each code point of the text as the catalogue keeps it.
     if (aligned)
         QCOMPARE(aligned->size(), poems.constFirst().text.toUcs4().size());
+}
+
+// The packed tone lines give back what was read: lines of any
+// characters, empty ones, none at all; a UUID and its other spellings stay
+// different ids; a later file replaces an earlier one's entry.
+void TestImporter::packedStrainsKeepEveryLine()
+{
+    const QString uuid = u"08e41396-2809-423d-9bbc-1e6fb24c0ca1"_s;
+    const CorpusTones::Strains first {{uuid, {u"平仄，"_s, QString(), QString(70000, QChar(0x5e73))}},
+        {uuid.toUpper(), {u"仄"_s}}, {u"{%1}"_s.arg(uuid), {u"○"_s}}, {u"a"_s, {u"\u0000\u0001"_s, u"通"_s}}, {u"b"_s, {}}};
+    CorpusTones::PackedStrains packed;
+    packed.insert(first);
+    const auto holds = [&packed](const QString &id, const QStringList &lines) {
+        const std::optional<QStringList> found = packed.find(id);
+        return found && std::ranges::equal(*found, lines);
+    };
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        QVERIFY2(holds(it.key(), *it), qPrintable(it.key()));
+    QVERIFY(!packed.find(u"c"_s));
+
+    CorpusTones::PackedStrains later;
+    later.insert(CorpusTones::Strains {{uuid, {u"仄仄"_s}}, {u"a"_s, {u"平"_s}}});
+    packed.insert(later);
+    QVERIFY(holds(uuid, {u"仄仄"_s}));
+    QVERIFY(holds(u"a"_s, {u"平"_s}));
+    QVERIFY(holds(uuid.toUpper(), {u"仄"_s}));
 }
 
 void TestImporter::tonesOfTheWholeCorpus()
