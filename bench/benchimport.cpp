@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
 
     Bench::print(QStringLiteral("corpus: %1").arg(corpus));
     Bench::importWholeCorpus(corpus, output, arguments.contains(QStringLiteral("--keep-script")), true, threads);
-    Bench::print(QStringLiteral("peak memory: %1 MB").arg(Bench::peakMemoryMB(), 0, 'f', 1));
+    Bench::print(QStringLiteral("peak memory: %1 MiB").arg(Bench::peakMemoryMB(), 0, 'f', 1));
     Bench::print(QStringLiteral("catalogue: %1 MB").arg(double(QFileInfo(output).size()) / 1e6, 0, 'f', 1));
     return 0;
 }

@@ -50,7 +50,7 @@ ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bo
         if (stages) {
             importer.setStageHandler([&](const QString &stage) {
                 const qint64 now = timer.nsecsElapsed();
-                print(QStringLiteral("  %1 %2 s, peak memory so far %3 MB")
+                print(QStringLiteral("  %1 %2 s, peak memory so far %3 MiB")
                           .arg(stage, -8)
                           .arg(double(now - stageStart) / 1e9, 6, 'f', 2)
                           .arg(peakMemoryMB(), 0, 'f', 1));

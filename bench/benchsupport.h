@@ -22,7 +22,7 @@ QString corpusFolder(const QStringList &arguments);
 ImportSummary importWholeCorpus(
     const QString &corpus, const QString &output, bool keepScript = false, bool stages = false, int threads = 0);
 
-// The process's peak resident memory so far (VmHWM), in MB; 0 when unknown.
+// The process's peak resident memory so far (VmHWM), in MiB; 0 when unknown.
 double peakMemoryMB();
 
 void print(const QString &line);
