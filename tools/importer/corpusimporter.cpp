@@ -465,8 +465,9 @@ ImportSummary CorpusImporter::run()
         }
     }
     const int threads = m_options.threads > 0 ? m_options.threads : std::max(1, QThread::idealThreadCount());
-    // A few files ahead keep the workers busy while a large file is written.
-    Work work(std::move(jobs), threads, 4 * threads);
+    // Two files a worker ahead keep it busy while a large file is written;
+    // more only hold more memory.
+    Work work(std::move(jobs), threads, 2 * threads);
 
     TemporaryCatalogue::sweepLeftovers(output);
     TemporaryCatalogue temporary(output);
