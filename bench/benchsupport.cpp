@@ -20,7 +20,19 @@ QString corpusFolder(const QStringList &arguments)
     return QStringLiteral(YMX_DEFAULT_CORPUS);
 }
 
-ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bool keepScript)
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bool keepScript, bool stages, int threads)
 {
     ImportOptions options;
     options.corpus = corpus;
@@ -28,11 +40,24 @@ ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bo
     options.selection = ImportOptions::Selection::WholeCorpus;
     options.keepScript = keepScript;
     options.force = true;
+    options.threads = threads;
 
     QElapsedTimer timer;
     timer.start();
     try {
-        const ImportSummary summary = CorpusImporter(options).run();
+        CorpusImporter importer(options);
+        qint64 stageStart = 0;
+        if (stages) {
+            importer.setStageHandler([&](const QString &stage) {
+                const qint64 now = timer.nsecsElapsed();
+                print(QStringLiteral("  %1 %2 s, peak memory so far %3 MiB")
+                          .arg(stage, -8)
+                          .arg(double(now - stageStart) / 1e9, 6, 'f', 2)
+                          .arg(peakMemoryMB(), 0, 'f', 1));
+                stageStart = now;
+            });
+        }
+        const ImportSummary summary = importer.run();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         print(QStringLiteral("import (%1): %2 poems, %3 authors, %4 biographies, %5 eras in %6 s, %7 poems/s")
                   .arg(keepScript ? QStringLiteral("original script") : QStringLiteral("simplified"))

@@ -16,8 +16,14 @@ namespace Bench {
 QString corpusFolder(const QStringList &arguments);
 
 // Imports the whole corpus into output, printing the figures; exits the
-// program with a message if the import fails.
-ImportSummary importWholeCorpus(const QString &corpus, const QString &output, bool keepScript = false);
+// program with a message if the import fails. With stages, prints each
+// stage's time and the process's peak memory as the stage ends; threads
+// (0: one a processor) are the importer's workers.
+ImportSummary importWholeCorpus(
+    const QString &corpus, const QString &output, bool keepScript = false, bool stages = false, int threads = 0);
+
+// The process's peak resident memory so far (VmHWM), in MiB; 0 when unknown.
+double peakMemoryMB();
 
 void print(const QString &line);
 

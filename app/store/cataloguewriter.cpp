@@ -53,6 +53,13 @@ void CatalogueWriter::addFame(const QString &poemId, double fame)
     m_fame->step();
 }
 
+void CatalogueWriter::addForm(const QString &poemId, const PoemForms::Shape &shape)
+{
+    if (!m_form)
+        m_form = m_db.prepare(QStringLiteral("INSERT OR REPLACE INTO poem_forms (poem, form, tune) VALUES (?, ?, ?)"));
+    PoemForms::writeShape(*m_form, Queries::idValue(poemId).toLongLong(), shape);
+}
+
 void CatalogueWriter::addTones(const QString &poemId, const QString &tones)
 {
     if (!m_tones) {
@@ -65,9 +72,10 @@ void CatalogueWriter::addTones(const QString &poemId, const QString &tones)
 
 void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)
 {
-    // 64 MiB: the title, author and id indexes of a whole corpus stay in
-    // memory instead of being read back page by page.
-    db.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    // 32 MiB: the title, author and id indexes of a whole corpus stay in
+    // memory instead of being read back page by page; the table's own
+    // pages, appended in order, need no cache.
+    db.execute(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
 QString CatalogueWriter::insert(sqlite::Statement &statement, std::initializer_list<QString> values)

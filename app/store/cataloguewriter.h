@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/poemforms.h"
 #include "store/sqlite.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
     // how well known it is.
     void addSource(const QString &poemId, const QString &collection, int genre);
     void addFame(const QString &poemId, double fame);
+    // A poem's form, as PoemForms::classify works it out; a load that gives
+    // every poem its form ends with PoemForms::markBuilt.
+    void addForm(const QString &poemId, const PoemForms::Shape &shape);
     // A poem's tones (Tones' symbols, one per code point of its text); the
     // first adds the table for them.
     void addTones(const QString &poemId, const QString &tones);
@@ -49,5 +53,6 @@ private:
     // takes the other rows all the same.
     std::optional<sqlite::Statement> m_source;
     std::optional<sqlite::Statement> m_fame;
+    std::optional<sqlite::Statement> m_form;
     std::unique_ptr<sqlite::Statement> m_tones;
 };

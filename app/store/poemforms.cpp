@@ -87,15 +87,6 @@ Shape byLines(const QList<int> &lines)
     return {PoemForm::GuTi, {}};
 }
 
-void writeShape(sqlite::Statement &write, qint64 poem, const Shape &shape)
-{
-    write.reset();
-    write.bind(1, poem);
-    write.bind(2, qint64(shape.form));
-    write.bind(3, shape.tune);
-    write.step();
-}
-
 // The rows of the poems to work out: rowid, title, text, genre.
 QString poemsSql(const QString &condition)
 {
@@ -217,6 +208,21 @@ void build(sqlite::Database &db)
         writeShape(write, poems.integer(0), shapeOf(poems));
     markCurrent(db);
     block.commit();
+}
+
+void writeShape(sqlite::Statement &statement, qint64 poem, const Shape &shape)
+{
+    statement.reset();
+    statement.bind(1, poem);
+    statement.bind(2, qint64(shape.form));
+    statement.bind(3, shape.tune);
+    statement.step();
+}
+
+void markBuilt(sqlite::Database &db)
+{
+    db.execute(QStringLiteral("DELETE FROM poem_forms_log"));
+    markCurrent(db);
 }
 
 QList<qint64> pending(sqlite::Database &db)

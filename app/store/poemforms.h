@@ -64,6 +64,13 @@ void markCurrent(sqlite::Database &db);
 
 // Works out every poem's form anew, in the caller's transaction.
 void build(sqlite::Database &db);
+// Writes a poem's form with a statement prepared as
+// "INSERT OR REPLACE INTO poem_forms (poem, form, tune) VALUES (?, ?, ?)".
+void writeShape(sqlite::Statement &statement, qint64 poem, const Shape &shape);
+// For a load that wrote every poem's form as it wrote the poem (the
+// importer): empties the log its writes filled and records the forms as
+// current, in the caller's transaction.
+void markBuilt(sqlite::Database &db);
 // Works out the logged poems' forms and empties the log, in the caller's
 // transaction; nothing when the forms are not current.
 void catchUp(sqlite::Database &db);

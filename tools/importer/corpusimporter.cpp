@@ -4,6 +4,7 @@
 #include "importer/corpusreader.h"
 #include "importer/corpustones.h"
 #include "importer/importerror.h"
+#include "importer/orderedwork.h"
 #include "importer/temporarycatalogue.h"
 #include "store/catalogue.h"
 #include "store/cataloguelock.h"
@@ -21,11 +22,16 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -60,52 +66,113 @@ QString fameKey(const QString &author, const QString &title)
     return author + QChar(0x1f) + title;
 }
 
+// One rank file's fames, by the converted author and title of its entries.
+using RankedFames = QList<std::pair<QString, double>>;
+
 // The fames by author and title, in the order of the rank files: these list
 // the poems in the order of the corpus's own files, so namesakes (an
 // author's many poems to one tune) take their fames in turn.
 class Fames
 {
 public:
-    Fames(const QString &dist, const ScriptConverter &converter)
+    // The rank files, in the order their fames are taken.
+    static QStringList files(const QString &dist)
     {
         // Only the numbered files: another ranking of the same poems stands
         // beside them.
         static const QRegularExpression numbered(QStringLiteral("\\.\\d+\\.json$"));
+        QStringList paths;
         for (const QString &pattern : kRankFiles) {
             // A corpus without the counts imports all the same, with no fames.
             const QFileInfo files(QDir(dist).filePath(pattern));
             if (files.dir().entryList({files.fileName()}, QDir::Files).isEmpty())
                 continue;
             for (const QString &path : CorpusReader::expand(dist, pattern)) {
-                if (!numbered.match(path).hasMatch())
-                    continue;
-                const QJsonArray entries = CorpusReader::readJson(path).array();
-                for (const QJsonValue &value : entries) {
-                    const QJsonObject entry = value.toObject();
-                    const QString title
-                        = entry.value(QStringLiteral("title")).toString(entry.value(QStringLiteral("rhythmic")).toString());
-                    if (const std::optional<double> fame = fameOf(entry))
-                        m_fames[fameKey(
-                            converter.convert(entry.value(QStringLiteral("author")).toString()), converter.convert(title))]
-                            << *fame;
-                }
+                if (numbered.match(path).hasMatch())
+                    paths << path;
             }
         }
+        return paths;
+    }
+
+    static RankedFames read(const QString &path, const ScriptConverter &converter)
+    {
+        RankedFames fames;
+        const QJsonArray entries = CorpusReader::readJson(path).array();
+        for (const QJsonValue &value : entries) {
+            const QJsonObject entry = value.toObject();
+            const QString title
+                = entry.value(QStringLiteral("title")).toString(entry.value(QStringLiteral("rhythmic")).toString());
+            if (const std::optional<double> fame = fameOf(entry))
+                fames.append(
+                    {fameKey(converter.convert(entry.value(QStringLiteral("author")).toString()), converter.convert(title)),
+                        *fame});
+        }
+        return fames;
+    }
+
+    void add(const RankedFames &fames)
+    {
+        for (const auto &[key, fame] : fames)
+            m_fames[key].fames.append(fame);
     }
 
     // The next fame for a poem of that (converted) author and title.
     std::optional<double> take(const QString &author, const QString &title)
     {
         auto it = m_fames.find(fameKey(author, title));
-        if (it == m_fames.end())
+        if (it == m_fames.end() || it->taken >= it->fames.size())
             return std::nullopt;
-        qsizetype &next = m_taken[it.key()];
-        return next < it->size() ? std::optional<double>(it->at(next++)) : std::nullopt;
+        return it->fames.at(it->taken++);
     }
 
 private:
-    QHash<QString, QList<double>> m_fames;
-    QHash<QString, qsizetype> m_taken;
+    // Most titles have one fame: it is kept in place.
+    struct Queue
+    {
+        QVarLengthArray<double, 1> fames;
+        qsizetype taken = 0;
+    };
+    QHash<QString, Queue> m_fames;
+};
+
+// A poem as the workers hand it over: as read, and its texts converted and
+// its form worked out.
+struct PreparedPoem
+{
+    CorpusPoem poem;
+    QString author; // converted, as the other texts
+    QString title;
+    QString text;
+    QString notes;
+    PoemForms::Shape shape;
+};
+
+QList<PreparedPoem> preparePoems(const QString &path, const PoemLayout &layout, const ScriptConverter &converter)
+{
+    QList<CorpusPoem> poems = CorpusReader::readPoems(path, layout);
+    QList<PreparedPoem> prepared;
+    prepared.reserve(poems.size());
+    for (CorpusPoem &poem : poems) {
+        PreparedPoem entry;
+        entry.author = converter.convert(poem.author);
+        entry.title = converter.convert(poem.title);
+        entry.text = converter.convert(poem.text);
+        entry.notes = converter.convert(poem.notes);
+        entry.shape = PoemForms::classify(entry.title, entry.text, layout.genre);
+        entry.poem = std::move(poem);
+        prepared.append(std::move(entry));
+    }
+    return prepared;
+}
+
+// What a worker makes of one corpus file; only the part for its kind is filled.
+struct FileContents
+{
+    RankedFames fames;
+    QList<CorpusAuthor> authors;
+    CorpusTones::PackedStrains strains;
+    QList<PreparedPoem> poems;
 };
 
 // Builds the catalogue's rows from the corpus's records: finds or adds each
@@ -122,7 +189,7 @@ public:
     }
 
     // The biographies that this collection's authors receive, by converted name.
-    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies, CorpusTones::Strains strains)
+    void beginCollection(const Collection &collection, const QList<CorpusAuthor> &biographies, CorpusTones::PackedStrains strains)
     {
         m_collection = &collection;
         m_strains = std::move(strains);
@@ -134,19 +201,19 @@ public:
         }
     }
 
-    void addPoem(const CorpusPoem &poem)
+    void addPoem(const PreparedPoem &prepared)
     {
+        const CorpusPoem &poem = prepared.poem;
         const QString authorId = author(poem.author);
-        const QString title = m_converter.convert(poem.title);
-        const QString text = m_converter.convert(poem.text);
-        const QString poemId = m_writer.addPoem(authorId, title, text, m_converter.convert(poem.notes));
+        const QString poemId = m_writer.addPoem(authorId, prepared.title, prepared.text, prepared.notes);
         m_writer.addSource(poemId, m_collection->name, int(m_collection->layout.genre));
-        if (const std::optional<double> fame = m_fames.take(name(poem.author), title)) {
+        m_writer.addForm(poemId, prepared.shape);
+        if (const std::optional<double> fame = m_fames.take(prepared.author, prepared.title)) {
             m_writer.addFame(poemId, *fame);
             ++m_summary.famous;
         }
         ++m_summary.poems;
-        addTones(poemId, poem, text);
+        addTones(poemId, poem, prepared.text);
     }
 
     int poems() const { return m_summary.poems; }
@@ -181,8 +248,8 @@ private:
     // a poem is dropped with those whose tones do not fit.
     void addTones(const QString &poemId, const CorpusPoem &poem, const QString &text)
     {
-        const auto strains = poem.id.isEmpty() ? m_strains.cend() : m_strains.constFind(poem.id);
-        if (strains == m_strains.cend()) {
+        const std::optional<QStringList> strains = poem.id.isEmpty() ? std::nullopt : m_strains.find(poem.id);
+        if (!strains) {
             ++m_summary.withoutTones;
             return;
         }
@@ -250,7 +317,7 @@ private:
     Fames &m_fames;
     const Collection *m_collection = nullptr;
     QHash<QString, QStringList> m_biographies;
-    CorpusTones::Strains m_strains; // this collection's
+    CorpusTones::PackedStrains m_strains; // this collection's
     QSet<qsizetype> m_attached; // authors that have this collection's biographies already
     QHash<QString, QString> m_names;
     QHash<QString, QString> m_eras;
@@ -343,6 +410,12 @@ CorpusImporter::CorpusImporter(ImportOptions options)
 {
 }
 
+void CorpusImporter::stageEnded(const QString &stage) const
+{
+    if (m_stage)
+        m_stage(stage);
+}
+
 ImportSummary CorpusImporter::run()
 {
     const QFileInfo output(m_options.output);
@@ -368,6 +441,34 @@ ImportSummary CorpusImporter::run()
 
     const std::unique_ptr<const ScriptConverter> converter = scriptConverter(m_options.keepScript);
 
+    // Workers read, parse and convert the files; this thread writes their
+    // rows in the files' order, so the catalogue is the same however many
+    // workers there are.
+    using Work = OrderedWork<FileContents>;
+    std::vector<Work::Job> jobs;
+    const QStringList rankFiles = Fames::files(dist);
+    for (const QString &path : rankFiles)
+        jobs.push_back([path, &converter] { return FileContents {Fames::read(path, *converter), {}, {}, {}}; });
+    for (const CollectionFiles &entry : std::as_const(plan)) {
+        for (const QString &path : entry.biographies)
+            jobs.push_back([path] { return FileContents {{}, CorpusReader::readAuthors(path), {}, {}}; });
+        for (const QString &path : entry.tones)
+            jobs.push_back([path] {
+                FileContents contents;
+                contents.strains.insert(CorpusTones::readStrains(path));
+                return contents;
+            });
+        for (const QString &path : entry.poems) {
+            jobs.push_back([path, layout = entry.collection.layout, &converter] {
+                return FileContents {{}, {}, {}, preparePoems(path, layout, *converter)};
+            });
+        }
+    }
+    const int threads = m_options.threads > 0 ? m_options.threads : std::max(1, QThread::idealThreadCount());
+    // Two files a worker ahead keep it busy while a large file is written;
+    // more only hold more memory.
+    Work work(std::move(jobs), threads, 2 * threads);
+
     TemporaryCatalogue::sweepLeftovers(output);
     TemporaryCatalogue temporary(output);
     ImportSummary summary;
@@ -377,42 +478,55 @@ ImportSummary CorpusImporter::run()
         // The search index is built once every row is in, not row by row.
         SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
-        Fames fames(dist, *converter);
-        CatalogueBuilder builder(*db, *converter, fames);
+        {
+            // The fames, names and statements go before the index is built.
+            Fames fames;
+            for (qsizetype i = 0; i < rankFiles.size(); ++i)
+                fames.add(work.take().fames);
+            stageEnded(QStringLiteral("fames"));
+            CatalogueBuilder builder(*db, *converter, fames);
 
-        ImportProgress progress {{}, {}, 0, files, 0};
-        const auto advance = [&](const QString &path) {
-            ++progress.filesDone;
-            progress.file = path;
-            if (m_progress)
-                m_progress(progress);
-        };
-        for (const CollectionFiles &entry : std::as_const(plan)) {
-            progress.collection = entry.collection.name;
-            QList<CorpusAuthor> biographies;
-            for (const QString &path : entry.biographies) {
-                biographies << CorpusReader::readAuthors(path);
-                advance(path);
+            ImportProgress progress {{}, {}, 0, files, 0};
+            const auto advance = [&](const QString &path) {
+                ++progress.filesDone;
+                progress.file = path;
+                if (m_progress)
+                    m_progress(progress);
+            };
+            for (const CollectionFiles &entry : std::as_const(plan)) {
+                progress.collection = entry.collection.name;
+                QList<CorpusAuthor> biographies;
+                for (const QString &path : entry.biographies) {
+                    biographies << work.take().authors;
+                    advance(path);
+                }
+                CorpusTones::PackedStrains strains;
+                for (const QString &path : entry.tones) {
+                    strains.insert(work.take().strains);
+                    advance(path);
+                }
+                builder.beginCollection(entry.collection, biographies, std::move(strains));
+                for (const QString &path : entry.poems) {
+                    for (const PreparedPoem &poem : work.take().poems)
+                        builder.addPoem(poem);
+                    progress.poems = builder.poems();
+                    advance(path);
+                }
             }
-            CorpusTones::Strains strains;
-            for (const QString &path : entry.tones) {
-                strains.insert(CorpusTones::readStrains(path));
-                advance(path);
-            }
-            builder.beginCollection(entry.collection, biographies, std::move(strains));
-            for (const QString &path : entry.poems) {
-                for (const CorpusPoem &poem : CorpusReader::readPoems(path, entry.collection.layout))
-                    builder.addPoem(poem);
-                progress.poems = builder.poems();
-                advance(path);
-            }
+            summary = builder.finish();
         }
-        summary = builder.finish();
+        // What the rows took goes back to the system rather than staying in
+        // the allocator beside what the index takes.
+        ::malloc_trim(0);
+        stageEnded(QStringLiteral("rows"));
         Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
         // Indexed here, so the program's first start need not.
         SearchIndex::build(*db);
-        PoemForms::build(*db);
+        stageEnded(QStringLiteral("index"));
+        // Every poem's form was written beside it.
+        PoemForms::markBuilt(*db);
         transaction.commit();
+        stageEnded(QStringLiteral("commit"));
     } catch (const DatabaseError &error) {
         throw ImportError(QStringLiteral("%1: cannot write the catalogue: %2 (%3)")
                               .arg(temporary.path(), error.description())

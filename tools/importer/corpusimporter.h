@@ -13,6 +13,7 @@ struct ImportOptions
     Selection selection = Selection::Starter;
     bool keepScript = false; // leave traditional characters as the corpus has them
     bool force = false; // replace an existing output file
+    int threads = 0; // the workers that read and convert the files; 0: one a processor
 };
 
 struct ImportSummary
@@ -57,16 +58,23 @@ class CorpusImporter
 {
 public:
     using ProgressHandler = std::function<void(const ImportProgress &)>;
+    // Told the name of each stage as it ends ("rows", "index", "commit"),
+    // for a benchmark to time them.
+    using StageHandler = std::function<void(const QString &stage)>;
 
     explicit CorpusImporter(ImportOptions options);
 
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    void setStageHandler(StageHandler handler) { m_stage = std::move(handler); }
 
     // Throws ImportError, its message naming the file (and the position in it)
     // that ended the import.
     ImportSummary run();
 
 private:
+    void stageEnded(const QString &stage) const;
+
     ImportOptions m_options;
     ProgressHandler m_progress;
+    StageHandler m_stage;
 };

@@ -73,6 +73,75 @@ Strains parseStrains(const QString &path, const QByteArray &data)
     return strains;
 }
 
+namespace {
+
+// Each line after its length in two characters, so that a line may hold
+// any character at all.
+QString packed(const QStringList &lines)
+{
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += 2 + line.size();
+    QString text;
+    text.reserve(size);
+    for (const QString &line : lines) {
+        const auto length = quint32(line.size());
+        text += QChar(char16_t(length >> 16));
+        text += QChar(char16_t(length & 0xffff));
+        text += line;
+    }
+    return text;
+}
+
+QStringList unpacked(const QString &packed)
+{
+    QStringList lines;
+    for (qsizetype at = 0; at + 2 <= packed.size();) {
+        const qsizetype length = (qsizetype(packed.at(at).unicode()) << 16) | packed.at(at + 1).unicode();
+        lines << packed.sliced(at + 2, length);
+        at += 2 + length;
+    }
+    return lines;
+}
+
+} // namespace
+
+std::optional<QUuid> PackedStrains::uuidOf(const QString &id)
+{
+    // Only the spelling that comes back the same: two ids that differ only
+    // in case or braces stay two ids.
+    const QUuid uuid = QUuid::fromString(id);
+    if (uuid.isNull() || uuid.toString(QUuid::WithoutBraces) != id)
+        return std::nullopt;
+    return uuid;
+}
+
+void PackedStrains::insert(const Strains &strains)
+{
+    for (auto it = strains.cbegin(); it != strains.cend(); ++it) {
+        if (const std::optional<QUuid> uuid = uuidOf(it.key()))
+            m_byUuid.insert(*uuid, packed(*it));
+        else
+            m_byText.insert(it.key(), packed(*it));
+    }
+}
+
+void PackedStrains::insert(const PackedStrains &strains)
+{
+    m_byUuid.insert(strains.m_byUuid);
+    m_byText.insert(strains.m_byText);
+}
+
+std::optional<QStringList> PackedStrains::find(const QString &id) const
+{
+    const auto found = [](const auto &table, const auto &key) -> std::optional<QStringList> {
+        const auto it = table.constFind(key);
+        return it == table.cend() ? std::nullopt : std::optional<QStringList>(unpacked(*it));
+    };
+    const std::optional<QUuid> uuid = uuidOf(id);
+    return uuid ? found(m_byUuid, *uuid) : found(m_byText, id);
+}
+
 std::optional<QString> align(const QStringList &lines, const QStringList &strains)
 {
     if (lines.size() != strains.size())

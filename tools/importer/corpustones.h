@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <optional>
 
@@ -18,6 +19,24 @@ namespace CorpusTones {
 using Strains = QHash<QString, QStringList>;
 Strains readStrains(const QString &path);
 Strains parseStrains(const QString &path, const QByteArray &data);
+
+// The tone lines of a whole collection, by poem id, in less than half the
+// memory of Strains: each poem's lines packed into one text, and an id
+// that is a UUID (as the corpus's are) kept as its 16 bytes.
+class PackedStrains
+{
+public:
+    // Adds the file's, replacing those of the same ids, as Strains' insert.
+    void insert(const Strains &strains);
+    void insert(const PackedStrains &strains);
+    std::optional<QStringList> find(const QString &id) const;
+
+private:
+    static std::optional<QUuid> uuidOf(const QString &id);
+
+    QHash<QUuid, QString> m_byUuid;
+    QHash<QString, QString> m_byText; // ids that are no UUID in its usual spelling
+};
 
 // The tones of a poem whose lines (joined by CR LF) are its text, as the
 // catalogue keeps them (Tones' symbols, one per code point of that text),

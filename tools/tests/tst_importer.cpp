@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -236,6 +237,8 @@ private slots:
     void biographies_data();
     void biographies();
     void namesakesDisagreeingLendNothing();
+    void workersChangeNothing_data();
+    void workersChangeNothing();
     void erasComeInTheOrderOfTime_data();
     void erasComeInTheOrderOfTime();
     void script_data();
@@ -246,6 +249,7 @@ private slots:
     void tonesAlign_data();
     void tonesAlign();
     void tonesOfTheWholeCorpus();
+    void packedStrainsKeepEveryLine();
 
     void malformedFileWritesNothing_data();
     void malformedFileWritesNothing();
@@ -466,6 +470,97 @@ void TestImporter::namesakesDisagreeingLendNothing()
     QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_s, u"宋"_s)), QStringList {u"晚唐词人。"_s});
     QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_s, u"唐"_s)), QStringList {u"本名岐。"_s});
     QCOMPARE(catalogue.biographies(catalogue.authorId(u"温庭筠"_s, u"五代"_s)), QStringList());
+}
+
+// Every row of every table, as text, table by table.
+QStringList everyRow(const QString &path)
+{
+    auto db = Catalogue::open(path);
+    QStringList tables;
+    auto names = db->prepare(u"SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"_s);
+    while (names.step())
+        tables << names.text(0);
+    QStringList rows;
+    for (const QString &table : std::as_const(tables)) {
+        auto all = db->prepare(u"SELECT * FROM \"%1\" ORDER BY rowid"_s.arg(table));
+        while (all.step()) {
+            QStringList values {table};
+            for (int i = 0; i < all.columnCount(); ++i)
+                values << (all.isNull(i) ? u"NULL"_s : all.value(i).toString());
+            rows << values.join(QChar(0x1f));
+        }
+    }
+    return rows;
+}
+
+void TestImporter::workersChangeNothing_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("two workers") << 2;
+    QTest::newRow("five workers") << 5;
+}
+
+// Files of very different sizes, so that workers finish them out of order:
+// namesake authors and titles across files, their fames in turn from two
+// rank files, tones for some of them. The catalogue is the one a single
+// worker writes, row for row.
+void TestImporter::workersChangeNothing()
+{
+    QFETCH(int, threads);
+    QTemporaryDir corpus;
+    QTemporaryDir out;
+    writeCorpus(corpus.path());
+    const QStringList authors {u"李白"_s, u"杜甫"_s, u"溫庭筠"_s, u"王維"_s};
+    QByteArray ranks[2] = {"[", "["};
+    QByteArray strains = "[";
+    for (int file = 0; file < 12; ++file) {
+        QByteArray poems = "[";
+        const int count = file % 3 == 0 ? 400 : 1 + file;
+        for (int i = 0; i < count; ++i) {
+            const QString author = authors.at((file + i) % authors.size());
+            const QString title = u"詩%1"_s.arg(i % 7);
+            const QString id = u"w%1-%2"_s.arg(file).arg(i);
+            poems += (i ? "," : "")
+                + u"{\"author\": \"%1\", \"title\": \"%2\", \"id\": \"%3\", \"paragraphs\": [\"國破山河在，\", \"城春草木深。\"]}"_s
+                      .arg(author, title, id)
+                      .toUtf8();
+            if (i % 5 == 0) {
+                QByteArray &rank = ranks[i % 2];
+                rank += (rank.size() > 1 ? "," : "")
+                    + u"{\"author\": \"%1\", \"title\": \"%2\", \"baidu\": %3}"_s.arg(author, title)
+                          .arg(file * 1000 + i)
+                          .toUtf8();
+            }
+            if (i % 3 == 0)
+                strains += (strains.size() > 1 ? "," : "")
+                    + u"{\"id\": \"%1\", \"strains\": [\"仄仄平平仄，\", \"平平仄仄平。\"]}"_s.arg(id).toUtf8();
+        }
+        writeFile(corpus.filePath(u"dist/quantangshi/poet.tang.%1.json"_s.arg(file * 1000)), poems + "]");
+    }
+    writeFile(corpus.filePath(u"dist/rank/poet/poet.tang.rank.0.json"_s), ranks[0] + "]");
+    writeFile(corpus.filePath(u"dist/rank/poet/poet.tang.rank.1000.json"_s), ranks[1] + "]");
+    writeFile(corpus.filePath(u"dist/strains/json/poet.tang.0.json"_s), strains + "]");
+
+    ImportOptions options;
+    options.corpus = corpus.path();
+    options.selection = ImportOptions::Selection::WholeCorpus;
+    options.threads = 1;
+    options.output = out.filePath(u"one.DLL"_s);
+    const ImportSummary one = CorpusImporter(options).run();
+    options.threads = threads;
+    options.output = out.filePath(u"many.DLL"_s);
+    const ImportSummary many = CorpusImporter(options).run();
+
+    QVERIFY(one.poems > 1500);
+    QVERIFY(one.famous > 100);
+    QVERIFY(one.withTones > 100);
+    QCOMPARE(many.poems, one.poems);
+    QCOMPARE(many.famous, one.famous);
+    QCOMPARE(many.withTones, one.withTones);
+    const QStringList expected = everyRow(out.filePath(u"one.DLL"_s));
+    const QStringList written = everyRow(out.filePath(u"many.DLL"_s));
+    QVERIFY(expected.size() > one.poems);
+    QVERIFY(std::ranges::equal(written, expected));
 }
 
 void TestImporter::erasComeInTheOrderOfTime_data()
@@ -829,6 +924,32 @@ void TestImporter::tonesAlign()
     // One symbol for each code point of the text as the catalogue keeps it.
     if (aligned)
         QCOMPARE(aligned->size(), poems.constFirst().text.toUcs4().size());
+}
+
+// The packed tone lines give back what was read: lines of any
+// characters, empty ones, none at all; a UUID and its other spellings stay
+// different ids; a later file replaces an earlier one's entry.
+void TestImporter::packedStrainsKeepEveryLine()
+{
+    const QString uuid = u"08e41396-2809-423d-9bbc-1e6fb24c0ca1"_s;
+    const CorpusTones::Strains first {{uuid, {u"平仄，"_s, QString(), QString(70000, QChar(0x5e73))}},
+        {uuid.toUpper(), {u"仄"_s}}, {u"{%1}"_s.arg(uuid), {u"○"_s}}, {u"a"_s, {u"\u0000\u0001"_s, u"通"_s}}, {u"b"_s, {}}};
+    CorpusTones::PackedStrains packed;
+    packed.insert(first);
+    const auto holds = [&packed](const QString &id, const QStringList &lines) {
+        const std::optional<QStringList> found = packed.find(id);
+        return found && std::ranges::equal(*found, lines);
+    };
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        QVERIFY2(holds(it.key(), *it), qPrintable(it.key()));
+    QVERIFY(!packed.find(u"c"_s));
+
+    CorpusTones::PackedStrains later;
+    later.insert(CorpusTones::Strains {{uuid, {u"仄仄"_s}}, {u"a"_s, {u"平"_s}}});
+    packed.insert(later);
+    QVERIFY(holds(uuid, {u"仄仄"_s}));
+    QVERIFY(holds(u"a"_s, {u"平"_s}));
+    QVERIFY(holds(uuid.toUpper(), {u"仄"_s}));
 }
 
 void TestImporter::tonesOfTheWholeCorpus()
