@@ -135,7 +135,7 @@ public:
     {
     }
 
-    void push(std::unique_ptr<Batch> batch)
+    void push(std::shared_ptr<const Batch> batch)
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_batches.size() < m_capacity; });
@@ -144,13 +144,13 @@ public:
     }
 
     // The next batch; null once the queue is closed and empty.
-    std::unique_ptr<Batch> pop()
+    std::shared_ptr<const Batch> pop()
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return !m_batches.empty() || m_closed; });
         if (m_batches.empty())
             return nullptr;
-        std::unique_ptr<Batch> batch = std::move(m_batches.front());
+        std::shared_ptr<const Batch> batch = std::move(m_batches.front());
         m_batches.pop_front();
         m_changed.notify_all();
         return batch;
@@ -166,7 +166,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::unique_ptr<Batch>> m_batches;
+    std::deque<std::shared_ptr<const Batch>> m_batches;
     std::size_t m_capacity;
     bool m_closed = false;
 };
@@ -204,16 +204,26 @@ private:
     std::vector<std::jthread> m_threads;
 };
 
+// Who takes a batch of rows: one of the workers, or every one of them.
+enum class Share { One, Every };
+
 // Reads every row of the source in row order on this thread, which owns the
 // connection, and hands them in batches to the workers, which run
 // work(worker, batch). seen(row) is told of each row read.
-void passOver(sqlite::Database &db, const Source &source, int workers, const std::function<void(int, const Batch &)> &work,
-    const std::function<void(qint64)> &seen)
+void passOver(sqlite::Database &db, const Source &source, int workers, Share share,
+    const std::function<void(int, const Batch &)> &work, const std::function<void(qint64)> &seen)
 {
-    BatchQueue queue(std::size_t(workers) * 2);
+    std::vector<std::unique_ptr<BatchQueue>> queues;
+    for (int i = 0; i < (share == Share::Every ? workers : 1); ++i)
+        queues.push_back(std::make_unique<BatchQueue>(std::size_t(workers) * 2));
+    const auto close = [&] {
+        for (const auto &queue : queues)
+            queue->close();
+    };
     Team team(workers, [&](int worker) {
+        BatchQueue &queue = *queues[share == Share::Every ? std::size_t(worker) : 0];
         std::exception_ptr error;
-        while (const std::unique_ptr<Batch> batch = queue.pop()) {
+        while (const std::shared_ptr<const Batch> batch = queue.pop()) {
             // A failed worker drains the queue so that the reader goes on.
             if (error)
                 continue;
@@ -226,6 +236,10 @@ void passOver(sqlite::Database &db, const Source &source, int workers, const std
         if (error)
             std::rethrow_exception(error);
     });
+    const auto hand = [&](std::shared_ptr<const Batch> batch) {
+        for (const auto &queue : queues)
+            queue->push(batch);
+    };
     try {
         auto rows = db.prepare(rowsOf(source));
         auto batch = std::make_unique<Batch>();
@@ -253,18 +267,18 @@ void passOver(sqlite::Database &db, const Source &source, int workers, const std
                 }
             }
             if (batch->ids.size() == kBatchRows) {
-                queue.push(std::move(batch));
+                hand(std::move(batch));
                 batch = std::make_unique<Batch>();
             }
         }
         if (!batch->ids.empty())
-            queue.push(std::move(batch));
+            hand(std::move(batch));
     } catch (...) {
-        queue.close();
+        close();
         team.join();
         throw;
     }
-    queue.close();
+    close();
     team.join();
 }
 
@@ -516,22 +530,26 @@ void buildSource(
     for (std::size_t slot = 0; slot < columns; ++slot)
         places[slot] = &place(source, int(slot));
 
+    // Every worker reads every row and counts its share of the pairs, so
+    // that each pair is counted in one table.
     std::vector<std::vector<PairCounter>> counters(static_cast<std::size_t>(workers), std::vector<PairCounter>(columns));
-    std::vector<qint64> idsOf(std::size_t(workers), 0);
+    qint64 ids = 0;
     passOver(
-        db, source, workers,
+        db, source, workers, Share::Every,
         [&](int worker, const Batch &batch) {
             std::vector<Char> chars;
             std::vector<quint64> pairs;
             for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
                 const Value::Kind kind = charactersOf(batch, value, chars);
-                idsOf[std::size_t(worker)] += qint64(chars.size()) + 1 + kLongestLength;
+                if (worker == 0)
+                    ids += qint64(chars.size()) + 1 + kLongestLength;
                 if (kind != Value::Kind::Text)
                     continue;
                 pairs.clear();
                 for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
-                    if (paired(chars[i], chars[i + 1]))
-                        pairs.push_back((quint64(chars[i]) << kCharacterBits) | chars[i + 1]);
+                    const quint64 pair = (quint64(chars[i]) << kCharacterBits) | chars[i + 1];
+                    if (paired(chars[i], chars[i + 1]) && partOf(pair, workers) == worker)
+                        pairs.push_back(pair);
                 }
                 std::sort(pairs.begin(), pairs.end());
                 pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -546,27 +564,21 @@ void buildSource(
     KeyTable<quint8> ownLists;
     const quint64 ownRows = std::min<quint64>(sizes.ownPairRows, PairCounter::kMostRows);
     for (std::size_t slot = 0; slot < columns; ++slot) {
-        PairCounter &counter = counters[0][slot];
-        for (std::size_t worker = 1; worker < counters.size(); ++worker) {
-            counters[worker][slot].forEach([&](quint64 pair, quint64 rows) { counter.add(pair, rows); });
-            counters[worker][slot] = PairCounter();
+        for (auto &workerCounters : counters) {
+            workerCounters[slot].forEach([&](quint64 pair, quint64 rows) {
+                if (rows >= ownRows)
+                    ownLists[listKey(*places[slot], Kind::Pair, pair)] = 1;
+            });
+            workerCounters[slot] = PairCounter();
         }
-        counter.forEach([&](quint64 pair, quint64 rows) {
-            if (rows >= ownRows)
-                ownLists[listKey(*places[slot], Kind::Pair, pair)] = 1;
-        });
-        counter = PairCounter();
     }
-    qint64 ids = 0;
-    for (const qint64 workerIds : idsOf)
-        ids += workerIds;
 
     const qint64 perPass = std::max<qint64>(1, sizes.idsPerPass);
     const int parts = int(std::max<qint64>(1, (ids + perPass - 1) / perPass));
     for (int part = 0; part < parts; ++part) {
         std::vector<WorkerLists> filled(static_cast<std::size_t>(workers));
         passOver(
-            db, source, workers,
+            db, source, workers, Share::One,
             [&](int worker, const Batch &batch) {
                 WorkerLists &lists = filled[std::size_t(worker)];
                 std::vector<Char> chars;
