@@ -106,8 +106,6 @@ struct Batch
     std::vector<char> bytes;
 };
 
-constexpr std::size_t kBatchRows = 2048;
-
 // The folded characters of a text value of the batch, as LIKE reads them;
 // a value with a character past Unicode is Other.
 Value::Kind charactersOf(const Batch &batch, std::size_t value, std::vector<Char> &chars)
@@ -210,7 +208,7 @@ enum class Share { One, Every };
 // Reads every row of the source in row order on this thread, which owns the
 // connection, and hands them in batches to the workers, which run
 // work(worker, batch). seen(row) is told of each row read.
-void passOver(sqlite::Database &db, const Source &source, int workers, Share share,
+void passOver(sqlite::Database &db, const Source &source, int workers, std::size_t batchRows, Share share,
     const std::function<void(int, const Batch &)> &work, const std::function<void(qint64)> &seen)
 {
     std::vector<std::unique_ptr<BatchQueue>> queues;
@@ -266,7 +264,7 @@ void passOver(sqlite::Database &db, const Source &source, int workers, Share sha
                     batch->kinds.push_back(Value::Kind::Other);
                 }
             }
-            if (batch->ids.size() == kBatchRows) {
+            if (batch->ids.size() == batchRows) {
                 hand(std::move(batch));
                 batch = std::make_unique<Batch>();
             }
@@ -525,6 +523,7 @@ void buildSource(
             progress(start + rowsDone, total);
     };
     const int workers = workerCount(sizes);
+    const auto batchRows = std::size_t(std::max(1, sizes.rowsPerBatch));
     const auto columns = std::size_t(source.columnCount);
     std::array<const ColumnPlace *, 3> places {};
     for (std::size_t slot = 0; slot < columns; ++slot)
@@ -535,7 +534,7 @@ void buildSource(
     std::vector<std::vector<PairCounter>> counters(static_cast<std::size_t>(workers), std::vector<PairCounter>(columns));
     qint64 ids = 0;
     passOver(
-        db, source, workers, Share::Every,
+        db, source, workers, batchRows, Share::Every,
         [&](int worker, const Batch &batch) {
             std::vector<Char> chars;
             std::vector<quint64> pairs;
@@ -578,7 +577,7 @@ void buildSource(
     for (int part = 0; part < parts; ++part) {
         std::vector<WorkerLists> filled(static_cast<std::size_t>(workers));
         passOver(
-            db, source, workers, Share::One,
+            db, source, workers, batchRows, Share::One,
             [&](int worker, const Batch &batch) {
                 WorkerLists &lists = filled[std::size_t(worker)];
                 std::vector<Char> chars;

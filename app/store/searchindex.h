@@ -93,6 +93,8 @@ struct BuildSizes
     // thread reads them; 0 for one a core, up to four. The lists come out
     // the same whatever the count.
     int threads = 0;
+    // The rows handed to a worker at a time; nor does this change the lists.
+    int rowsPerBatch = 2048;
 };
 
 // The text the catalogue records with an index of this format. It changes
