@@ -23,19 +23,6 @@
 
 namespace {
 
-// The process's peak resident memory, in MB.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
 struct Choice
 {
     const char16_t *name;
@@ -106,7 +93,7 @@ int main(int argc, char *argv[])
                          .arg(result.written)
                          .arg(ms)
                          .arg(double(QFileInfo(out).size()) / 1e6, 0, 'f', 1)
-                         .arg(peakMegabytes(), 0, 'f', 0));
+                         .arg(Bench::peakMegabytes(), 0, 'f', 0));
         if (keep.isEmpty())
             QFile::remove(out);
     }

@@ -103,6 +103,35 @@ void time(
               .arg(ms.constLast(), 9, 'f', 2));
 }
 
+QString figures(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
+        .arg(ms.first(), 0, 'f', 1)
+        .arg(ms.at(ms.size() / 2), 0, 'f', 1)
+        .arg(ms.last(), 0, 'f', 1);
+}
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    // Linux resets VmHWM to the resident size when "5" is written here.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 QString option(const QStringList &arguments, const QString &name, const QString &fallback)
 {
     const qsizetype at = arguments.indexOf(name);

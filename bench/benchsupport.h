@@ -33,6 +33,15 @@ void print(const QString &line);
 void time(const QString &name, int runs, const std::function<int()> &action, const QString &unit,
     const std::function<void()> &settle = {});
 
+// The minimum, median and maximum of timings in milliseconds, as one line.
+QString figures(QList<double> ms);
+
+// The process's peak resident memory (VmHWM), in MB.
+double peakMegabytes();
+// Starts the peak resident memory over from what is resident now, so that
+// the next peakMegabytes() tells the peak of what runs in between.
+void resetPeakMemory();
+
 // The value after the option name among the arguments, or the fallback.
 QString option(const QStringList &arguments, const QString &name, const QString &fallback);
 // Removes each named option with its value, leaving the plain arguments.

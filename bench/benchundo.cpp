@@ -14,21 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
-
-namespace {
-
-QString figures(QList<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return QStringLiteral("min %1 ms, median %2 ms, max %3 ms")
-        .arg(ms.first(), 0, 'f', 1)
-        .arg(ms.at(ms.size() / 2), 0, 'f', 1)
-        .arg(ms.last(), 0, 'f', 1);
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -76,8 +61,8 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    Bench::print(QStringLiteral("delete author, keeping the rows: ") + figures(deletes));
-    Bench::print(QStringLiteral("undo that delete: ") + figures(undos));
+    Bench::print(QStringLiteral("delete author, keeping the rows: ") + Bench::figures(deletes));
+    Bench::print(QStringLiteral("undo that delete: ") + Bench::figures(undos));
 
     SharedRecordset.reset();
     PoemRecordset.reset();

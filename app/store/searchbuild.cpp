@@ -1,9 +1,18 @@
-// The build: counts the rows each pair is found in, then writes every list
-// from the tables, in as many passes as the ids take.
+// The build: reads each source's rows once to count the rows each pair is
+// found in, then again to fill the lists, in as many passes as the ids take.
+// The rows are read on the calling thread, which owns the connection; the
+// characters are worked through on worker threads, each taking whole batches
+// of rows in turn, so every worker's lists stay in row order.
 
 #include "store/searchindexinternal.h"
 
-#include <QHash>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
 
 namespace SearchIndex {
 
@@ -11,87 +20,494 @@ using namespace Internal;
 
 namespace {
 
-// Counts keys in a flat open-addressed table: a whole corpus has millions of
-// distinct pairs, and this holds them in 12 bytes each.
-class KeyCounter
+quint64 spread(quint64 key)
+{
+    return key * 0x9E3779B97F4A7C15ull;
+}
+
+// An open-addressed table of nonzero 64-bit keys, each with a value.
+template<typename V> class KeyTable
 {
 public:
-    KeyCounter()
-        : m_keys(1 << 16, 0)
-        , m_counts(1 << 16, 0)
+    KeyTable()
+        : m_keys(1 << 10, 0)
+        , m_values(1 << 10)
     {
     }
 
-    void add(quint64 key)
+    // The key's value, added as V() where it is missing.
+    V &operator[](quint64 key)
     {
-        if ((m_used + 1) * 10 > m_keys.size() * 7)
-            grow();
-        ++m_counts[slot(key)];
+        std::size_t i = slot(key);
+        if (!m_keys[i]) {
+            if ((m_used + 1) * 10 > m_keys.size() * 7) {
+                grow();
+                i = slot(key);
+            }
+            m_keys[i] = key;
+            ++m_used;
+        }
+        return m_values[i];
+    }
+
+    const V *find(quint64 key) const
+    {
+        const std::size_t i = slot(key);
+        return m_keys[i] ? &m_values[i] : nullptr;
     }
 
     template<typename Visit> void forEach(Visit visit) const
     {
         for (std::size_t i = 0; i < m_keys.size(); ++i) {
             if (m_keys[i])
-                visit(m_keys[i], m_counts[i]);
+                visit(m_keys[i], m_values[i]);
         }
     }
 
+    std::size_t size() const { return m_used; }
+
 private:
-    std::size_t slot(quint64 key)
+    std::size_t slot(quint64 key) const
     {
         const std::size_t mask = m_keys.size() - 1;
-        std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        std::size_t i = std::size_t(spread(key) >> 20) & mask;
         while (m_keys[i] && m_keys[i] != key)
             i = (i + 1) & mask;
-        if (!m_keys[i]) {
-            m_keys[i] = key;
-            ++m_used;
-        }
         return i;
     }
 
     void grow()
     {
         std::vector<quint64> keys(m_keys.size() * 2, 0);
-        std::vector<quint32> counts(m_keys.size() * 2, 0);
+        std::vector<V> values(m_keys.size() * 2);
         keys.swap(m_keys);
-        counts.swap(m_counts);
-        m_used = 0;
+        values.swap(m_values);
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i])
-                m_counts[slot(keys[i])] = counts[i];
+            if (keys[i]) {
+                const std::size_t to = slot(keys[i]);
+                m_keys[to] = keys[i];
+                m_values[to] = std::move(values[i]);
+            }
         }
     }
 
     std::vector<quint64> m_keys;
-    std::vector<quint32> m_counts;
+    std::vector<V> m_values;
     std::size_t m_used = 0;
 };
 
-// Lists being built: one builder for each list key, filled in row order.
-using Builders = QHash<quint64, PostingList::Builder>;
-
-void writeLists(sqlite::Database &db, Builders &builders)
+// Rows read from a source, handed to a worker: every value's kind and, for
+// text, its UTF-8 bytes ended by a NUL, as SQLite hands them to LIKE.
+struct Batch
 {
-    std::vector<quint64> keys;
-    keys.reserve(std::size_t(builders.size()));
-    for (auto it = builders.cbegin(); it != builders.cend(); ++it)
-        keys.push_back(it.key());
-    std::sort(keys.begin(), keys.end());
-    auto insert = db.prepare(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) VALUES (?, ?)"));
-    for (const quint64 key : keys) {
-        insert.reset();
-        insert.bind(1, qint64(key));
-        insert.bind(2, QVariant(PostingList::seal(key, builders[key].finish())));
-        insert.step();
+    std::vector<qint64> ids;
+    std::vector<Value::Kind> kinds; // a row's values one after the other
+    std::vector<std::size_t> starts; // where each value's bytes start
+    std::vector<char> bytes;
+};
+
+// The folded characters of a text value of the batch, as LIKE reads them;
+// a value with a character past Unicode is Other.
+Value::Kind charactersOf(const Batch &batch, std::size_t value, std::vector<Char> &chars)
+{
+    chars.clear();
+    if (batch.kinds[value] != Value::Kind::Text)
+        return batch.kinds[value];
+    const auto *p = reinterpret_cast<const unsigned char *>(batch.bytes.data() + batch.starts[value]);
+    bool unicode = true;
+    while (*p) {
+        const Char c = Like::fold(Like::read(p));
+        unicode = unicode && c <= kLastCharacter;
+        chars.push_back(c);
     }
-    builders.clear();
+    return unicode ? Value::Kind::Text : Value::Kind::Other;
 }
+
+// Batches passed from the reading thread to the workers, a few at a time so
+// that memory stays bounded whatever the table's size.
+class BatchQueue
+{
+public:
+    explicit BatchQueue(std::size_t capacity)
+        : m_capacity(capacity)
+    {
+    }
+
+    void push(std::shared_ptr<const Batch> batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_batches.size() < m_capacity; });
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+    }
+
+    // The next batch; null once the queue is closed and empty.
+    std::shared_ptr<const Batch> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_closed; });
+        if (m_batches.empty())
+            return nullptr;
+        std::shared_ptr<const Batch> batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return batch;
+    }
+
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::shared_ptr<const Batch>> m_batches;
+    std::size_t m_capacity;
+    bool m_closed = false;
+};
+
+// Threads that run work(worker) each, joined when the team goes. join()
+// throws again, on the caller's thread, what a worker threw.
+class Team
+{
+public:
+    Team(int workers, const std::function<void(int)> &work)
+        : m_errors(std::size_t(workers))
+    {
+        for (int worker = 0; worker < workers; ++worker) {
+            m_threads.emplace_back([this, work, worker] {
+                try {
+                    work(worker);
+                } catch (...) {
+                    m_errors[std::size_t(worker)] = std::current_exception();
+                }
+            });
+        }
+    }
+
+    void join()
+    {
+        m_threads.clear();
+        for (const std::exception_ptr &error : m_errors) {
+            if (error)
+                std::rethrow_exception(error);
+        }
+    }
+
+private:
+    std::vector<std::exception_ptr> m_errors;
+    std::vector<std::jthread> m_threads;
+};
+
+// Who takes a batch of rows: one of the workers, or every one of them.
+enum class Share { One, Every };
+
+// Reads every row of the source in row order on this thread, which owns the
+// connection, and hands them in batches to the workers, which run
+// work(worker, batch). seen(row) is told of each row read.
+void passOver(sqlite::Database &db, const Source &source, int workers, std::size_t batchRows, Share share,
+    const std::function<void(int, const Batch &)> &work, const std::function<void(qint64)> &seen)
+{
+    std::vector<std::unique_ptr<BatchQueue>> queues;
+    for (int i = 0; i < (share == Share::Every ? workers : 1); ++i)
+        queues.push_back(std::make_unique<BatchQueue>(std::size_t(workers) * 2));
+    const auto close = [&] {
+        for (const auto &queue : queues)
+            queue->close();
+    };
+    Team team(workers, [&](int worker) {
+        BatchQueue &queue = *queues[share == Share::Every ? std::size_t(worker) : 0];
+        std::exception_ptr error;
+        while (const std::shared_ptr<const Batch> batch = queue.pop()) {
+            // A failed worker drains the queue so that the reader goes on.
+            if (error)
+                continue;
+            try {
+                work(worker, *batch);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        if (error)
+            std::rethrow_exception(error);
+    });
+    const auto hand = [&](std::shared_ptr<const Batch> batch) {
+        for (const auto &queue : queues)
+            queue->push(batch);
+    };
+    try {
+        auto rows = db.prepare(rowsOf(source));
+        auto batch = std::make_unique<Batch>();
+        for (qint64 row = 0; rows.step(); ++row) {
+            seen(row);
+            const qint64 id = rows.integer(0);
+            if (!inRange(id))
+                continue;
+            batch->ids.push_back(id);
+            for (int slot = 0; slot < source.columnCount; ++slot) {
+                batch->starts.push_back(batch->bytes.size());
+                switch (rows.type(slot + 1)) {
+                case SQLITE_NULL:
+                    batch->kinds.push_back(Value::Kind::Null);
+                    break;
+                case SQLITE_TEXT: {
+                    const QByteArrayView text = rows.utf8(slot + 1);
+                    batch->kinds.push_back(Value::Kind::Text);
+                    batch->bytes.insert(batch->bytes.end(), text.begin(), text.end());
+                    batch->bytes.push_back('\0');
+                    break;
+                }
+                default:
+                    batch->kinds.push_back(Value::Kind::Other);
+                }
+            }
+            if (batch->ids.size() == batchRows) {
+                hand(std::move(batch));
+                batch = std::make_unique<Batch>();
+            }
+        }
+        if (!batch->ids.empty())
+            hand(std::move(batch));
+    } catch (...) {
+        close();
+        team.join();
+        throw;
+    }
+    close();
+    team.join();
+}
+
+// Counts the rows each pair of a column is found in, in 8 bytes a pair: the
+// pair's 42 bits and a count that stops at kMostRows.
+class PairCounter
+{
+public:
+    static constexpr int kCountBits = 64 - 2 * kCharacterBits;
+    static constexpr quint64 kMostRows = (quint64(1) << kCountBits) - 1;
+
+    PairCounter()
+        : m_slots(1 << 12, 0)
+    {
+    }
+
+    void add(quint64 pair, quint64 rows = 1)
+    {
+        std::size_t i = slot(pair);
+        if (!m_slots[i]) {
+            if ((m_used + 1) * 10 > m_slots.size() * 7) {
+                grow();
+                i = slot(pair);
+            }
+            m_slots[i] = pair << kCountBits;
+            ++m_used;
+        }
+        const quint64 count = std::min(kMostRows, (m_slots[i] & kMostRows) + rows);
+        m_slots[i] = (m_slots[i] & ~kMostRows) | count;
+    }
+
+    template<typename Visit> void forEach(Visit visit) const
+    {
+        for (const quint64 entry : m_slots) {
+            if (entry)
+                visit(entry >> kCountBits, entry & kMostRows);
+        }
+    }
+
+private:
+    std::size_t slot(quint64 pair) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = std::size_t(spread(pair) >> 20) & mask;
+        while (m_slots[i] && (m_slots[i] >> kCountBits) != pair)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow()
+    {
+        std::vector<quint64> old(m_slots.size() * 2, 0);
+        old.swap(m_slots);
+        for (const quint64 entry : old) {
+            if (entry)
+                m_slots[slot(entry >> kCountBits)] = entry;
+        }
+    }
+
+    std::vector<quint64> m_slots;
+    std::size_t m_used = 0;
+};
+
+// A list being filled by one worker: the gaps between its ids as varints.
+struct PartList
+{
+    std::vector<quint8> gaps;
+    qint64 last = 0;
+    qint64 count = 0;
+
+    void add(qint64 id)
+    {
+        // A row adds to a list once, however often its keys name it.
+        if (id == last)
+            return;
+        for (quint64 gap = quint64(id - last);; gap >>= 7) {
+            if (gap < 0x80) {
+                gaps.push_back(quint8(gap));
+                break;
+            }
+            gaps.push_back(quint8(0x80 | (gap & 0x7F)));
+        }
+        last = id;
+        ++count;
+    }
+
+    void appendTo(Ids &ids) const
+    {
+        qint64 id = 0;
+        quint64 gap = 0;
+        int shift = 0;
+        for (const quint8 byte : gaps) {
+            gap |= quint64(byte & 0x7F) << shift;
+            shift += 7;
+            if (!(byte & 0x80)) {
+                id += qint64(gap);
+                ids.push_back(id);
+                gap = 0;
+                shift = 0;
+            }
+        }
+    }
+};
+
+// A worker's share of the lists of one pass: those of the rows it took.
+struct WorkerLists
+{
+    KeyTable<quint32> indexes; // one more than the list's place in lists
+    std::vector<PartList> lists;
+
+    void add(quint64 key, qint64 id)
+    {
+        quint32 &index = indexes[key];
+        if (!index) {
+            lists.emplace_back();
+            index = quint32(lists.size());
+        }
+        lists[index - 1].add(id);
+    }
+};
 
 int partOf(quint64 key, int parts)
 {
-    return int(((key * 0x9E3779B97F4A7C15ull) >> 32) % quint64(parts));
+    return int((spread(key) >> 32) % quint64(parts));
+}
+
+int workerCount(const BuildSizes &sizes)
+{
+    if (sizes.threads > 0)
+        return sizes.threads;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+// Seals the lists the workers filled and writes them in key order: a
+// worker's list of a key holds the rows it took, so the key's list is
+// theirs merged. The workers encode blocks of keys while this thread
+// writes those already done.
+void writeLists(sqlite::Database &db, std::vector<WorkerLists> &filled, int workers)
+{
+    struct Entry
+    {
+        quint64 key;
+        std::size_t worker;
+        quint32 index;
+        bool operator<(const Entry &other) const { return key < other.key || (key == other.key && worker < other.worker); }
+    };
+    std::vector<Entry> entries;
+    for (std::size_t worker = 0; worker < filled.size(); ++worker) {
+        filled[worker].indexes.forEach([&](quint64 key, quint32 index) { entries.push_back({key, worker, index - 1}); });
+        filled[worker].indexes = KeyTable<quint32>();
+    }
+    std::sort(entries.begin(), entries.end());
+    // Where each key's entries start, and the end.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].key != entries[i - 1].key)
+            starts.push_back(i);
+    }
+    const std::size_t keys = starts.size();
+    starts.push_back(entries.size());
+
+    constexpr std::size_t kBlock = 256;
+    const std::size_t blocks = (keys + kBlock - 1) / kBlock;
+    std::vector<std::vector<QByteArray>> sealed(blocks);
+    std::vector<char> ready(blocks, 0);
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> stop = false;
+    bool failed = false;
+    std::mutex mutex;
+    std::condition_variable done;
+    Team team(workers, [&](int) {
+        // A failed worker wakes the writer, which then stops.
+        struct Failed
+        {
+            bool &failed;
+            std::mutex &mutex;
+            std::condition_variable &done;
+            ~Failed()
+            {
+                if (std::uncaught_exceptions() > 0) {
+                    const std::lock_guard lock(mutex);
+                    failed = true;
+                    done.notify_all();
+                }
+            }
+        } guard {failed, mutex, done};
+        Ids ids;
+        for (std::size_t block = next++; block < blocks && !stop; block = next++) {
+            std::vector<QByteArray> out;
+            for (std::size_t k = block * kBlock; k < std::min(keys, (block + 1) * kBlock); ++k) {
+                ids.resize(0);
+                for (std::size_t e = starts[k]; e < starts[k + 1]; ++e) {
+                    PartList &list = filled[entries[e].worker].lists[entries[e].index];
+                    const auto middle = ids.size();
+                    list.appendTo(ids);
+                    list = PartList();
+                    if (middle > 0)
+                        std::inplace_merge(ids.begin(), ids.begin() + middle, ids.end());
+                }
+                out.push_back(PostingList::seal(entries[starts[k]].key, PostingList::encode(ids)));
+            }
+            const std::lock_guard lock(mutex);
+            sealed[block] = std::move(out);
+            ready[block] = 1;
+            done.notify_all();
+        }
+    });
+    try {
+        auto insert = db.prepare(QStringLiteral("INSERT OR REPLACE INTO search_lists (id, ids) VALUES (?, ?)"));
+        for (std::size_t block = 0; block < blocks; ++block) {
+            std::vector<QByteArray> lists;
+            {
+                std::unique_lock lock(mutex);
+                done.wait(lock, [&] { return ready[block] != 0 || failed; });
+                if (!ready[block])
+                    break;
+                lists = std::move(sealed[block]);
+            }
+            for (std::size_t i = 0; i < lists.size(); ++i) {
+                insert.reset();
+                insert.bind(1, qint64(entries[starts[block * kBlock + i]].key));
+                insert.bind(2, QVariant(lists[i]));
+                insert.step();
+            }
+        }
+    } catch (...) {
+        stop = true;
+        team.join();
+        throw;
+    }
+    team.join();
 }
 
 // Indexes one source: counts the rows each pair is found in, then fills the
@@ -106,53 +522,95 @@ void buildSource(
         if (progress && (++seen & 0xFFF) == 0)
             progress(start + rowsDone, total);
     };
+    const int workers = workerCount(sizes);
+    const auto batchRows = std::size_t(std::max(1, sizes.rowsPerBatch));
+    const auto columns = std::size_t(source.columnCount);
+    std::array<const ColumnPlace *, 3> places {};
+    for (std::size_t slot = 0; slot < columns; ++slot)
+        places[slot] = &place(source, int(slot));
 
-    KeyCounter counter;
+    // Every worker reads every row and counts its share of the pairs, so
+    // that each pair is counted in one table.
+    std::vector<std::vector<PairCounter>> counters(static_cast<std::size_t>(workers), std::vector<PairCounter>(columns));
     qint64 ids = 0;
-    {
-        auto rows = db.prepare(rowsOf(source));
-        std::vector<quint64> pairs;
-        for (qint64 row = 0; rows.step(); ++row) {
-            report(row);
-            if (!inRange(rows.integer(0)))
-                continue;
-            pairs.clear();
-            for (int slot = 0; slot < source.columnCount; ++slot) {
-                const Value value = readValue(rows, slot + 1);
-                appendPairs(place(source, slot), value, pairs);
-                ids += qint64(value.chars.size()) + 1 + kLongestLength;
+    passOver(
+        db, source, workers, batchRows, Share::Every,
+        [&](int worker, const Batch &batch) {
+            std::vector<Char> chars;
+            std::vector<quint64> pairs;
+            for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
+                const Value::Kind kind = charactersOf(batch, value, chars);
+                if (worker == 0)
+                    ids += qint64(chars.size()) + 1 + kLongestLength;
+                if (kind != Value::Kind::Text)
+                    continue;
+                pairs.clear();
+                for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
+                    const quint64 pair = (quint64(chars[i]) << kCharacterBits) | chars[i + 1];
+                    if (paired(chars[i], chars[i + 1]) && partOf(pair, workers) == worker)
+                        pairs.push_back(pair);
+                }
+                std::sort(pairs.begin(), pairs.end());
+                pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+                PairCounter &counter = counters[std::size_t(worker)][value % columns];
+                for (const quint64 pair : pairs)
+                    counter.add(pair);
             }
-            for (const quint64 pair : pairs)
-                counter.add(pair);
+        },
+        report);
+
+    // Pairs found in enough rows have lists of their own.
+    KeyTable<quint8> ownLists;
+    const quint64 ownRows = std::min<quint64>(sizes.ownPairRows, PairCounter::kMostRows);
+    for (std::size_t slot = 0; slot < columns; ++slot) {
+        for (auto &workerCounters : counters) {
+            workerCounters[slot].forEach([&](quint64 pair, quint64 rows) {
+                if (rows >= ownRows)
+                    ownLists[listKey(*places[slot], Kind::Pair, pair)] = 1;
+            });
+            workerCounters[slot] = PairCounter();
         }
     }
-    QSet<quint64> ownLists;
-    counter.forEach([&](quint64 key, quint32 count) {
-        if (count >= sizes.ownPairRows)
-            ownLists.insert(key);
-    });
-    counter = KeyCounter();
 
-    const auto ownList = [&](quint64 pair) { return ownLists.contains(pair); };
     const qint64 perPass = std::max<qint64>(1, sizes.idsPerPass);
     const int parts = int(std::max<qint64>(1, (ids + perPass - 1) / perPass));
     for (int part = 0; part < parts; ++part) {
-        Builders builders;
-        auto rows = db.prepare(rowsOf(source));
-        for (qint64 row = 0; rows.step(); ++row) {
-            report(rowCount + (qint64(part) * rowCount + row) / parts);
-            const qint64 id = rows.integer(0);
-            if (!inRange(id))
-                continue;
-            for (int slot = 0; slot < source.columnCount; ++slot) {
-                for (const quint64 key : keysOf(place(source, slot), readValue(rows, slot + 1), ownList)) {
-                    if (partOf(key, parts) == part)
-                        builders[key].append(id);
+        std::vector<WorkerLists> filled(static_cast<std::size_t>(workers));
+        passOver(
+            db, source, workers, batchRows, Share::One,
+            [&](int worker, const Batch &batch) {
+                WorkerLists &lists = filled[std::size_t(worker)];
+                std::vector<Char> chars;
+                for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
+                    const qint64 id = batch.ids[value / columns];
+                    const ColumnPlace &column = *places[value % columns];
+                    const auto add = [&](quint64 key) {
+                        if (parts == 1 || partOf(key, parts) == part)
+                            lists.add(key, id);
+                    };
+                    switch (charactersOf(batch, value, chars)) {
+                    case Value::Kind::Null:
+                        add(listKey(column, Kind::Null));
+                        continue;
+                    case Value::Kind::Other:
+                        add(listKey(column, Kind::Other));
+                        continue;
+                    case Value::Kind::Text:
+                        break;
+                    }
+                    for (qsizetype length = 0; length <= std::min(qsizetype(chars.size()), kLongestLength); ++length)
+                        add(lengthKey(column, length));
+                    for (std::size_t i = 0; i < chars.size(); ++i) {
+                        add(characterKey(column, chars[i]));
+                        if (i + 1 < chars.size() && paired(chars[i], chars[i + 1])) {
+                            const quint64 pair = pairKey(column, chars[i], chars[i + 1]);
+                            add(ownLists.find(pair) ? pair : bucketKey(column, chars[i], chars[i + 1]));
+                        }
+                    }
                 }
-            }
-        }
-        rows.reset();
-        writeLists(db, builders);
+            },
+            [&](qint64 row) { report(rowCount + (qint64(part) * rowCount + row) / parts); });
+        writeLists(db, filled, workers);
     }
     done = start + 2 * rowCount;
 }

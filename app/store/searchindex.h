@@ -89,6 +89,12 @@ struct BuildSizes
     // hold about this many ids at a time: a whole corpus has tens of
     // millions. The lists come out the same however many passes it takes.
     qint64 idsPerPass = 16'000'000;
+    // The threads that work through the rows' characters while the calling
+    // thread reads them; 0 for one a core, up to four. The lists come out
+    // the same whatever the count.
+    int threads = 0;
+    // The rows handed to a worker at a time; nor does this change the lists.
+    int rowsPerBatch = 2048;
 };
 
 // The text the catalogue records with an index of this format. It changes

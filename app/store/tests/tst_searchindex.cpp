@@ -230,6 +230,8 @@ private slots:
     void damagedListsAreRefused();
     void formatIsPinnedToItsVersion_data();
     void formatIsPinnedToItsVersion();
+    void workersMakeTheListsOfOneThread_data();
+    void workersMakeTheListsOfOneThread();
     void charactersAreReadAsLikeReadsThem_data();
     void charactersAreReadAsLikeReadsThem();
     void answersAsLikeForRandomTexts_data();
@@ -443,6 +445,34 @@ void TestSearchIndex::formatIsPinnedToItsVersion()
         const QString differs = LikeReference::disagreement(*CatalogueConnection, text);
         QVERIFY2(differs.isEmpty(), qPrintable(text + QStringLiteral(": ") + differs));
     }
+}
+
+void TestSearchIndex::workersMakeTheListsOfOneThread_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("formatSizes");
+    for (const int threads : {2, 3, 5}) {
+        QTest::addRow("%d threads, several passes", threads) << threads << false;
+        QTest::addRow("%d threads, the format's sizes", threads) << threads << true;
+    }
+}
+
+void TestSearchIndex::workersMakeTheListsOfOneThread()
+{
+    QFETCH(int, threads);
+    QFETCH(bool, formatSizes);
+
+    // Batches of a few rows, so that every worker takes many of them and
+    // each list is merged from the workers' shares.
+    SearchIndex::BuildSizes sizes = formatSizes ? SearchIndex::BuildSizes() : kFixtureSizes;
+    sizes.rowsPerBatch = 7;
+    sizes.threads = 1;
+    SearchIndex::build(*m_db, {}, sizes);
+    const QByteArray alone = listsDigest(*m_db);
+    sizes.threads = threads;
+    SearchIndex::build(*m_db, {}, sizes);
+    QVERIFY(SearchIndex::isCurrent(*m_db));
+    QCOMPARE(listsDigest(*m_db), alone);
 }
 
 void TestSearchIndex::charactersAreReadAsLikeReadsThem_data()
