@@ -2,7 +2,6 @@
 
 #include "main/itemdatarole.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -13,20 +12,14 @@ constexpr int kTitleColumnWidth = 176;
 } // namespace
 
 PoemListView::PoemListView(QWidget *parent)
-    : QTreeView(parent)
+    : QListView(parent)
     , m_model(new PoemListModel(this))
 {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header()->setStretchLastSection(false);
-    header()->resizeSection(0, kTitleColumnWidth);
 }
 
 int PoemListView::listCount() const
@@ -67,6 +60,16 @@ CatalogueId PoemListView::selectedPoemId() const
     return index ? m_model->idAt(index - 1) : 0;
 }
 
+QRect PoemListView::visualRect(const QModelIndex &index) const
+{
+    // A list stretches its items to its own width; a title keeps the
+    // column's, where it is painted and where a click finds it.
+    QRect rect = QListView::visualRect(index);
+    if (rect.isValid())
+        rect.setWidth(kTitleColumnWidth);
+    return rect;
+}
+
 void PoemListView::addPoems(const QList<CatalogueId> &poems)
 {
     addToList([&] { m_model->append(poems); });
@@ -81,8 +84,14 @@ void PoemListView::addToList(const std::function<void()> &append)
 {
     const bool wasEmpty = listCount() == 0;
     append();
-    if (wasEmpty && listCount() > 0)
+    if (wasEmpty && listCount() > 0) {
+        // Every item in a cell as high as the first and as wide as the title
+        // column (a longer title is cut short, a narrower list scrolls
+        // sideways): the rows are laid out without asking the model about
+        // each of them.
+        setGridSize({kTitleColumnWidth, sizeHintForIndex(m_model->index(0)).height()});
         setCurrentIndex(m_model->index(0));
+    }
 }
 
 void PoemListView::Clear()
@@ -109,12 +118,12 @@ void PoemListView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
+    QListView::mousePressEvent(event);
 }
 
 void PoemListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTreeView::mouseReleaseEvent(event);
+    QListView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit Click();
 }
@@ -122,7 +131,7 @@ void PoemListView::mouseReleaseEvent(QMouseEvent *event)
 void PoemListView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex before = currentIndex();
-    QTreeView::keyPressEvent(event);
+    QListView::keyPressEvent(event);
     if (currentIndex() != before && currentIndex().isValid())
         emit currentMovedByKey();
 }

@@ -2,13 +2,16 @@
 
 #include "main/poemlistmodel.h"
 
-#include <QTreeView>
+#include <QListView>
 
 #include <functional>
 
 // The poem list: one column of titles with their icon. Indexes are counted
-// from 1 as the commands count them; 0 means no current item.
-class PoemListView : public QTreeView
+// from 1 as the commands count them; 0 means no current item. A list view
+// of items of one size keeps nothing per row but its place, where a tree
+// view keeps some forty bytes a row: a list of every poem of a large
+// catalogue has a million rows.
+class PoemListView : public QListView
 {
     Q_OBJECT
 
@@ -33,6 +36,7 @@ public:
     void removeSelected();
 
     PoemListModel *poems() const { return m_model; }
+    QRect visualRect(const QModelIndex &index) const override;
 
 signals:
     // A click anywhere in the list, on an item or on empty space.

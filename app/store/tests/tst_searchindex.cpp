@@ -862,6 +862,8 @@ void TestSearchIndex::wildcardsAloneAnswerAsLikeWithoutAScan_data()
     QTest::newRow("%%") << QStringLiteral("%%") << true;
     QTest::newRow("_") << QStringLiteral("_") << true;
     QTest::newRow("__") << QStringLiteral("__") << true;
+    QTest::newRow("_%") << QStringLiteral("_%") << true;
+    QTest::newRow("%_%") << QStringLiteral("%_%") << true;
     QTest::newRow("_%_") << QStringLiteral("_%_") << true;
     QTest::newRow("%_%_%") << QStringLiteral("%_%_%") << true;
     QTest::newRow("___") << QStringLiteral("___") << true;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -59,6 +60,7 @@ private slots:
     void favouriteOfferFollowsFav_data();
     void favouriteOfferFollowsFav();
     void listClickAndKeyboardShowThePoem();
+    void listItemsFillTheTitleColumn();
     void treeWalksWithTheKeyboard();
     void navigation();
     void navigationOnEmptyListDoesNothing();
@@ -311,6 +313,25 @@ void TestFrmmain::favouriteOfferFollowsFav()
     QCOMPARE(m_form->favouriteOffer()->isFavourite(), favourite);
     QCOMPARE(m_form->FlatCmd15->isVisible(), favourite);
     QCOMPARE(m_form->FlatCmd14->isVisible(), !favourite);
+}
+
+void TestFrmmain::listItemsFillTheTitleColumn()
+{
+    clickNode(QStringLiteral("Au") + m_libai);
+    PoemListView *list = m_form->ListView1;
+    QVERIFY(list->listCount() >= 2);
+    // Rows of one height under each other, each as wide as the title column
+    // whatever its title's length.
+    const QRect first = list->visualRect(list->poems()->index(0));
+    QCOMPARE(first.width(), 176);
+    QVERIFY(first.height() >= list->fontMetrics().height());
+    for (int row = 1; row < list->listCount(); ++row)
+        QCOMPARE(list->visualRect(list->poems()->index(row)), first.translated(0, row * first.height()));
+    // A list narrower than the column scrolls sideways.
+    const QSize size = list->size();
+    list->resize(100, size.height());
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+    list->resize(size);
 }
 
 void TestFrmmain::listClickAndKeyboardShowThePoem()
