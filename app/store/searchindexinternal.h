@@ -178,6 +178,7 @@ public:
     explicit Reader(sqlite::Database &db)
         : m_db(db)
         , m_list(db.prepare(QStringLiteral("SELECT ids FROM search_lists WHERE id = ?")))
+        , m_exists(db.prepare(QStringLiteral("SELECT 1 FROM search_lists WHERE id = ?")))
     {
     }
 
@@ -199,12 +200,14 @@ public:
         return list.toByteArray();
     }
 
+    // Whether the key has a list of its own, without reading the list: a
+    // long one runs over many pages.
     bool has(quint64 key)
     {
-        m_list.reset();
-        m_list.bind(1, qint64(key));
-        const bool found = m_list.step();
-        m_list.reset();
+        m_exists.reset();
+        m_exists.bind(1, qint64(key));
+        const bool found = m_exists.step();
+        m_exists.reset();
         return found;
     }
 
@@ -284,6 +287,7 @@ public:
 private:
     sqlite::Database &m_db;
     sqlite::Statement m_list;
+    sqlite::Statement m_exists;
 };
 
 // The log (searchlog.cpp): its triggers and its folding into the lists.
