@@ -212,8 +212,13 @@ void ReadingWindow::createMenus()
     Faces->setObjectName(QStringLiteral("Faces"));
     Faces->setFont(Fonts::songTi(9));
     m_faceGroup = new QActionGroup(this);
-    for (const QString &face : faces()) {
-        QAction *action = Faces->addAction(face);
+    const QStringList installed = faces();
+    for (qsizetype i = 0; i < installed.size(); ++i) {
+        const QString &face = installed.at(i);
+        // The first nine are chosen from the keyboard by their number once
+        // the menu is open.
+        const QString label = QString(face).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = Faces->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(label) : label);
         action->setCheckable(true);
         action->setData(face);
         m_faceGroup->addAction(action);

@@ -231,6 +231,11 @@ void TestReadingWindow::stepsFromTheReadingWindow()
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->objectName()));
         QVERIFY(window.actions().contains(action));
     }
+    // The faces, in their menu, by number: the first nine.
+    const QList<QAction *> faces = window.Faces->actions();
+    QVERIFY(!faces.isEmpty());
+    for (qsizetype i = 0; i < std::min<qsizetype>(faces.size(), 9); ++i)
+        QCOMPARE(QKeySequence::mnemonic(faces.at(i)->text()), QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + i)));
 }
 
 void TestReadingWindow::missingPoem()
