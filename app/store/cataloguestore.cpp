@@ -674,15 +674,17 @@ PoemChange deletePoem(CatalogueId poemId)
 {
     // The delete and the copy kept to undo it, in one transaction.
     IndexedWrite write(*CatalogueConnection);
-    const PoemChange deleted = changePoem(poemId, [poemId](Recordset &rs) {
-        const qint64 deletion = DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Poem, poemId,
+    qint64 deletion = 0;
+    const PoemChange deleted = changePoem(poemId, [poemId, &deletion](Recordset &rs) {
+        deletion = DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Poem, poemId,
             idFromText(rs.textOrEmpty(kAuthorRef)), rs.textOrEmpty(kTitle));
         keepAndDelete(rs, deletion, DeleteHistory::Table::Poems);
     });
-    // An undone delete brings the text back without its tones: a kept
-    // delete holds the poem's own columns only.
-    if (deleted)
+    // The tones go with the text, kept with the delete for its undo.
+    if (deleted) {
+        DeleteHistory::keepTones(*CatalogueConnection, deletion, poemId);
         PoemTones::forget(*CatalogueConnection, poemId);
+    }
     write.commit();
     return deleted;
 }
@@ -704,8 +706,11 @@ void deleteAuthor(CatalogueId authorId)
     author->Close();
     auto &poems = open(SharedRecordset, Queries::authorPoems(idText(authorId)));
     for (; !poems->Eof(); poems->MoveNext()) {
-        PoemTones::forget(*CatalogueConnection, idFromText(poems->textOrEmpty(kId)));
-        keepAndDelete(*poems, kept(QString()), DeleteHistory::Table::Poems);
+        const CatalogueId poemId = idFromText(poems->textOrEmpty(kId));
+        const qint64 deletion = kept(QString());
+        DeleteHistory::keepTones(*CatalogueConnection, deletion, poemId);
+        PoemTones::forget(*CatalogueConnection, poemId);
+        keepAndDelete(*poems, deletion, DeleteHistory::Table::Poems);
     }
     poems->Close();
     write.commit();

@@ -1,5 +1,6 @@
 #include "store/deletehistory.h"
 
+#include "store/poemtones.h"
 #include "store/searchindex.h"
 
 namespace DeleteHistory {
@@ -29,6 +30,11 @@ QString latin1(const char *text)
     return QString::fromLatin1(text);
 }
 
+bool keepsTones(sqlite::Database &db)
+{
+    return db.hasTables({QStringLiteral("undo_poem_tones")});
+}
+
 } // namespace
 
 void createTables(sqlite::Database &db)
@@ -39,7 +45,9 @@ void createTables(sqlite::Database &db)
         "CREATE TABLE IF NOT EXISTS undo_zuozhe (deletion INTEGER NOT NULL, row INTEGER NOT NULL, id, zz, niandaiid);"
         "CREATE TABLE IF NOT EXISTS undo_shici (deletion INTEGER NOT NULL, row INTEGER NOT NULL, id, zzid, Title, Text, js, fav);"
         "CREATE INDEX IF NOT EXISTS undo_zuozhe_deletion ON undo_zuozhe (deletion);"
-        "CREATE INDEX IF NOT EXISTS undo_shici_deletion ON undo_shici (deletion);"));
+        "CREATE INDEX IF NOT EXISTS undo_shici_deletion ON undo_shici (deletion);"
+        "CREATE TABLE IF NOT EXISTS undo_poem_tones (deletion INTEGER NOT NULL, poem INTEGER NOT NULL, tones TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS undo_poem_tones_deletion ON undo_poem_tones (deletion);"));
 }
 
 bool isKept(sqlite::Database &db)
@@ -49,7 +57,7 @@ bool isKept(sqlite::Database &db)
 
 void prepare(sqlite::Database &db)
 {
-    if (db.isReadOnly() || isKept(db))
+    if (db.isReadOnly() || (isKept(db) && keepsTones(db)))
         return;
     sqlite::WriteBlock block(db);
     // New tables change the schema's number, by which the search index
@@ -77,6 +85,8 @@ qint64 begin(sqlite::Database &db, Kind kind, CatalogueId id, CatalogueId author
     const QString older = QStringLiteral("(SELECT id FROM undo_deletes ORDER BY id DESC LIMIT -1 OFFSET %1)").arg(kKept);
     for (const Copied *table : {&kAuthors, &kPoems})
         db.execute(QStringLiteral("DELETE FROM %1 WHERE deletion IN %2").arg(latin1(table->copy), older));
+    if (keepsTones(db))
+        db.execute(QStringLiteral("DELETE FROM undo_poem_tones WHERE deletion IN ") + older);
     db.execute(QStringLiteral("DELETE FROM undo_deletes WHERE id IN ") + older);
     return deletion;
 }
@@ -90,6 +100,17 @@ void keep(sqlite::Database &db, qint64 deletion, Table table, qint64 rowId)
                                     .arg(latin1(copy.copy), latin1(copy.table), latin1(copy.columns)));
     statement.bind(1, deletion);
     statement.bind(2, rowId);
+    statement.step();
+}
+
+void keepTones(sqlite::Database &db, qint64 deletion, CatalogueId poemId)
+{
+    if (deletion == 0 || !keepsTones(db) || !PoemTones::isKept(db))
+        return;
+    auto statement = db.prepare(QStringLiteral(
+        "INSERT INTO undo_poem_tones (deletion, poem, tones) SELECT ?, poem, tones FROM poem_tones WHERE poem = ?"));
+    statement.bind(1, deletion);
+    statement.bind(2, poemId);
     statement.step();
 }
 
@@ -138,6 +159,18 @@ QList<CatalogueId> restore(sqlite::Database &db, qint64 deletion)
         back.bind(1, deletion);
         back.step();
         auto forget = db.prepare(QStringLiteral("DELETE FROM %1 WHERE deletion = ?").arg(latin1(copy->copy)));
+        forget.bind(1, deletion);
+        forget.step();
+    }
+    if (keepsTones(db)) {
+        // The texts are back as they were, so their tones hold again.
+        if (PoemTones::isKept(db)) {
+            auto back = db.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO poem_tones (poem, tones) SELECT poem, tones FROM undo_poem_tones WHERE deletion = ?"));
+            back.bind(1, deletion);
+            back.step();
+        }
+        auto forget = db.prepare(QStringLiteral("DELETE FROM undo_poem_tones WHERE deletion = ?"));
         forget.bind(1, deletion);
         forget.step();
     }

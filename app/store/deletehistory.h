@@ -16,6 +16,8 @@
 //                 the command named, the poem's author, and the name to show
 //   undo_zuozhe   the authors' rows it took away
 //   undo_shici    the poems' rows it took away
+//   undo_poem_tones  the tones the importer found for those poems (added
+//                 to catalogues that kept deletes before tones were kept)
 // The copies' columns have no type, so a value is kept exactly as it was
 // stored (text stays text, a number a number). Only the last kKept deletes
 // are kept; the delete that goes past them drops the oldest in its own
@@ -46,6 +48,9 @@ bool isKept(sqlite::Database &db);
 qint64 begin(sqlite::Database &db, Kind kind, CatalogueId id, CatalogueId authorId, const QString &name);
 // Copies the row of that row id, about to be deleted, into the delete.
 void keep(sqlite::Database &db, qint64 deletion, Table table, qint64 rowId);
+// Copies the poem's tones, about to be dropped with it, into the delete;
+// nothing where the catalogue has no tones or keeps none.
+void keepTones(sqlite::Database &db, qint64 deletion, CatalogueId poemId);
 
 // The latest kept delete.
 struct Entry

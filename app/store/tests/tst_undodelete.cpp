@@ -50,6 +50,7 @@ private slots:
     void refusesWhenAnIdWasTakenMeanwhile();
     void refusesTheIdTheProgramGaveAgain();
     void anOlderCatalogueGainsTheTablesWithItsIndexCurrent();
+    void aCatalogueKeepingDeletesGainsTheTonesTable();
     void aReadOnlyOlderCatalogueDeletesAsBefore();
     void tonesFollowTheText_data();
     void tonesFollowTheText();
@@ -305,6 +306,23 @@ void TestUndoDelete::anOlderCatalogueGainsTheTablesWithItsIndexCurrent()
     QCOMPARE(found(SearchMode::Title, QStringLiteral("水调歌头")), QList<CatalogueId> {m_base.shuidiao});
 }
 
+// As the version before the tones were kept with a delete wrote it.
+void TestUndoDelete::aCatalogueKeepingDeletesGainsTheTonesTable()
+{
+    CatalogueConnection->execute(QStringLiteral("DROP TABLE undo_poem_tones;"));
+    SearchIndex::build(*CatalogueConnection);
+    QVERIFY(CatalogueStore::deletePoem(m_base.chunwang));
+    QVERIFY(CatalogueStore::lastDelete());
+    WritePaths::closeCatalogue();
+    CatalogueConnection = Catalogue::open(m_path);
+    DeleteHistory::prepare(*CatalogueConnection);
+    QVERIFY(CatalogueConnection->hasTables({QStringLiteral("undo_poem_tones")}));
+    QVERIFY(SearchIndex::isCurrent(*CatalogueConnection));
+    // The delete made before is still there to undo.
+    QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
+    QVERIFY(CatalogueStore::readPoem(m_base.chunwang));
+}
+
 void TestUndoDelete::aReadOnlyOlderCatalogueDeletesAsBefore()
 {
     CatalogueConnection->execute(QStringLiteral("DROP TABLE undo_deletes; DROP TABLE undo_zuozhe; DROP TABLE undo_shici;"));
@@ -342,9 +360,9 @@ void TestUndoDelete::tonesFollowTheText_data()
     QTest::addColumn<bool>("chunwangKeeps");
     QTest::newRow("title changed, text as it was") << "title" << true << true;
     QTest::newRow("text changed") << "text" << false << true;
-    QTest::newRow("poem deleted, then undone") << "delete" << false << true;
-    QTest::newRow("author deleted, then undone") << "author" << false << true;
-    QTest::newRow("another author deleted") << "other author" << true << false;
+    QTest::newRow("poem deleted, then undone") << "delete" << true << true;
+    QTest::newRow("author deleted, then undone") << "author" << true << true;
+    QTest::newRow("another author deleted, then undone") << "other author" << true << true;
 }
 
 void TestUndoDelete::tonesFollowTheText()
@@ -375,6 +393,9 @@ void TestUndoDelete::tonesFollowTheText()
         QVERIFY(CatalogueStore::updatePoem(m_base.jingyesi, poem.title, poem.text + QStringLiteral("。"), poem.notes));
     } else if (change == QLatin1String("delete")) {
         QVERIFY(CatalogueStore::deletePoem(m_base.jingyesi));
+        // Gone with the poem, and kept with the delete.
+        QCOMPARE(CatalogueStore::poemTones(m_base.jingyesi), std::nullopt);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM undo_poem_tones")), 1);
         QCOMPARE(CatalogueStore::undoLastDelete().outcome, CatalogueStore::UndoneDelete::Done);
     } else if (change == QLatin1String("author")) {
         CatalogueStore::deleteAuthor(m_base.libai);
@@ -387,6 +408,8 @@ void TestUndoDelete::tonesFollowTheText()
     QCOMPARE(CatalogueStore::poemTones(m_base.jingyesi), jingyesiKeeps ? std::optional<QString>(jingyesi) : std::nullopt);
     QCOMPARE(CatalogueStore::poemTones(m_base.chunwang), chunwangKeeps ? std::optional<QString>(chunwang) : std::nullopt);
     QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM poem_tones")), qint64(jingyesiKeeps) + qint64(chunwangKeeps));
+    // An undone delete takes its kept tones along.
+    QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM undo_poem_tones")), 0);
     // The search index stays current through it all.
     QVERIFY(SearchIndex::isCurrent(db));
 }
