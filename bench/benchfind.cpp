@@ -9,9 +9,7 @@
 #include "benchsupport.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
-#include "store/deletehistory.h"
 #include "store/poemforms.h"
-#include "store/searchindex.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,9 +23,7 @@ int main(int argc, char *argv[])
     const int runs = catalogue->runs;
     const QString path = catalogue->path;
 
-    CatalogueConnection = Catalogue::open(path);
-    DeleteHistory::prepare(*CatalogueConnection);
-    SearchIndex::prepare(*CatalogueConnection);
+    Bench::openCatalogue(path);
     QElapsedTimer timer;
     timer.start();
     const bool formed = PoemForms::isCurrent(*CatalogueConnection);
