@@ -293,17 +293,26 @@ KeptPoems *keptPoems(sqlite::Database &db, bool withFame)
         kept = KeptPoems {};
         kept.connection = db.serial();
         kept.version = version;
-        auto rows = db.prepare(QStringLiteral("SELECT id FROM shici ORDER BY id"));
-        while (rows.step())
-            kept.ids.append(rows.integer(0));
-        rows.reset();
+        // Down the narrowest index rather than the rows, and ordered here:
+        // the ids are the row ids.
+        auto last = db.prepare(QStringLiteral("SELECT max(rowid), min(rowid), count(*) FROM shici"));
+        last.step();
+        const qint64 highest = last.integer(0);
+        const qint64 count = last.integer(2);
         // Ids far past the number of poems would make the sets large.
-        const CatalogueId last = kept.ids.isEmpty() ? 0 : kept.ids.constLast();
-        kept.usable = (kept.ids.isEmpty() || kept.ids.constFirst() >= 0) && last <= 4 * kept.ids.size() + (1 << 20);
+        kept.usable = last.integer(1) >= 0 && highest <= 4 * count + (1 << 20);
+        last.reset();
         if (kept.usable) {
-            kept.present.resize(qsizetype(last) + 1);
-            for (const CatalogueId id : std::as_const(kept.ids))
-                kept.present.setBit(qsizetype(id));
+            kept.present.resize(qsizetype(highest) + 1);
+            auto rows = db.prepare(QStringLiteral("SELECT rowid FROM shici"));
+            while (rows.step())
+                kept.present.setBit(qsizetype(rows.integer(0)));
+            rows.reset();
+            kept.ids.reserve(qsizetype(count));
+            for (qsizetype id = 0; id < kept.present.size(); ++id) {
+                if (kept.present.testBit(id))
+                    kept.ids.append(id);
+            }
         }
     }
     if (!kept.usable)
