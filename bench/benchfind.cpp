@@ -23,7 +23,9 @@
 #include "find/advancedsearchwindow.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
+#include "store/cataloguewriter.h"
 #include "store/poemforms.h"
+#include "store/recordset.h"
 #include "support/fakeplatform.h"
 
 #include <QComboBox>
@@ -147,6 +149,35 @@ void timeCatalogue(const QString &path, int runs, const QString &only)
     CatalogueConnection.reset();
 }
 
+// The catalogue of three times the corpus is made without the poems' fame.
+// Each of its poems takes the fame of the whole corpus's poem in its place
+// (its id, counted over again past the last), so that ordering by fame
+// sorts as many poems, as often equal, as there.
+void lendFame(const QString &whole, qint64 wholeLastId)
+{
+    const Query fameRows {QStringLiteral("poem_fame"), {}, Query::Compare::None, {}, {}};
+    if (!OpenRecordset(*CatalogueConnection, fameRows)->Eof() || wholeLastId <= 0)
+        return;
+    QHash<qint64, double> fame;
+    {
+        auto source = Catalogue::open(whole);
+        for (auto rs = OpenRecordset(*source, fameRows); !rs->Eof(); rs->MoveNext())
+            fame.insert(rs->text(QStringLiteral("poem")).toLongLong(), rs->text(QStringLiteral("fame")).toDouble());
+    }
+    const QList<CatalogueId> poems = CatalogueStore::findPoems(PoemFilter {});
+    sqlite::Transaction transaction(*CatalogueConnection);
+    CatalogueWriter writer(*CatalogueConnection);
+    qsizetype lent = 0;
+    for (const CatalogueId id : poems) {
+        if (const auto known = fame.constFind((id - 1) % wholeLastId + 1); known != fame.cend()) {
+            writer.addFame(QString::number(id), *known);
+            ++lent;
+        }
+    }
+    transaction.commit();
+    Bench::print(QStringLiteral("fame lent from the whole corpus to %1 poems").arg(lent));
+}
+
 struct Typed
 {
     QString text; // typed into the field, its last key timed
@@ -258,6 +289,10 @@ int main(int argc, char *argv[])
 
     Bench::print(QStringLiteral("the whole corpus"));
     timeCatalogue(catalogue->path, runs, only);
+    Bench::openCatalogue(catalogue->path);
+    const QList<CatalogueId> wholePoems = CatalogueStore::findPoems(PoemFilter {});
+    const qint64 wholeLastId = wholePoems.isEmpty() ? 0 : wholePoems.constLast();
+    CatalogueConnection.reset();
 
     QString triple = Bench::option(arguments, QStringLiteral("--triple"), QString());
     if (triple.isEmpty()) {
@@ -275,6 +310,7 @@ int main(int argc, char *argv[])
     }
     Bench::openCatalogue(triplePath);
     const qsizetype poems = CatalogueStore::findPoems(PoemFilter {}).size();
+    lendFame(catalogue->path, wholeLastId);
     CatalogueConnection.reset();
     Bench::print(QStringLiteral("three times the corpus: %1 poems").arg(poems));
     timeCatalogue(triplePath, runs, only);
