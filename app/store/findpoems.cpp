@@ -252,9 +252,38 @@ QList<CatalogueId> textHits(FilterField field, const QString &text)
     case FilterField::All:
         break;
     }
+    QList<CatalogueId> each[4];
+    qsizetype total = 0;
+    CatalogueId lowest = 0;
+    CatalogueId highest = 0;
+    int i = 0;
+    for (const SearchMode mode : {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes}) {
+        each[i] = search(mode);
+        total += each[i].size();
+        for (const CatalogueId id : std::as_const(each[i])) {
+            lowest = std::min(lowest, id);
+            highest = std::max(highest, id);
+        }
+        ++i;
+    }
     QList<CatalogueId> hits;
-    for (const SearchMode mode : {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes})
-        hits += search(mode);
+    hits.reserve(total);
+    // Many hits merge quicker through a set of ids than by ordering them:
+    // where they are dense among the ids.
+    if (lowest >= 0 && highest <= 32 * total) {
+        QBitArray found(qsizetype(highest) + 1);
+        for (const QList<CatalogueId> &part : each) {
+            for (const CatalogueId id : part)
+                found.setBit(qsizetype(id));
+        }
+        for (qsizetype id = 0; id < found.size(); ++id) {
+            if (found.testBit(id))
+                hits.append(id);
+        }
+        return hits;
+    }
+    for (const QList<CatalogueId> &part : each)
+        hits += part;
     std::sort(hits.begin(), hits.end());
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
     return hits;
