@@ -8,8 +8,6 @@
 #include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
-#include "store/deletehistory.h"
-#include "store/searchindex.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,9 +23,7 @@ int main(int argc, char *argv[])
     const int runs = catalogue->runs;
     const QString path = catalogue->path;
 
-    CatalogueConnection = Catalogue::open(path);
-    DeleteHistory::prepare(*CatalogueConnection);
-    SearchIndex::prepare(*CatalogueConnection);
+    Bench::openCatalogue(path);
     Bench::print(QStringLiteral("catalogue of %1 MB").arg(QFileInfo(path).size() / 1e6, 0, 'f', 1));
 
     // Each run on a day of its own, so that each makes its copy.

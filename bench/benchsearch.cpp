@@ -123,30 +123,6 @@ double memory(const char *field)
     return 0;
 }
 
-// Counts the paint events a widget gets, to wait until it has painted.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-// Lets the posted updates run until the widget has painted once more.
-void settle(const PaintCounter &painted)
-{
-    const int before = painted.count;
-    for (int i = 0; i < 10 && painted.count == before; ++i)
-        QCoreApplication::processEvents();
-}
-
 double timeOnce(const std::function<void()> &action)
 {
     QElapsedTimer timer;
@@ -177,12 +153,12 @@ int childStartup(const QString &folder)
 {
     Application app(g_argc, g_argv);
     FakePlatformScope fake;
-    std::unique_ptr<PaintCounter> painted;
+    std::unique_ptr<Bench::PaintCounter> painted;
     QElapsedTimer timer;
     timer.start();
-    if (!Bench::startMainWindow(folder, [&](Frmmain *form) { painted = std::make_unique<PaintCounter>(form); }))
+    if (!Bench::startMainWindow(folder, [&](Frmmain *form) { painted = std::make_unique<Bench::PaintCounter>(form); }))
         return 1;
-    settle(*painted);
+    Bench::settle(*painted);
     report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
     report(QStringLiteral("painted at"), double(monotonicNs()) / 1e6);
     return 0;
@@ -214,9 +190,9 @@ int childBareStartup(const QString &folder)
         if (QTreeWidgetItem *era = eras.value(author.eraId))
             new QTreeWidgetItem(era, QStringList {author.name});
     }
-    PaintCounter painted(&window);
+    Bench::PaintCounter painted(&window);
     window.show();
-    settle(painted);
+    Bench::settle(painted);
     report(QStringLiteral("startup"), double(timer.nsecsElapsed()) / 1e6);
     report(QStringLiteral("painted at"), double(monotonicNs()) / 1e6);
     return 0;
@@ -242,7 +218,7 @@ int childWindow(const QString &folder, int runs)
         return 1;
     QCoreApplication::processEvents();
     report(QStringLiteral("memory after start-up"), memory("VmRSS:"));
-    PaintCounter listPainted(form->ListView1->viewport());
+    Bench::PaintCounter listPainted(form->ListView1->viewport());
 
     // The author with the most poems, clicked in the tree.
     CatalogueId largest = 0;
@@ -261,7 +237,7 @@ int childWindow(const QString &folder, int runs)
     QCoreApplication::processEvents();
     const double click = timeRuns(runs, [&] {
         QTest::mouseClick(form->TreeV->viewport(), Qt::LeftButton, {}, form->TreeV->visualItemRect(node).center());
-        settle(listPainted);
+        Bench::settle(listPainted);
     });
     report(QStringLiteral("largest author (%1)").arg(node->text(0)), click, form->ListView1->listCount());
 
@@ -271,7 +247,7 @@ int childWindow(const QString &folder, int runs)
             form->Text1->setText(search.text);
             const double ms = timeRuns(runs, [&] {
                 QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
-                settle(listPainted);
+                Bench::settle(listPainted);
             });
             report(searchKey(mode, search), ms, form->ListView1->listCount());
         }
@@ -283,7 +259,7 @@ int childWindow(const QString &folder, int runs)
     form->Text1->setText(QStringLiteral("%"));
     const double all = timeOnce([&] {
         QTest::mouseClick(form->XpCommand1, Qt::LeftButton);
-        settle(listPainted);
+        Bench::settle(listPainted);
     });
     report(QStringLiteral("text every poem"), all, form->ListView1->listCount());
     report(QStringLiteral("memory after every poem listed"), memory("VmRSS:"));
@@ -301,13 +277,13 @@ int childWindow(const QString &folder, int runs)
     const double favourites = timeRuns(runs, [&] {
         form->ListView1->Clear();
         form->ListView1->addPoems(CatalogueStore::favouriteIds());
-        settle(listPainted);
+        Bench::settle(listPainted);
     });
     report(QStringLiteral("favourites"), favourites, form->ListView1->listCount());
     const double favouriteTitles = timeRuns(runs, [&] {
         form->ListView1->Clear();
         form->ListView1->addItems(CatalogueStore::favourites());
-        settle(listPainted);
+        Bench::settle(listPainted);
     });
     report(QStringLiteral("favourites, titles read first"), favouriteTitles, form->ListView1->listCount());
     report(QStringLiteral("peak memory"), memory("VmHWM:"));

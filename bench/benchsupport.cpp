@@ -1,6 +1,9 @@
 #include "benchsupport.h"
 
 #include "importer/importerror.h"
+#include "store/catalogue.h"
+#include "store/deletehistory.h"
+#include "store/searchindex.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,6 +172,13 @@ std::unique_ptr<CatalogueRun> prepareCatalogueRun(const QStringList &arguments, 
         return nullptr;
     }
     return run;
+}
+
+void openCatalogue(const QString &path)
+{
+    CatalogueConnection = Catalogue::open(path);
+    DeleteHistory::prepare(*CatalogueConnection);
+    SearchIndex::prepare(*CatalogueConnection);
 }
 
 } // namespace Bench

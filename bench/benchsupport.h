@@ -63,4 +63,8 @@ struct CatalogueRun
 std::unique_ptr<CatalogueRun> prepareCatalogueRun(
     const QStringList &arguments, int defaultRuns, const QStringList &ownOptions = {});
 
+// Opens the catalogue as the program's connection and prepares what the
+// program prepares on opening it: the delete history and the search index.
+void openCatalogue(const QString &path);
+
 } // namespace Bench

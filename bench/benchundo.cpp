@@ -8,8 +8,6 @@
 #include "store/backups.h"
 #include "store/catalogue.h"
 #include "store/cataloguestore.h"
-#include "store/deletehistory.h"
-#include "store/searchindex.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,9 +22,7 @@ int main(int argc, char *argv[])
     const int runs = catalogue->runs;
     const QString path = catalogue->path;
 
-    CatalogueConnection = Catalogue::open(path);
-    DeleteHistory::prepare(*CatalogueConnection);
-    SearchIndex::prepare(*CatalogueConnection);
+    Bench::openCatalogue(path);
     // The day's backup now, so that the first delete timed does not make it.
     Backups::beforeWrite(*CatalogueConnection);
 

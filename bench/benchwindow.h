@@ -3,6 +3,10 @@
 #include "app/moddata.h"
 #include "main/frmmain.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
 #include <functional>
 
 namespace Bench {
@@ -20,6 +24,30 @@ inline Frmmain *startMainWindow(const QString &folder, const std::function<void(
         form->show();
     });
     return status == 0 ? form : nullptr;
+}
+
+// Counts the paint events a widget gets, to wait until it has painted.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Lets the posted updates run until the widget has painted once more.
+inline void settle(const PaintCounter &painted)
+{
+    const int before = painted.count;
+    for (int i = 0; i < 10 && painted.count == before; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace Bench

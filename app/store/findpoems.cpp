@@ -6,10 +6,12 @@
 #include "store/poemforms.h"
 #include "store/searchindex.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace CatalogueStore {
@@ -156,6 +158,8 @@ public:
 
     // Every poem that meets them.
     void all() { run(m_sql + QStringLiteral(" ORDER BY s.rowid"), m_values); }
+    // The same, in whatever order is quickest.
+    void unordered() { run(m_sql, m_values); }
 
     // Those of the ids that meet them.
     void among(const QList<CatalogueId> &ids)
@@ -248,12 +252,243 @@ QList<CatalogueId> textHits(FilterField field, const QString &text)
     case FilterField::All:
         break;
     }
+    QList<CatalogueId> each[4];
+    qsizetype total = 0;
+    CatalogueId lowest = 0;
+    CatalogueId highest = 0;
+    int i = 0;
+    for (const SearchMode mode : {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes}) {
+        each[i] = search(mode);
+        total += each[i].size();
+        for (const CatalogueId id : std::as_const(each[i])) {
+            lowest = std::min(lowest, id);
+            highest = std::max(highest, id);
+        }
+        ++i;
+    }
     QList<CatalogueId> hits;
-    for (const SearchMode mode : {SearchMode::Title, SearchMode::Text, SearchMode::Author, SearchMode::Notes})
-        hits += search(mode);
+    hits.reserve(total);
+    // Many hits merge quicker through a set of ids than by ordering them:
+    // where they are dense among the ids.
+    if (lowest >= 0 && highest <= 32 * total) {
+        QBitArray found(qsizetype(highest) + 1);
+        for (const QList<CatalogueId> &part : each) {
+            for (const CatalogueId id : part)
+                found.setBit(qsizetype(id));
+        }
+        for (qsizetype id = 0; id < found.size(); ++id) {
+            if (found.testBit(id))
+                hits.append(id);
+        }
+        return hits;
+    }
+    for (const QList<CatalogueId> &part : each)
+        hits += part;
     std::sort(hits.begin(), hits.end());
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
     return hits;
+}
+
+// What the search keeps between searches while the catalogue stays as it
+// is: every poem's id in catalogue order and, once a search by fame asked
+// for them, every poem in order of fame and each one's fame. A large result
+// is then a copy of a kept list, and a condition a set of ids.
+struct KeptPoems
+{
+    quint64 connection = 0;
+    quint32 version = 0;
+    bool usable = false; // ids that are row ids and few enough to index by
+    QList<CatalogueId> ids; // ascending, which is the rows' order
+    QBitArray present; // by id
+    bool fameRead = false;
+    QList<CatalogueId> byFame; // the best known first; equals in catalogue order
+    std::vector<double> fame; // by id; kNoFame where none is known
+    // The poems of the conditions searched for lately, the latest first: a
+    // window keeps its era, author or form while its text is typed.
+    QList<std::pair<QStringList, QBitArray>> met;
+};
+
+constexpr qsizetype kMetKept = 8;
+
+// The kept poems, read anew when the file changed; null during a write,
+// whose changes are not committed yet, or where ids are not row ids.
+KeptPoems *keptPoems(sqlite::Database &db, bool withFame)
+{
+    if (db.isWriting() || !SearchIndex::canIndex(db))
+        return nullptr;
+    static KeptPoems kept;
+    const quint32 version = db.dataVersion();
+    if (kept.connection != db.serial() || kept.version != version) {
+        kept = KeptPoems {};
+        kept.connection = db.serial();
+        kept.version = version;
+        // Down the narrowest index rather than the rows, and ordered here:
+        // the ids are the row ids.
+        auto last = db.prepare(QStringLiteral("SELECT max(rowid), min(rowid), count(*) FROM shici"));
+        last.step();
+        const qint64 highest = last.integer(0);
+        const qint64 count = last.integer(2);
+        // Ids far past the number of poems would make the sets large.
+        kept.usable = last.integer(1) >= 0 && highest <= 4 * count + (1 << 20);
+        last.reset();
+        if (kept.usable) {
+            kept.present.resize(qsizetype(highest) + 1);
+            auto rows = db.prepare(QStringLiteral("SELECT rowid FROM shici"));
+            while (rows.step())
+                kept.present.setBit(qsizetype(rows.integer(0)));
+            rows.reset();
+            kept.ids.reserve(qsizetype(count));
+            for (qsizetype id = 0; id < kept.present.size(); ++id) {
+                if (kept.present.testBit(id))
+                    kept.ids.append(id);
+            }
+        }
+    }
+    if (!kept.usable)
+        return nullptr;
+    if (withFame && !kept.fameRead) {
+        kept.fame.assign(size_t(kept.present.size()), kNoFame);
+        if (db.hasTables({QStringLiteral("poem_fame")})) {
+            auto rows = db.prepare(QStringLiteral("SELECT poem, fame FROM poem_fame"));
+            while (rows.step()) {
+                const qint64 poem = rows.integer(0);
+                if (poem >= 0 && poem < kept.present.size() && kept.present.testBit(poem))
+                    kept.fame[size_t(poem)] = rows.isNull(1) ? kNoFame : rows.value(1).toDouble();
+            }
+            rows.reset();
+        }
+        kept.byFame = kept.ids;
+        std::stable_sort(kept.byFame.begin(), kept.byFame.end(),
+            [&fame = kept.fame](CatalogueId a, CatalogueId b) { return fame[size_t(a)] > fame[size_t(b)]; });
+        kept.fameRead = true;
+    }
+    return &kept;
+}
+
+// The poems of the form and tune the filter asks for, by id: the kept forms
+// down their index, and the poems another program wrote since worked out.
+QBitArray poemsOfForm(sqlite::Database &db, const PoemFilter &filter, const Derived &tables, const KeptPoems &kept)
+{
+    QBitArray met(kept.present.size());
+    auto stored = db.prepare(filter.tune.isEmpty() ? QStringLiteral("SELECT poem FROM poem_forms WHERE form = ?")
+                                                   : QStringLiteral("SELECT poem FROM poem_forms WHERE form = ? AND tune = ?"));
+    // Only a 词 has a tune.
+    const PoemForm form = filter.tune.isEmpty() ? filter.form : PoemForm::Ci;
+    stored.bind(1, qint64(form));
+    if (!filter.tune.isEmpty())
+        stored.bind(2, filter.tune);
+    if (fits({form, filter.tune}, filter)) {
+        while (stored.step()) {
+            const qint64 poem = stored.integer(0);
+            if (poem >= 0 && poem < met.size())
+                met.setBit(poem);
+        }
+    }
+    stored.reset();
+    auto written = db.prepare(
+        QStringLiteral("SELECT l.poem, s.rowid IS NOT NULL, %1 FROM poem_forms_log l LEFT JOIN shici s ON s.rowid = l.poem")
+            .arg(shapeColumns(tables)));
+    while (written.step()) {
+        const qint64 poem = written.integer(0);
+        if (poem >= 0 && poem < met.size())
+            met.setBit(poem, written.integer(1) != 0 && fits(shapeAt(written, 2), filter));
+    }
+    written.reset();
+    return met & kept.present;
+}
+
+// The poems that meet the conditions named by key, from those kept or
+// found by find and kept.
+const QBitArray &metBy(KeptPoems &kept, const QStringList &key, const std::function<QBitArray()> &find)
+{
+    const auto known = std::ranges::find_if(kept.met, [&key](const auto &met) { return met.first == key; });
+    if (known != kept.met.end()) {
+        std::rotate(kept.met.begin(), known, known + 1);
+    } else {
+        kept.met.prepend({key, find()});
+        if (kept.met.size() > kMetKept)
+            kept.met.removeLast();
+    }
+    return kept.met.constFirst().second;
+}
+
+// find() from the kept poems and sets of ids; nothing where they are not
+// kept.
+std::optional<QList<CatalogueId>> findFromKept(
+    sqlite::Database &db, const PoemFilter &filter, const std::optional<QList<CatalogueId>> &candidates, const Derived &tables)
+{
+    const bool byForm = filter.form != PoemForm::Any || !filter.tune.isEmpty();
+    if (byForm && !tables.formsCurrent)
+        return std::nullopt;
+    const bool byFame = filter.order == FilterOrder::Fame;
+    KeptPoems *const kept = keptPoems(db, byFame);
+    if (!kept)
+        return std::nullopt;
+    std::optional<QBitArray> met;
+    if (filter.eraKey || !filter.author.isEmpty()) {
+        const QStringList key {QStringLiteral("author"), filter.eraKey.value_or(QString()),
+            filter.eraKey ? QStringLiteral("1") : QStringLiteral("0"), filter.author};
+        met = metBy(*kept, key, [&] {
+            PoemFilter byAuthor = filter;
+            byAuthor.form = PoemForm::Any;
+            byAuthor.tune.clear();
+            Conditions conditions(db, byAuthor, tables, false);
+            conditions.unordered();
+            QBitArray poems(kept->present.size());
+            for (const auto &row : conditions.found()) {
+                if (row.first >= 0 && row.first < poems.size())
+                    poems.setBit(row.first);
+            }
+            return poems;
+        });
+    }
+    if (byForm) {
+        const QStringList key {QStringLiteral("form"), QString::number(int(filter.form)), filter.tune};
+        const QBitArray &ofForm = metBy(*kept, key, [&] { return poemsOfForm(db, filter, tables, *kept); });
+        met = met ? *met & ofForm : ofForm;
+    }
+    const QBitArray &among = met ? *met : kept->present;
+    const auto isMet = [&among](CatalogueId id) { return id >= 0 && id < among.size() && among.testBit(id); };
+    QList<CatalogueId> found;
+    if (!candidates) {
+        const QList<CatalogueId> &order = byFame ? kept->byFame : kept->ids;
+        if (!met)
+            return order;
+        found.reserve(met->count(true));
+        for (const CatalogueId id : order) {
+            if (isMet(id))
+                found.append(id);
+        }
+        return found;
+    }
+    // Many hits in catalogue order, each once: in the order of fame, found
+    // by walking the poems in that order, which keeps the hits' order
+    // among equals.
+    const bool ascending
+        = std::ranges::adjacent_find(*candidates, [](CatalogueId a, CatalogueId b) { return a >= b; }) == candidates->end();
+    if (byFame && ascending && candidates->size() > kept->ids.size() / 64) {
+        QBitArray chosen(among.size());
+        for (const CatalogueId id : *candidates) {
+            if (isMet(id))
+                chosen.setBit(id);
+        }
+        found.reserve(chosen.count(true));
+        for (const CatalogueId id : std::as_const(kept->byFame)) {
+            if (chosen.testBit(id))
+                found.append(id);
+        }
+        return found;
+    }
+    // In the order of the text's search.
+    for (const CatalogueId id : *candidates) {
+        if (isMet(id))
+            found.append(id);
+    }
+    if (byFame) {
+        std::stable_sort(found.begin(), found.end(),
+            [&fame = kept->fame](CatalogueId a, CatalogueId b) { return fame[size_t(a)] > fame[size_t(b)]; });
+    }
+    return found;
 }
 
 QList<CatalogueId> find(sqlite::Database &db, const PoemFilter &filter)
@@ -272,6 +507,8 @@ QList<CatalogueId> find(sqlite::Database &db, const PoemFilter &filter)
     const bool narrowed = filter.eraKey || !filter.author.isEmpty() || filter.form != PoemForm::Any || !filter.tune.isEmpty();
     if (candidates && !narrowed && !(byFame && kept.fame))
         return *candidates;
+    if (std::optional<QList<CatalogueId>> found = findFromKept(db, filter, candidates, kept))
+        return *std::move(found);
 
     Conditions conditions(db, filter, kept, byFame);
     if (!candidates || candidates->size() > kWholePass) {

@@ -170,8 +170,8 @@ QString TestFindPoems::disagreement(const QStringList &texts)
 void TestFindPoems::findsAsThePlainQuery_data()
 {
     QTest::addColumn<QString>("write");
-    for (const char *write :
-        {"none", "add", "update", "delete poem", "delete author", "undo", "another program", "author id spelled otherwise"})
+    for (const char *write : {"none", "add", "update", "delete poem", "delete author", "undo", "another program",
+             "author id spelled otherwise", "id far past the others"})
         QTest::newRow(write) << QString::fromLatin1(write);
 }
 
@@ -215,8 +215,16 @@ void TestFindPoems::findsAsThePlainQuery()
                                       " (SELECT rowid FROM shici WHERE zzid = '%1' ORDER BY rowid LIMIT 2)")
                            .arg(libai));
         QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM shici WHERE zzid = ' %1.0'").arg(libai)), 2);
+    } else if (write == QStringLiteral("id far past the others")) {
+        // Too far for the sets of ids the search keeps: it reads the rows.
+        auto other = Catalogue::open(m_db->path());
+        other->execute(QStringLiteral("INSERT INTO shici (id, zzid, Title, Text, js) VALUES (100000000, '%1', '远号', "
+                                      "'明月出天山，苍茫云海间。长风几万里，吹度玉门关。', '');")
+                           .arg(libai));
     }
-    if (write != QStringLiteral("another program") && write != QStringLiteral("author id spelled otherwise"))
+    const QStringList others {QStringLiteral("another program"), QStringLiteral("author id spelled otherwise"),
+        QStringLiteral("id far past the others")};
+    if (!others.contains(write))
         QCOMPARE(scalar(*m_db, QStringLiteral("SELECT count(*) FROM poem_forms_log")), 0);
     QVERIFY(PoemForms::isCurrent(*m_db));
     const QString differs = disagreement(drawTexts(8));
