@@ -20,6 +20,10 @@ PoemListView::PoemListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolling by item works out each screen's first row from a copy of
+    // every row's place, made again at each layout and resize; by pixel, the
+    // scroll bar's range is the rows' height. A step is still one row.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 int PoemListView::listCount() const
@@ -90,6 +94,10 @@ void PoemListView::addToList(const std::function<void()> &append)
         // sideways): the rows are laid out without asking the model about
         // each of them.
         setGridSize({kTitleColumnWidth, sizeHintForIndex(m_model->index(0)).height()});
+        // Laid out before any row is held as current: the view asks of each
+        // row whether it is hidden, which costs a lookup among the rows held
+        // and nothing while none is.
+        executeDelayedItemsLayout();
         setCurrentIndex(m_model->index(0));
     }
 }

@@ -74,6 +74,7 @@ private slots:
     void hugeTextsShowTheirBeginning_data();
     void hugeTextsShowTheirBeginning();
     void longListReadsTheTitlesItShows();
+    void longListScrollsARowAStep();
     void hintText();
     void tabLeavesThePoemBoxes();
     void controlsHaveAccessibleNames_data();
@@ -83,6 +84,7 @@ private slots:
 private:
     void clickNode(const QString &key);
     void search(int mode, const QString &text);
+    void addLongList();
 
     std::unique_ptr<FakePlatformScope> m_fake;
     std::unique_ptr<TestCatalogue> m_cat;
@@ -581,12 +583,17 @@ void TestFrmmain::hugeTextsShowTheirBeginning()
     QVERIFY(!m_form->wholeText(view));
 }
 
-void TestFrmmain::longListReadsTheTitlesItShows()
+// Four thousand poems whose titles hold "长", written by another program.
+void TestFrmmain::addLongList()
 {
-    // Four thousand poems whose titles hold "长", written by another program.
     m_cat->db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
                                        " INSERT INTO shici (zzid, Title, Text, js) SELECT '%1', '长歌' || i, '', '' FROM n")
                             .arg(m_dufu));
+}
+
+void TestFrmmain::longListReadsTheTitlesItShows()
+{
+    addLongList();
     search(0, QStringLiteral("长"));
     PoemListView *list = m_form->ListView1;
     QCOMPARE(list->listCount(), 4000);
@@ -603,6 +610,30 @@ void TestFrmmain::longListReadsTheTitlesItShows()
     QVERIFY(list->selectedKey().startsWith(QStringLiteral("Txt")));
     QCOMPARE(list->selectedKey(), QStringLiteral("Txt") + QString::number(list->selectedPoemId()));
     QVERIFY(list->poems()->titlesHeld() < 400);
+}
+
+void TestFrmmain::longListScrollsARowAStep()
+{
+    addLongList();
+    search(0, QStringLiteral("长"));
+    PoemListView *list = m_form->ListView1;
+    list->grab();
+    const int row = list->visualRect(list->poems()->index(0)).height();
+    // The scroll bar steps a row at a time and reaches the last row.
+    QScrollBar *bar = list->verticalScrollBar();
+    QCOMPARE(bar->singleStep(), row);
+    QCOMPARE(bar->maximum(), 4000 * row - list->viewport()->height());
+    // Keys move the current row, and the view keeps it in sight.
+    list->setFocus();
+    const auto inSight = [list] { return list->viewport()->rect().contains(list->visualRect(list->currentIndex())); };
+    for (const auto &[key, index] : {std::pair {Qt::Key_End, 4000}, std::pair {Qt::Key_Up, 3999}, std::pair {Qt::Key_Home, 1}}) {
+        QTest::keyClick(list, key);
+        QCOMPARE(list->selectedIndex(), index);
+        QVERIFY(inSight());
+    }
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QVERIFY(list->selectedIndex() > 1);
+    QVERIFY(inSight());
 }
 
 void TestFrmmain::hintText()
