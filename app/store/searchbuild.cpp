@@ -352,31 +352,19 @@ struct PartList
         // A row adds to a list once, however often its keys name it.
         if (id == last)
             return;
-        for (quint64 gap = quint64(id - last);; gap >>= 7) {
-            if (gap < 0x80) {
-                gaps.push_back(quint8(gap));
-                break;
-            }
-            gaps.push_back(quint8(0x80 | (gap & 0x7F)));
-        }
+        PostingList::appendVarint(gaps, quint64(id - last));
         last = id;
         ++count;
     }
 
     void appendTo(Ids &ids) const
     {
+        const unsigned char *p = gaps.data();
+        const unsigned char *const end = p + gaps.size();
         qint64 id = 0;
-        quint64 gap = 0;
-        int shift = 0;
-        for (const quint8 byte : gaps) {
-            gap |= quint64(byte & 0x7F) << shift;
-            shift += 7;
-            if (!(byte & 0x80)) {
-                id += qint64(gap);
-                ids.push_back(id);
-                gap = 0;
-                shift = 0;
-            }
+        while (p < end) {
+            id += qint64(PostingList::readVarint(p, end));
+            ids.push_back(id);
         }
     }
 };
