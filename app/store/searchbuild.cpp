@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <sqlite3.h>
 #include <thread>
 
@@ -96,32 +97,44 @@ private:
     std::size_t m_used = 0;
 };
 
-// Rows read from a source, handed to a worker: every value's kind and, for
-// text, its UTF-8 bytes ended by a NUL, as SQLite hands them to LIKE.
+// Rows read from a source, handed to the workers: every value's kind and,
+// for text, its folded characters as LIKE reads them, decoded once on the
+// reading thread however many workers go through them.
 struct Batch
 {
     std::vector<qint64> ids;
     std::vector<Value::Kind> kinds; // a row's values one after the other
-    std::vector<std::size_t> starts; // where each value's bytes start
-    std::vector<char> bytes;
-};
+    std::vector<std::size_t> starts; // where each value's characters start, and the end
+    std::vector<Char> chars;
 
-// The folded characters of a text value of the batch, as LIKE reads them;
-// a value with a character past Unicode is Other.
-Value::Kind charactersOf(const Batch &batch, std::size_t value, std::vector<Char> &chars)
-{
-    chars.clear();
-    if (batch.kinds[value] != Value::Kind::Text)
-        return batch.kinds[value];
-    const auto *p = reinterpret_cast<const unsigned char *>(batch.bytes.data() + batch.starts[value]);
-    bool unicode = true;
-    while (*p) {
-        const Char c = Like::fold(Like::read(p));
-        unicode = unicode && c <= kLastCharacter;
-        chars.push_back(c);
+    std::span<const Char> charactersOf(std::size_t value) const
+    {
+        return {chars.data() + starts[value], chars.data() + starts[value + 1]};
     }
-    return unicode ? Value::Kind::Text : Value::Kind::Other;
-}
+
+    // Appends a text value from its UTF-8 bytes, which SQLite ends with a
+    // NUL; a value with a character past Unicode is Other.
+    void addText(const unsigned char *p)
+    {
+        const std::size_t from = chars.size();
+        bool unicode = true;
+        while (p && *p) {
+            const Char c = Like::fold(Like::read(p));
+            unicode = unicode && c <= kLastCharacter;
+            chars.push_back(c);
+        }
+        if (!unicode)
+            chars.resize(from);
+        kinds.push_back(unicode ? Value::Kind::Text : Value::Kind::Other);
+        starts.push_back(chars.size());
+    }
+
+    void add(Value::Kind kind)
+    {
+        kinds.push_back(kind);
+        starts.push_back(chars.size());
+    }
+};
 
 // Batches passed from the reading thread to the workers, a few at a time so
 // that memory stays bounded whatever the table's size.
@@ -240,7 +253,12 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
     };
     try {
         auto rows = db.prepare(rowsOf(source));
-        auto batch = std::make_unique<Batch>();
+        const auto fresh = [] {
+            auto batch = std::make_unique<Batch>();
+            batch->starts.push_back(0);
+            return batch;
+        };
+        auto batch = fresh();
         for (qint64 row = 0; rows.step(); ++row) {
             seen(row);
             const qint64 id = rows.integer(0);
@@ -248,25 +266,20 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
                 continue;
             batch->ids.push_back(id);
             for (int slot = 0; slot < source.columnCount; ++slot) {
-                batch->starts.push_back(batch->bytes.size());
                 switch (rows.type(slot + 1)) {
                 case SQLITE_NULL:
-                    batch->kinds.push_back(Value::Kind::Null);
+                    batch->add(Value::Kind::Null);
                     break;
-                case SQLITE_TEXT: {
-                    const QByteArrayView text = rows.utf8(slot + 1);
-                    batch->kinds.push_back(Value::Kind::Text);
-                    batch->bytes.insert(batch->bytes.end(), text.begin(), text.end());
-                    batch->bytes.push_back('\0');
+                case SQLITE_TEXT:
+                    batch->addText(reinterpret_cast<const unsigned char *>(rows.utf8(slot + 1).data()));
                     break;
-                }
                 default:
-                    batch->kinds.push_back(Value::Kind::Other);
+                    batch->add(Value::Kind::Other);
                 }
             }
             if (batch->ids.size() == batchRows) {
                 hand(std::move(batch));
-                batch = std::make_unique<Batch>();
+                batch = fresh();
             }
         }
         if (!batch->ids.empty())
@@ -524,13 +537,12 @@ void buildSource(
     passOver(
         db, source, workers, batchRows, Share::Every,
         [&](int worker, const Batch &batch) {
-            std::vector<Char> chars;
             std::vector<quint64> pairs;
             for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
-                const Value::Kind kind = charactersOf(batch, value, chars);
+                const std::span<const Char> chars = batch.charactersOf(value);
                 if (worker == 0)
                     ids += qint64(chars.size()) + 1 + kLongestLength;
-                if (kind != Value::Kind::Text)
+                if (batch.kinds[value] != Value::Kind::Text)
                     continue;
                 pairs.clear();
                 for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
@@ -568,7 +580,6 @@ void buildSource(
             db, source, workers, batchRows, Share::One,
             [&](int worker, const Batch &batch) {
                 WorkerLists &lists = filled[std::size_t(worker)];
-                std::vector<Char> chars;
                 for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
                     const qint64 id = batch.ids[value / columns];
                     const ColumnPlace &column = *places[value % columns];
@@ -576,7 +587,7 @@ void buildSource(
                         if (parts == 1 || partOf(key, parts) == part)
                             lists.add(key, id);
                     };
-                    switch (charactersOf(batch, value, chars)) {
+                    switch (batch.kinds[value]) {
                     case Value::Kind::Null:
                         add(listKey(column, Kind::Null));
                         continue;
@@ -586,6 +597,7 @@ void buildSource(
                     case Value::Kind::Text:
                         break;
                     }
+                    const std::span<const Char> chars = batch.charactersOf(value);
                     for (qsizetype length = 0; length <= std::min(qsizetype(chars.size()), kLongestLength); ++length)
                         add(lengthKey(column, length));
                     for (std::size_t i = 0; i < chars.size(); ++i) {
