@@ -383,25 +383,68 @@ struct PartList
 };
 
 // A worker's share of the lists of one pass: those of the rows it took.
-struct WorkerLists
+// The lists of the characters of the BMP, which nearly every key of a row
+// is, are found by the character; the others by a table of keys.
+static_assert(std::ranges::all_of(
+    kColumns, [](const ColumnPlace &column) { return column.number >= 0 && std::size_t(column.number) < kColumns.size(); }));
+
+class WorkerLists
 {
-    KeyTable<quint32> indexes; // one more than the list's place in lists
-    std::vector<PartList> lists;
+public:
+    static constexpr quint64 kDirect = 0x10000;
+
+    WorkerLists()
+        : m_direct(kColumns.size() * kDirect, 0)
+    {
+    }
 
     void add(quint64 key, qint64 id)
     {
-        quint32 &index = indexes[key];
+        quint32 &index = indexOf(key);
         if (!index) {
-            lists.emplace_back();
-            index = quint32(lists.size());
+            m_lists.emplace_back();
+            index = quint32(m_lists.size());
         }
-        lists[index - 1].add(id);
+        m_lists[index - 1].add(id);
     }
+
+    // Visits every key with its list's place, and forgets them.
+    template<typename Visit> void takeKeys(Visit visit)
+    {
+        for (const ColumnPlace &column : kColumns) {
+            const auto from = std::size_t(quint64(column.number) * kDirect);
+            for (std::size_t c = 0; c < kDirect; ++c) {
+                if (m_direct[from + c])
+                    visit(characterKey(column, Char(c)), m_direct[from + c] - 1);
+            }
+        }
+        m_indexes.forEach([&](quint64 key, quint32 index) { visit(key, index - 1); });
+        m_direct = {};
+        m_indexes = KeyTable<quint32>();
+    }
+
+    PartList &list(quint32 index) { return m_lists[index]; }
+
+private:
+    // One more than the list's place in m_lists; 0 where there is none yet.
+    quint32 &indexOf(quint64 key)
+    {
+        const quint64 payload = payloadOf(key);
+        if (kindOf(key) == Kind::Character && payload < kDirect)
+            return m_direct[std::size_t(quint64(columnNumberOf(key)) * kDirect + payload)];
+        return m_indexes[key];
+    }
+
+    std::vector<quint32> m_direct;
+    KeyTable<quint32> m_indexes;
+    std::vector<PartList> m_lists;
 };
 
+// Which of so many parts a key falls in: the high half of its spread scaled
+// to the count, which is cheaper than a division by it.
 int partOf(quint64 key, int parts)
 {
-    return int((spread(key) >> 32) % quint64(parts));
+    return int(((spread(key) >> 32) * quint64(parts)) >> 32);
 }
 
 int workerCount(const BuildSizes &sizes)
@@ -425,10 +468,8 @@ void writeLists(sqlite::Database &db, std::vector<WorkerLists> &filled, int work
         bool operator<(const Entry &other) const { return key < other.key || (key == other.key && worker < other.worker); }
     };
     std::vector<Entry> entries;
-    for (std::size_t worker = 0; worker < filled.size(); ++worker) {
-        filled[worker].indexes.forEach([&](quint64 key, quint32 index) { entries.push_back({key, worker, index - 1}); });
-        filled[worker].indexes = KeyTable<quint32>();
-    }
+    for (std::size_t worker = 0; worker < filled.size(); ++worker)
+        filled[worker].takeKeys([&](quint64 key, quint32 index) { entries.push_back({key, worker, index}); });
     std::sort(entries.begin(), entries.end());
     // Where each key's entries start, and the end.
     std::vector<std::size_t> starts;
@@ -470,7 +511,7 @@ void writeLists(sqlite::Database &db, std::vector<WorkerLists> &filled, int work
             for (std::size_t k = block * kBlock; k < std::min(keys, (block + 1) * kBlock); ++k) {
                 ids.resize(0);
                 for (std::size_t e = starts[k]; e < starts[k + 1]; ++e) {
-                    PartList &list = filled[entries[e].worker].lists[entries[e].index];
+                    PartList &list = filled[entries[e].worker].list(entries[e].index);
                     const auto middle = ids.size();
                     list.appendTo(ids);
                     list = PartList();
