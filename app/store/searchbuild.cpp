@@ -358,16 +358,19 @@ struct PartList
 {
     std::vector<quint8> gaps;
     qint64 last = 0;
-    qint64 count = 0;
 
     void add(qint64 id)
     {
         // A row adds to a list once, however often its keys name it.
         if (id == last)
             return;
-        PostingList::appendVarint(gaps, quint64(id - last));
+        const auto gap = quint64(id - last);
+        // Most gaps take one byte: that much without a call.
+        if (gap < 0x80)
+            gaps.push_back(quint8(gap));
+        else
+            PostingList::appendVarint(gaps, gap);
         last = id;
-        ++count;
     }
 
     void appendTo(Ids &ids) const
@@ -624,8 +627,9 @@ void buildSource(
                 for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
                     const qint64 id = batch.ids[value / columns];
                     const ColumnPlace &column = *places[value % columns];
+                    const auto inPart = [&](quint64 key) { return parts == 1 || partOf(key, parts) == part; };
                     const auto add = [&](quint64 key) {
-                        if (parts == 1 || partOf(key, parts) == part)
+                        if (inPart(key))
                             lists.add(key, id);
                     };
                     switch (batch.kinds[value]) {
@@ -644,8 +648,14 @@ void buildSource(
                     for (std::size_t i = 0; i < chars.size(); ++i) {
                         add(characterKey(column, chars[i]));
                         if (i + 1 < chars.size() && paired(chars[i], chars[i + 1])) {
-                            const quint64 pair = pairKey(column, chars[i], chars[i + 1]);
-                            add(ownLists.find(pair) ? pair : bucketKey(column, chars[i], chars[i + 1]));
+                            // A pair's list is filled in its bucket's pass,
+                            // whether it has a list of its own or not: the
+                            // other passes need not look it up.
+                            const quint64 bucket = bucketKey(column, chars[i], chars[i + 1]);
+                            if (inPart(bucket)) {
+                                const quint64 pair = pairKey(column, chars[i], chars[i + 1]);
+                                lists.add(ownLists.find(pair) ? pair : bucket, id);
+                            }
                         }
                     }
                 }
