@@ -386,8 +386,8 @@ struct PartList
 };
 
 // A worker's share of the lists of one pass: those of the rows it took.
-// The lists of the characters of the BMP, which nearly every key of a row
-// is, are found by the character; the others by a table of keys.
+// The lists of the characters of the BMP, the keys a row names most often,
+// are found by the character; the others by a table of keys.
 static_assert(std::ranges::all_of(
     kColumns, [](const ColumnPlace &column) { return column.number >= 0 && std::size_t(column.number) < kColumns.size(); }));
 
