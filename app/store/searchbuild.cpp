@@ -225,6 +225,7 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
     const std::function<void(int, const Batch &)> &work, const std::function<void(qint64)> &seen)
 {
     std::vector<std::unique_ptr<BatchQueue>> queues;
+    queues.reserve(std::size_t(workers));
     for (int i = 0; i < (share == Share::Every ? workers : 1); ++i)
         queues.push_back(std::make_unique<BatchQueue>(std::size_t(workers) * 2));
     const auto close = [&] {
@@ -247,7 +248,7 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
         if (error)
             std::rethrow_exception(error);
     });
-    const auto hand = [&](std::shared_ptr<const Batch> batch) {
+    const auto hand = [&](const std::shared_ptr<const Batch> &batch) {
         for (const auto &queue : queues)
             queue->push(batch);
     };
