@@ -149,6 +149,9 @@ inline bool separates(Char c)
 {
     if (c < 0x80)
         return !((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'));
+    // Nearly every character of the poems lies here, between the ranges.
+    if (c >= 0x3040 && c < 0xFE30)
+        return false;
     return c <= 0xBF || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F)
         || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40)
         || (c >= 0xFF5B && c <= 0xFF65);
