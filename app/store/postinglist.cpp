@@ -8,27 +8,6 @@ namespace PostingList {
 
 namespace {
 
-void appendVarint(QByteArray &bytes, quint64 value)
-{
-    while (value >= 0x80) {
-        bytes.append(char(0x80 | (value & 0x7F)));
-        value >>= 7;
-    }
-    bytes.append(char(value));
-}
-
-quint64 readVarint(const unsigned char *&p, const unsigned char *end)
-{
-    quint64 value = 0;
-    for (int shift = 0; p < end && shift < 64; shift += 7) {
-        const unsigned char byte = *p++;
-        value |= quint64(byte & 0x7F) << shift;
-        if (!(byte & 0x80))
-            break;
-    }
-    return value;
-}
-
 // A varint that ends before end and fits in 64 bits.
 bool readWholeVarint(const unsigned char *&p, const unsigned char *end, quint64 &value)
 {

@@ -18,6 +18,32 @@ using Ids = QList<qint64>;
 
 inline constexpr qint64 kMaxId = 0x7FFFFFFF;
 
+// Varints, as the lists' header and the gaps of lists being built are
+// written: seven bits a byte, least significant first, the high bit set on
+// all bytes but the last. Bytes is a QByteArray or a vector of bytes.
+template<typename Bytes> void appendVarint(Bytes &bytes, quint64 value)
+{
+    using Byte = typename Bytes::value_type;
+    while (value >= 0x80) {
+        bytes.push_back(Byte(0x80 | (value & 0x7F)));
+        value >>= 7;
+    }
+    bytes.push_back(Byte(value));
+}
+
+// Reads one varint at p, not past end, and moves p past it.
+inline quint64 readVarint(const unsigned char *&p, const unsigned char *end)
+{
+    quint64 value = 0;
+    for (int shift = 0; p < end && shift < 64; shift += 7) {
+        const unsigned char byte = *p++;
+        value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return value;
+}
+
 // Collects ids in ascending order while a list is being built, as their
 // gaps (a byte or two each), and packs them at the end.
 class Builder

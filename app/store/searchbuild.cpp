@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <sqlite3.h>
 #include <thread>
 
@@ -96,32 +97,44 @@ private:
     std::size_t m_used = 0;
 };
 
-// Rows read from a source, handed to a worker: every value's kind and, for
-// text, its UTF-8 bytes ended by a NUL, as SQLite hands them to LIKE.
+// Rows read from a source, handed to the workers: every value's kind and,
+// for text, its folded characters as LIKE reads them, decoded once on the
+// reading thread however many workers go through them.
 struct Batch
 {
     std::vector<qint64> ids;
     std::vector<Value::Kind> kinds; // a row's values one after the other
-    std::vector<std::size_t> starts; // where each value's bytes start
-    std::vector<char> bytes;
-};
+    std::vector<std::size_t> starts; // where each value's characters start, and the end
+    std::vector<Char> chars;
 
-// The folded characters of a text value of the batch, as LIKE reads them;
-// a value with a character past Unicode is Other.
-Value::Kind charactersOf(const Batch &batch, std::size_t value, std::vector<Char> &chars)
-{
-    chars.clear();
-    if (batch.kinds[value] != Value::Kind::Text)
-        return batch.kinds[value];
-    const auto *p = reinterpret_cast<const unsigned char *>(batch.bytes.data() + batch.starts[value]);
-    bool unicode = true;
-    while (*p) {
-        const Char c = Like::fold(Like::read(p));
-        unicode = unicode && c <= kLastCharacter;
-        chars.push_back(c);
+    std::span<const Char> charactersOf(std::size_t value) const
+    {
+        return {chars.data() + starts[value], chars.data() + starts[value + 1]};
     }
-    return unicode ? Value::Kind::Text : Value::Kind::Other;
-}
+
+    // Appends a text value from its UTF-8 bytes, which SQLite ends with a
+    // NUL; a value with a character past Unicode is Other.
+    void addText(const unsigned char *p)
+    {
+        const std::size_t from = chars.size();
+        bool unicode = true;
+        while (p && *p) {
+            const Char c = Like::fold(Like::read(p));
+            unicode = unicode && c <= kLastCharacter;
+            chars.push_back(c);
+        }
+        if (!unicode)
+            chars.resize(from);
+        kinds.push_back(unicode ? Value::Kind::Text : Value::Kind::Other);
+        starts.push_back(chars.size());
+    }
+
+    void add(Value::Kind kind)
+    {
+        kinds.push_back(kind);
+        starts.push_back(chars.size());
+    }
+};
 
 // Batches passed from the reading thread to the workers, a few at a time so
 // that memory stays bounded whatever the table's size.
@@ -212,6 +225,7 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
     const std::function<void(int, const Batch &)> &work, const std::function<void(qint64)> &seen)
 {
     std::vector<std::unique_ptr<BatchQueue>> queues;
+    queues.reserve(std::size_t(workers));
     for (int i = 0; i < (share == Share::Every ? workers : 1); ++i)
         queues.push_back(std::make_unique<BatchQueue>(std::size_t(workers) * 2));
     const auto close = [&] {
@@ -234,13 +248,18 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
         if (error)
             std::rethrow_exception(error);
     });
-    const auto hand = [&](std::shared_ptr<const Batch> batch) {
+    const auto hand = [&](const std::shared_ptr<const Batch> &batch) {
         for (const auto &queue : queues)
             queue->push(batch);
     };
     try {
         auto rows = db.prepare(rowsOf(source));
-        auto batch = std::make_unique<Batch>();
+        const auto fresh = [] {
+            auto batch = std::make_unique<Batch>();
+            batch->starts.push_back(0);
+            return batch;
+        };
+        auto batch = fresh();
         for (qint64 row = 0; rows.step(); ++row) {
             seen(row);
             const qint64 id = rows.integer(0);
@@ -248,25 +267,20 @@ void passOver(sqlite::Database &db, const Source &source, int workers, std::size
                 continue;
             batch->ids.push_back(id);
             for (int slot = 0; slot < source.columnCount; ++slot) {
-                batch->starts.push_back(batch->bytes.size());
                 switch (rows.type(slot + 1)) {
                 case SQLITE_NULL:
-                    batch->kinds.push_back(Value::Kind::Null);
+                    batch->add(Value::Kind::Null);
                     break;
-                case SQLITE_TEXT: {
-                    const QByteArrayView text = rows.utf8(slot + 1);
-                    batch->kinds.push_back(Value::Kind::Text);
-                    batch->bytes.insert(batch->bytes.end(), text.begin(), text.end());
-                    batch->bytes.push_back('\0');
+                case SQLITE_TEXT:
+                    batch->addText(reinterpret_cast<const unsigned char *>(rows.utf8(slot + 1).data()));
                     break;
-                }
                 default:
-                    batch->kinds.push_back(Value::Kind::Other);
+                    batch->add(Value::Kind::Other);
                 }
             }
             if (batch->ids.size() == batchRows) {
                 hand(std::move(batch));
-                batch = std::make_unique<Batch>();
+                batch = fresh();
             }
         }
         if (!batch->ids.empty())
@@ -345,62 +359,96 @@ struct PartList
 {
     std::vector<quint8> gaps;
     qint64 last = 0;
-    qint64 count = 0;
 
     void add(qint64 id)
     {
         // A row adds to a list once, however often its keys name it.
         if (id == last)
             return;
-        for (quint64 gap = quint64(id - last);; gap >>= 7) {
-            if (gap < 0x80) {
-                gaps.push_back(quint8(gap));
-                break;
-            }
-            gaps.push_back(quint8(0x80 | (gap & 0x7F)));
-        }
+        const auto gap = quint64(id - last);
+        // Most gaps take one byte: that much without a call.
+        if (gap < 0x80)
+            gaps.push_back(quint8(gap));
+        else
+            PostingList::appendVarint(gaps, gap);
         last = id;
-        ++count;
     }
 
     void appendTo(Ids &ids) const
     {
+        const unsigned char *p = gaps.data();
+        const unsigned char *const end = p + gaps.size();
         qint64 id = 0;
-        quint64 gap = 0;
-        int shift = 0;
-        for (const quint8 byte : gaps) {
-            gap |= quint64(byte & 0x7F) << shift;
-            shift += 7;
-            if (!(byte & 0x80)) {
-                id += qint64(gap);
-                ids.push_back(id);
-                gap = 0;
-                shift = 0;
-            }
+        while (p < end) {
+            id += qint64(PostingList::readVarint(p, end));
+            ids.push_back(id);
         }
     }
 };
 
 // A worker's share of the lists of one pass: those of the rows it took.
-struct WorkerLists
+// The lists of the characters of the BMP, the keys a row names most often,
+// are found by the character; the others by a table of keys.
+static_assert(std::ranges::all_of(
+    kColumns, [](const ColumnPlace &column) { return column.number >= 0 && std::size_t(column.number) < kColumns.size(); }));
+
+class WorkerLists
 {
-    KeyTable<quint32> indexes; // one more than the list's place in lists
-    std::vector<PartList> lists;
+public:
+    static constexpr quint64 kDirect = 0x10000;
+
+    WorkerLists()
+        : m_direct(kColumns.size() * kDirect, 0)
+    {
+    }
 
     void add(quint64 key, qint64 id)
     {
-        quint32 &index = indexes[key];
+        quint32 &index = indexOf(key);
         if (!index) {
-            lists.emplace_back();
-            index = quint32(lists.size());
+            m_lists.emplace_back();
+            index = quint32(m_lists.size());
         }
-        lists[index - 1].add(id);
+        m_lists[index - 1].add(id);
     }
+
+    // Visits every key with its list's place, and forgets them.
+    template<typename Visit> void takeKeys(Visit visit)
+    {
+        for (const ColumnPlace &column : kColumns) {
+            const auto from = std::size_t(quint64(column.number) * kDirect);
+            for (std::size_t c = 0; c < kDirect; ++c) {
+                if (m_direct[from + c])
+                    visit(characterKey(column, Char(c)), m_direct[from + c] - 1);
+            }
+        }
+        m_indexes.forEach([&](quint64 key, quint32 index) { visit(key, index - 1); });
+        m_direct = {};
+        m_indexes = KeyTable<quint32>();
+    }
+
+    PartList &list(quint32 index) { return m_lists[index]; }
+
+private:
+    // One more than the list's place in m_lists; 0 where there is none yet.
+    quint32 &indexOf(quint64 key)
+    {
+        const quint64 payload = payloadOf(key);
+        if (kindOf(key) == Kind::Character && payload < kDirect)
+            return m_direct[std::size_t(quint64(columnNumberOf(key)) * kDirect + payload)];
+        return m_indexes[key];
+    }
+
+    std::vector<quint32> m_direct;
+    KeyTable<quint32> m_indexes;
+    std::vector<PartList> m_lists;
 };
 
+// Which of so many parts a key falls in: the high half of its spread scaled
+// to the count, which is cheaper than a division by it.
 int partOf(quint64 key, int parts)
 {
-    return int((spread(key) >> 32) % quint64(parts));
+    return int(((spread(key) >> 32) * quint64(parts)) >> 32);
 }
 
 int workerCount(const BuildSizes &sizes)
@@ -424,10 +472,8 @@ void writeLists(sqlite::Database &db, std::vector<WorkerLists> &filled, int work
         bool operator<(const Entry &other) const { return key < other.key || (key == other.key && worker < other.worker); }
     };
     std::vector<Entry> entries;
-    for (std::size_t worker = 0; worker < filled.size(); ++worker) {
-        filled[worker].indexes.forEach([&](quint64 key, quint32 index) { entries.push_back({key, worker, index - 1}); });
-        filled[worker].indexes = KeyTable<quint32>();
-    }
+    for (std::size_t worker = 0; worker < filled.size(); ++worker)
+        filled[worker].takeKeys([&](quint64 key, quint32 index) { entries.push_back({key, worker, index}); });
     std::sort(entries.begin(), entries.end());
     // Where each key's entries start, and the end.
     std::vector<std::size_t> starts;
@@ -469,7 +515,7 @@ void writeLists(sqlite::Database &db, std::vector<WorkerLists> &filled, int work
             for (std::size_t k = block * kBlock; k < std::min(keys, (block + 1) * kBlock); ++k) {
                 ids.resize(0);
                 for (std::size_t e = starts[k]; e < starts[k + 1]; ++e) {
-                    PartList &list = filled[entries[e].worker].lists[entries[e].index];
+                    PartList &list = filled[entries[e].worker].list(entries[e].index);
                     const auto middle = ids.size();
                     list.appendTo(ids);
                     list = PartList();
@@ -536,13 +582,12 @@ void buildSource(
     passOver(
         db, source, workers, batchRows, Share::Every,
         [&](int worker, const Batch &batch) {
-            std::vector<Char> chars;
             std::vector<quint64> pairs;
             for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
-                const Value::Kind kind = charactersOf(batch, value, chars);
+                const std::span<const Char> chars = batch.charactersOf(value);
                 if (worker == 0)
                     ids += qint64(chars.size()) + 1 + kLongestLength;
-                if (kind != Value::Kind::Text)
+                if (batch.kinds[value] != Value::Kind::Text)
                     continue;
                 pairs.clear();
                 for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
@@ -580,15 +625,15 @@ void buildSource(
             db, source, workers, batchRows, Share::One,
             [&](int worker, const Batch &batch) {
                 WorkerLists &lists = filled[std::size_t(worker)];
-                std::vector<Char> chars;
                 for (std::size_t value = 0; value < batch.kinds.size(); ++value) {
                     const qint64 id = batch.ids[value / columns];
                     const ColumnPlace &column = *places[value % columns];
+                    const auto inPart = [&](quint64 key) { return parts == 1 || partOf(key, parts) == part; };
                     const auto add = [&](quint64 key) {
-                        if (parts == 1 || partOf(key, parts) == part)
+                        if (inPart(key))
                             lists.add(key, id);
                     };
-                    switch (charactersOf(batch, value, chars)) {
+                    switch (batch.kinds[value]) {
                     case Value::Kind::Null:
                         add(listKey(column, Kind::Null));
                         continue;
@@ -598,13 +643,20 @@ void buildSource(
                     case Value::Kind::Text:
                         break;
                     }
+                    const std::span<const Char> chars = batch.charactersOf(value);
                     for (qsizetype length = 0; length <= std::min(qsizetype(chars.size()), kLongestLength); ++length)
                         add(lengthKey(column, length));
                     for (std::size_t i = 0; i < chars.size(); ++i) {
                         add(characterKey(column, chars[i]));
                         if (i + 1 < chars.size() && paired(chars[i], chars[i + 1])) {
-                            const quint64 pair = pairKey(column, chars[i], chars[i + 1]);
-                            add(ownLists.find(pair) ? pair : bucketKey(column, chars[i], chars[i + 1]));
+                            // A pair's list is filled in its bucket's pass,
+                            // whether it has a list of its own or not: the
+                            // other passes need not look it up.
+                            const quint64 bucket = bucketKey(column, chars[i], chars[i + 1]);
+                            if (inPart(bucket)) {
+                                const quint64 pair = pairKey(column, chars[i], chars[i + 1]);
+                                lists.add(ownLists.find(pair) ? pair : bucket, id);
+                            }
                         }
                     }
                 }

@@ -90,10 +90,48 @@ QString nameOf(const ColumnPlace &column);
 // of at least so many characters.
 enum class Kind : quint64 { Character = 1, Pair = 2, Bucket = 3, Other = 4, Null = 5, Gone = 6, Length = 7 };
 
-quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload = 0);
-quint64 characterKey(const ColumnPlace &column, Char c);
-quint64 pairKey(const ColumnPlace &column, Char first, Char second);
-quint64 bucketKey(const ColumnPlace &column, Char first, Char second);
+// Inline, as the build makes a few keys for every character it reads.
+inline constexpr int kKindShift = 44;
+inline constexpr int kColumnShift = 52;
+
+inline quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload = 0)
+{
+    return (quint64(column.number) << kColumnShift) | (quint64(kind) << kKindShift) | payload;
+}
+
+inline Kind kindOf(quint64 key)
+{
+    return Kind((key >> kKindShift) & 0xFF);
+}
+
+inline quint64 payloadOf(quint64 key)
+{
+    return key & ((quint64(1) << kKindShift) - 1);
+}
+
+inline int columnNumberOf(quint64 key)
+{
+    return int(key >> kColumnShift);
+}
+
+inline quint64 characterKey(const ColumnPlace &column, Char c)
+{
+    return listKey(column, Kind::Character, c);
+}
+
+inline quint64 pairKey(const ColumnPlace &column, Char first, Char second)
+{
+    return listKey(column, Kind::Pair, (quint64(first) << kCharacterBits) | second);
+}
+
+inline quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
+{
+    quint32 h = (first * 0x9E3779B1u) ^ (second * 0x85EBCA77u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return listKey(column, Kind::Bucket, h % column.buckets);
+}
 
 // Text values have a length list for each count of characters from none to
 // this many: a search of only wildcards ("%", "_", "_%_") matches the values
@@ -107,8 +145,23 @@ quint64 goneKey(const Source &source);
 // them are left out of the pair lists (they are two in five of all pairs, and
 // hardly ever searched for), and a search holding one narrows by its
 // characters alone. Fixed ranges, so the choice never changes under an index.
-bool separates(Char c);
-bool paired(Char first, Char second);
+inline bool separates(Char c)
+{
+    if (c < 0x80)
+        return !((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'));
+    // Nearly every character of the poems lies here, between the ranges.
+    if (c >= 0x3040 && c < 0xFE30)
+        return false;
+    return c <= 0xBF || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40)
+        || (c >= 0xFF5B && c <= 0xFF65);
+}
+
+inline bool paired(Char first, Char second)
+{
+    return !separates(first) && !separates(second);
+}
+
 bool inRange(qint64 id);
 
 // A value as the index sees it: NULL, text (its folded characters), or

@@ -36,30 +36,6 @@ QString nameOf(const ColumnPlace &column)
     return quoted(column.source->columns.at(std::size_t(column.slot)));
 }
 
-quint64 listKey(const ColumnPlace &column, Kind kind, quint64 payload)
-{
-    return (quint64(column.number) << 52) | (quint64(kind) << 44) | payload;
-}
-
-quint64 characterKey(const ColumnPlace &column, Char c)
-{
-    return listKey(column, Kind::Character, c);
-}
-
-quint64 pairKey(const ColumnPlace &column, Char first, Char second)
-{
-    return listKey(column, Kind::Pair, (quint64(first) << kCharacterBits) | second);
-}
-
-quint64 bucketKey(const ColumnPlace &column, Char first, Char second)
-{
-    quint32 h = (first * 0x9E3779B1u) ^ (second * 0x85EBCA77u);
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return listKey(column, Kind::Bucket, h % column.buckets);
-}
-
 quint64 lengthKey(const ColumnPlace &column, qsizetype length)
 {
     return listKey(column, Kind::Length, quint64(std::min(length, kLongestLength)));
@@ -68,20 +44,6 @@ quint64 lengthKey(const ColumnPlace &column, qsizetype length)
 quint64 goneKey(const Source &source)
 {
     return listKey(place(source, 0), Kind::Gone);
-}
-
-bool separates(Char c)
-{
-    if (c < 0x80)
-        return !((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'));
-    return c <= 0xBF || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F)
-        || (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40)
-        || (c >= 0xFF5B && c <= 0xFF65);
-}
-
-bool paired(Char first, Char second)
-{
-    return !separates(first) && !separates(second);
 }
 
 bool inRange(qint64 id)
