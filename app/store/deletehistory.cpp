@@ -1,7 +1,7 @@
 #include "store/deletehistory.h"
 
+#include "store/addedtables.h"
 #include "store/poemtones.h"
-#include "store/searchindex.h"
 
 namespace DeleteHistory {
 
@@ -57,17 +57,8 @@ bool isKept(sqlite::Database &db)
 
 void prepare(sqlite::Database &db)
 {
-    if (db.isReadOnly() || (isKept(db) && keepsTones(db)))
-        return;
-    sqlite::WriteBlock block(db);
-    // New tables change the schema's number, by which the search index
-    // tells a schema another program changed under it; these leave what it
-    // covers as it was.
-    const bool indexCurrent = SearchIndex::isCurrent(db);
-    createTables(db);
-    if (indexCurrent)
-        SearchIndex::tablesAdded(db);
-    block.commit();
+    AddedTables::prepare(
+        db, [&db] { return isKept(db) && keepsTones(db); }, [&db] { createTables(db); });
 }
 
 qint64 begin(sqlite::Database &db, Kind kind, CatalogueId id, CatalogueId authorId, const QString &name)
