@@ -62,6 +62,8 @@ private slots:
     void formsWithoutAShapeStayRectangular();
     void maskColourTakesEffectAtTheNextRebuild_data();
     void maskColourTakesEffectAtTheNextRebuild();
+    void activationShapesTheLatestPicture_data();
+    void activationShapesTheLatestPicture();
 
     void propertiesLoadWithDefaults();
     void propertiesSaveWithoutDefaults();
@@ -212,6 +214,34 @@ void TestTransForm::maskColourTakesEffectAtTheNextRebuild()
         QApplication::sendEvent(&form, &activate);
     }
     QCOMPARE(form.mask(), SkinForm::skinShape());
+}
+
+void TestTransForm::activationShapesTheLatestPicture_data()
+{
+    QTest::addColumn<bool>("drawnOn"); // the picture drawn on in place, or another one
+    QTest::newRow("another picture") << false;
+    QTest::newRow("the same picture drawn on") << true;
+}
+
+void TestTransForm::activationShapesTheLatestPicture()
+{
+    QFETCH(bool, drawnOn);
+    SkinForm form;
+    form.resize(633, 450);
+    auto *skin = new TransForm(&form);
+    skin->setMaskColor(kMagentaOle);
+    QImage picture = SkinForm::skin();
+    skin->setFormPicture(picture);
+    skin->Refresh();
+    QCOMPARE(form.mask(), SkinForm::skinShape());
+
+    // The same size, one more pixel cut.
+    QImage next = drawnOn ? picture : SkinForm::skin();
+    next.setPixel(300, 200, SkinForm::kMagenta);
+    skin->setFormPicture(next);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QCOMPARE(form.mask(), SkinForm::skinShape() - QRect(300, 200, 1, 1));
 }
 
 void TestTransForm::propertiesLoadWithDefaults()
