@@ -35,6 +35,22 @@ void dragForm(QWidget &form, Qt::MouseButton button, QPoint from, QPoint by)
     QTest::mouseRelease(&form, button, {}, form.mapFromGlobal(form.mapToGlobal(QPoint()) + from + by));
 }
 
+// A TransForm on the form that cuts magenta, shaped once by the picture.
+TransForm *shapeBy(SkinForm &form, const QImage &picture)
+{
+    auto *skin = new TransForm(&form);
+    skin->setMaskColor(kMagentaOle);
+    skin->setFormPicture(picture);
+    skin->Refresh();
+    return skin;
+}
+
+void activate(QWidget &form)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+}
+
 // The form at the design size on the skin, shaped, shown at 50, 40.
 void showShapedForm(SkinForm &form)
 {
@@ -150,10 +166,7 @@ void TestTransForm::rebuildMakesTheClientAreaThePicturesSize()
 {
     SkinForm form;
     form.resize(200, 900);
-    auto *skin = new TransForm(&form);
-    skin->setMaskColor(kMagentaOle);
-    skin->setFormPicture(SkinForm::skin(QSize(300, 120)));
-    skin->Refresh();
+    shapeBy(form, SkinForm::skin(QSize(300, 120)));
     QCOMPARE(form.size(), QSize(300, 120));
     QCOMPARE(form.mask(), SkinForm::skinShape(QSize(300, 120)));
 }
@@ -172,10 +185,7 @@ void TestTransForm::formsWithoutAShapeStayRectangular()
     QFETCH(QImage, picture);
     SkinForm form;
     form.resize(120, 80);
-    auto *skin = new TransForm(&form);
-    skin->setMaskColor(kMagentaOle);
-    skin->setFormPicture(SkinForm::skin(QSize(120, 80)));
-    skin->Refresh();
+    TransForm *skin = shapeBy(form, SkinForm::skin(QSize(120, 80)));
     QVERIFY(!form.mask().isEmpty());
 
     skin->setFormPicture(picture);
@@ -210,8 +220,7 @@ void TestTransForm::maskColourTakesEffectAtTheNextRebuild()
     } else if (rebuild == u"Transparent") {
         skin->setTransparent(true);
     } else {
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(&form, &activate);
+        activate(form);
     }
     QCOMPARE(form.mask(), SkinForm::skinShape());
 }
@@ -228,19 +237,15 @@ void TestTransForm::activationShapesTheLatestPicture()
     QFETCH(bool, drawnOn);
     SkinForm form;
     form.resize(633, 450);
-    auto *skin = new TransForm(&form);
-    skin->setMaskColor(kMagentaOle);
     QImage picture = SkinForm::skin();
-    skin->setFormPicture(picture);
-    skin->Refresh();
+    TransForm *skin = shapeBy(form, picture);
     QCOMPARE(form.mask(), SkinForm::skinShape());
 
     // The same size, one more pixel cut.
     QImage next = drawnOn ? picture : SkinForm::skin();
     next.setPixel(300, 200, SkinForm::kMagenta);
     skin->setFormPicture(next);
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&form, &activate);
+    activate(form);
     QCOMPARE(form.mask(), SkinForm::skinShape() - QRect(300, 200, 1, 1));
 }
 
