@@ -708,6 +708,22 @@ QString spread(QList<double> values, int decimals)
         .arg(values.constLast(), 0, 'f', decimals);
 }
 
+// A table's column: its heading and its width, negative to align it left.
+struct Column
+{
+    QString heading;
+    int width = 0;
+};
+
+// The headings of a table's columns, one space between them.
+void printHeader(const QList<Column> &columns)
+{
+    QStringList cells;
+    for (const Column &column : columns)
+        cells << QStringLiteral("%1").arg(column.heading, column.width);
+    Bench::print(cells.join(QLatin1Char(' ')));
+}
+
 void printScale(const QString &name, const ScaleFigures &scale, double searchTarget)
 {
     Bench::print(QString());
@@ -744,16 +760,9 @@ void printScale(const QString &name, const ScaleFigures &scale, double searchTar
                                 " reads once a connection read before (store 1st); one plain LIKE statement reading the ids"
                                 " (LIKE ms); memmem over the texts in memory"
                                 " (memmem ms); x: how many times faster the store is than each"));
-    Bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                     .arg(QStringLiteral("mode, text"), -16)
-                     .arg(QStringLiteral("rows"), 7)
-                     .arg(QStringLiteral("list ms"), 7)
-                     .arg(QStringLiteral("store ms"), 8)
-                     .arg(QStringLiteral("store 1st"), 9)
-                     .arg(QStringLiteral("LIKE ms"), 8)
-                     .arg(QStringLiteral("memmem ms"), 9)
-                     .arg(QStringLiteral("store xLIKE"), 11)
-                     .arg(QStringLiteral("xmemmem"), 7));
+    printHeader({{QStringLiteral("mode, text"), -16}, {QStringLiteral("rows"), 7}, {QStringLiteral("list ms"), 7},
+        {QStringLiteral("store ms"), 8}, {QStringLiteral("store 1st"), 9}, {QStringLiteral("LIKE ms"), 8},
+        {QStringLiteral("memmem ms"), 9}, {QStringLiteral("store xLIKE"), 11}, {QStringLiteral("xmemmem"), 7}});
     for (int mode = 0; mode < 4; ++mode) {
         for (const Search &search : searches()) {
             const QString key = searchKey(mode, search);
@@ -907,10 +916,10 @@ int main(int argc, char *argv[])
     if (measured.size() > 1) {
         Bench::print(QString());
         Bench::print(QStringLiteral("== growth: ms (memory and catalogue in MB), and the factor against the smallest"));
-        QStringList header {QStringLiteral("%1").arg(QStringLiteral("figure"), -32)};
+        QList<Column> header {{QStringLiteral("figure"), -32}};
         for (auto it = measured.cbegin(); it != measured.cend(); ++it)
-            header << QStringLiteral("%1").arg(Bench::scaleName(Bench::Scale(it.key())), 18);
-        Bench::print(header.join(QLatin1Char(' ')));
+            header.append({Bench::scaleName(Bench::Scale(it.key())), 18});
+        printHeader(header);
         const ScaleFigures &first = measured.first();
         const auto row = [&](const QString &name, const std::function<double(const ScaleFigures &)> &value) {
             QStringList cells {QStringLiteral("%1").arg(name, -32)};

@@ -270,10 +270,10 @@ template<typename Change> PoemChange changePoem(CatalogueId poemId, Change chang
     return {PoemChange::Done};
 }
 
-// Keeps the current row in the delete (none for 0), then deletes it.
-void keepAndDelete(Recordset &rs, qint64 deletion, DeleteHistory::Table table)
+// Keeps the current row in the delete, then deletes it.
+void keepAndDelete(Recordset &rs, DeleteHistory::Keeper &keeper, DeleteHistory::Table table)
 {
-    DeleteHistory::keep(*CatalogueConnection, deletion, table, rs.rowId());
+    keeper.keep(table, rs.rowId());
     rs.Delete();
 }
 
@@ -674,15 +674,16 @@ PoemChange deletePoem(CatalogueId poemId)
 {
     // The delete and the copy kept to undo it, in one transaction.
     IndexedWrite write(*CatalogueConnection);
-    qint64 deletion = 0;
-    const PoemChange deleted = changePoem(poemId, [poemId, &deletion](Recordset &rs) {
-        deletion = DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Poem, poemId,
-            idFromText(rs.textOrEmpty(kAuthorRef)), rs.textOrEmpty(kTitle));
-        keepAndDelete(rs, deletion, DeleteHistory::Table::Poems);
+    std::optional<DeleteHistory::Keeper> keeper;
+    const PoemChange deleted = changePoem(poemId, [poemId, &keeper](Recordset &rs) {
+        keeper.emplace(*CatalogueConnection,
+            DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Poem, poemId, idFromText(rs.textOrEmpty(kAuthorRef)),
+                rs.textOrEmpty(kTitle)));
+        keepAndDelete(rs, *keeper, DeleteHistory::Table::Poems);
     });
     // The tones go with the text, kept with the delete for its undo.
     if (deleted) {
-        DeleteHistory::keepTones(*CatalogueConnection, deletion, poemId);
+        keeper->keepTones(poemId);
         PoemTones::forget(*CatalogueConnection, poemId);
     }
     write.commit();
@@ -694,23 +695,25 @@ void deleteAuthor(CatalogueId authorId)
     // Poems without their author would be lost to the tree: all or nothing.
     IndexedWrite write(*CatalogueConnection);
     // Kept as one delete, begun at the first row it takes away.
-    std::optional<qint64> deletion;
-    const auto kept = [&](const QString &name) {
-        if (!deletion)
-            deletion = DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Author, authorId, authorId, name);
-        return *deletion;
+    std::optional<DeleteHistory::Keeper> keeper;
+    const auto kept = [&](const QString &name) -> DeleteHistory::Keeper & {
+        if (!keeper)
+            keeper.emplace(*CatalogueConnection,
+                DeleteHistory::begin(*CatalogueConnection, DeleteHistory::Kind::Author, authorId, authorId, name));
+        return *keeper;
     };
     auto &author = open(SharedRecordset, Queries::author(idText(authorId)));
     if (!author->Eof())
         keepAndDelete(*author, kept(author->textOrEmpty(kAuthorName)), DeleteHistory::Table::Authors);
     author->Close();
+    PoemTones::Forgetter tones(*CatalogueConnection);
     auto &poems = open(SharedRecordset, Queries::authorPoems(idText(authorId)));
     for (; !poems->Eof(); poems->MoveNext()) {
         const CatalogueId poemId = idFromText(poems->textOrEmpty(kId));
-        const qint64 deletion = kept(QString());
-        DeleteHistory::keepTones(*CatalogueConnection, deletion, poemId);
-        PoemTones::forget(*CatalogueConnection, poemId);
-        keepAndDelete(*poems, deletion, DeleteHistory::Table::Poems);
+        DeleteHistory::Keeper &poemKeeper = kept(QString());
+        poemKeeper.keepTones(poemId);
+        tones.forget(poemId);
+        keepAndDelete(*poems, poemKeeper, DeleteHistory::Table::Poems);
     }
     poems->Close();
     write.commit();

@@ -1,7 +1,7 @@
 #include "store/deletehistory.h"
 
+#include "store/addedtables.h"
 #include "store/poemtones.h"
-#include "store/searchindex.h"
 
 namespace DeleteHistory {
 
@@ -57,17 +57,8 @@ bool isKept(sqlite::Database &db)
 
 void prepare(sqlite::Database &db)
 {
-    if (db.isReadOnly() || (isKept(db) && keepsTones(db)))
-        return;
-    sqlite::WriteBlock block(db);
-    // New tables change the schema's number, by which the search index
-    // tells a schema another program changed under it; these leave what it
-    // covers as it was.
-    const bool indexCurrent = SearchIndex::isCurrent(db);
-    createTables(db);
-    if (indexCurrent)
-        SearchIndex::tablesAdded(db);
-    block.commit();
+    AddedTables::prepare(
+        db, [&db] { return isKept(db) && keepsTones(db); }, [&db] { createTables(db); });
 }
 
 qint64 begin(sqlite::Database &db, Kind kind, CatalogueId id, CatalogueId authorId, const QString &name)
@@ -91,27 +82,44 @@ qint64 begin(sqlite::Database &db, Kind kind, CatalogueId id, CatalogueId author
     return deletion;
 }
 
-void keep(sqlite::Database &db, qint64 deletion, Table table, qint64 rowId)
+Keeper::Keeper(sqlite::Database &db, qint64 deletion)
+    : m_deletion(deletion)
 {
     if (deletion == 0)
         return;
-    const Copied &copy = copied(table);
-    auto statement = db.prepare(QStringLiteral("INSERT INTO %1 (deletion, row, %3) SELECT ?, rowid, %3 FROM %2 WHERE rowid = ?")
-                                    .arg(latin1(copy.copy), latin1(copy.table), latin1(copy.columns)));
+    const auto copying = [&db](const Copied &copy) {
+        return db.prepare(QStringLiteral("INSERT INTO %1 (deletion, row, %3) SELECT ?, rowid, %3 FROM %2 WHERE rowid = ?")
+                              .arg(latin1(copy.copy), latin1(copy.table), latin1(copy.columns)));
+    };
+    m_authors.emplace(copying(kAuthors));
+    m_poems.emplace(copying(kPoems));
+    if (keepsTones(db) && PoemTones::isKept(db))
+        m_tones.emplace(db.prepare(QStringLiteral(
+            "INSERT INTO undo_poem_tones (deletion, poem, tones) SELECT ?, poem, tones FROM poem_tones WHERE poem = ?")));
+}
+
+namespace {
+
+void copyInto(sqlite::Statement &statement, qint64 deletion, qint64 id)
+{
+    statement.reset();
     statement.bind(1, deletion);
-    statement.bind(2, rowId);
+    statement.bind(2, id);
     statement.step();
 }
 
-void keepTones(sqlite::Database &db, qint64 deletion, CatalogueId poemId)
+} // namespace
+
+void Keeper::keep(Table table, qint64 rowId)
 {
-    if (deletion == 0 || !keepsTones(db) || !PoemTones::isKept(db))
-        return;
-    auto statement = db.prepare(QStringLiteral(
-        "INSERT INTO undo_poem_tones (deletion, poem, tones) SELECT ?, poem, tones FROM poem_tones WHERE poem = ?"));
-    statement.bind(1, deletion);
-    statement.bind(2, poemId);
-    statement.step();
+    if (m_deletion != 0)
+        copyInto(*(table == Table::Authors ? m_authors : m_poems), m_deletion, rowId);
+}
+
+void Keeper::keepTones(CatalogueId poemId)
+{
+    if (m_tones)
+        copyInto(*m_tones, m_deletion, poemId);
 }
 
 std::optional<Entry> last(sqlite::Database &db)

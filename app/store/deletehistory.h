@@ -46,11 +46,29 @@ bool isKept(sqlite::Database &db);
 // caller's write. Returns the delete's number for keep(), or 0 when the
 // catalogue keeps nothing.
 qint64 begin(sqlite::Database &db, Kind kind, CatalogueId id, CatalogueId authorId, const QString &name);
-// Copies the row of that row id, about to be deleted, into the delete.
-void keep(sqlite::Database &db, qint64 deletion, Table table, qint64 rowId);
-// Copies the poem's tones, about to be dropped with it, into the delete;
-// nothing where the catalogue has no tones or keeps none.
-void keepTones(sqlite::Database &db, qint64 deletion, CatalogueId poemId);
+
+// Copies the rows of one delete as it takes them away, inside the caller's
+// write. An author's delete copies thousands of poems, so the tables are
+// looked for and the statements prepared once, not for every row.
+class Keeper
+{
+public:
+    // deletion as begin() returned it; 0 keeps nothing.
+    Keeper(sqlite::Database &db, qint64 deletion);
+
+    qint64 deletion() const { return m_deletion; }
+    // Copies the row of that row id, about to be deleted, into the delete.
+    void keep(Table table, qint64 rowId);
+    // Copies the poem's tones, about to be dropped with it, into the delete;
+    // nothing where the catalogue has no tones or keeps none.
+    void keepTones(CatalogueId poemId);
+
+private:
+    qint64 m_deletion = 0;
+    std::optional<sqlite::Statement> m_authors;
+    std::optional<sqlite::Statement> m_poems;
+    std::optional<sqlite::Statement> m_tones;
+};
 
 // The latest kept delete.
 struct Entry

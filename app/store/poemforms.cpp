@@ -1,7 +1,7 @@
 #include "store/poemforms.h"
 
+#include "store/addedtables.h"
 #include "store/catalogue.h"
-#include "store/searchindex.h"
 
 #include <QRegularExpression>
 #include <QStringView>
@@ -272,18 +272,12 @@ void keepCurrentThrough(sqlite::Database &db, const std::function<void()> &chang
 
 void prepare(sqlite::Database &db)
 {
-    if (db.isReadOnly() || isCurrent(db))
-        return;
-    sqlite::WriteBlock block(db);
-    // New tables or triggers change the schema's number, by which the
-    // search index tells a schema changed under it; these leave what it
-    // covers alone.
-    const bool indexCurrent = SearchIndex::isCurrent(db);
-    createTables(db);
-    if (indexCurrent)
-        SearchIndex::tablesAdded(db);
-    build(db);
-    block.commit();
+    AddedTables::prepare(
+        db, [&db] { return isCurrent(db); },
+        [&db] {
+            createTables(db);
+            build(db);
+        });
 }
 
 } // namespace PoemForms

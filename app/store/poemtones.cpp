@@ -29,11 +29,22 @@ std::optional<QString> read(sqlite::Database &db, CatalogueId poemId, const QStr
 
 void forget(sqlite::Database &db, CatalogueId poemId)
 {
-    if (!isKept(db))
+    Forgetter(db).forget(poemId);
+}
+
+Forgetter::Forgetter(sqlite::Database &db)
+{
+    if (isKept(db))
+        m_drop.emplace(db.prepare(QStringLiteral("DELETE FROM poem_tones WHERE poem = ?")));
+}
+
+void Forgetter::forget(CatalogueId poemId)
+{
+    if (!m_drop)
         return;
-    auto drop = db.prepare(QStringLiteral("DELETE FROM poem_tones WHERE poem = ?"));
-    drop.bind(1, poemId);
-    drop.step();
+    m_drop->reset();
+    m_drop->bind(1, poemId);
+    m_drop->step();
 }
 
 } // namespace PoemTones

@@ -25,4 +25,16 @@ std::optional<QString> read(sqlite::Database &db, CatalogueId poemId, const QStr
 // Drops the poem's tones, inside the caller's write; nothing without the table.
 void forget(sqlite::Database &db, CatalogueId poemId);
 
+// The same for the many poems of one write (an author's delete): looks for
+// the table and prepares its statement once.
+class Forgetter
+{
+public:
+    explicit Forgetter(sqlite::Database &db);
+    void forget(CatalogueId poemId);
+
+private:
+    std::optional<sqlite::Statement> m_drop;
+};
+
 } // namespace PoemTones

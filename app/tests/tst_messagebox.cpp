@@ -12,8 +12,28 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Looks on the timer's ticks for the message box the test is about to
+// show, and hands it to answer once it is up and painted.
+void answerOncePainted(QTimer &answering, const std::function<void(QMessageBox *)> &answer)
+{
+    answering.setInterval(20);
+    QObject::connect(&answering, &QTimer::timeout, &answering, [&answering, answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowExposed(box, 0))
+            return;
+        answering.stop();
+        answer(box);
+    });
+    answering.start();
+}
+
+} // namespace
 
 class TestMessageBox : public QObject
 {
@@ -49,15 +69,10 @@ void TestMessageBox::standardButtonsReadInChinese()
     QFETCH(QKeyCombination, key);
     QFETCH(Platform::Answer, answer);
 
-    // Once the box is up and painted, read its buttons, then press the key.
+    // Read the box's buttons, then press the key.
     QStringList shown;
     QTimer answering;
-    answering.setInterval(20);
-    connect(&answering, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !QTest::qWaitForWindowExposed(box, 0))
-            return;
-        answering.stop();
+    answerOncePainted(answering, [&](QMessageBox *box) {
         for (const QMessageBox::StandardButton standard :
             {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
             if (const QAbstractButton *button = box->button(standard))
@@ -65,7 +80,6 @@ void TestMessageBox::standardButtonsReadInChinese()
         }
         QTest::keyClick(box, key.key(), key.keyboardModifiers());
     });
-    answering.start();
 
     QtPlatform platform;
     const Platform::Answer given = platform.messageBox(
@@ -108,19 +122,13 @@ void TestMessageBox::preparedBoxShowsNothing()
     };
     QCOMPARE(visible(), 0);
 
-    // The box itself, answered with Return once it is up and painted.
+    // The box itself, answered with Return.
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer answering;
-    answering.setInterval(20);
-    connect(&answering, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !QTest::qWaitForWindowExposed(box, 0))
-            return;
-        answering.stop();
+    answerOncePainted(answering, [&](QMessageBox *box) {
         icon = box->icon();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    answering.start();
     QCOMPARE(platform.messageBox(nullptr, message), Platform::Answer::Ok);
     QCOMPARE(shown.titles, QStringList {u"提示"_s});
     QCOMPARE(shown.boxTexts, QStringList {u"搜索完成！"_s});

@@ -136,7 +136,15 @@ void TransForm::rebuildShape()
         m_form->clearMask();
         return;
     }
-    const QRegion region = maskRegion(m_picture, SystemColors::resolve(m_maskColor).rgb());
+    // The window's first activation asks again for the shape its first
+    // resize built: the same picture in the same colour has the same shape.
+    const QRgb maskColor = SystemColors::resolve(m_maskColor).rgb();
+    if (m_picture.cacheKey() != m_shapePicture || maskColor != m_shapeColor) {
+        m_shape = maskRegion(m_picture, maskColor);
+        m_shapePicture = m_picture.cacheKey();
+        m_shapeColor = maskColor;
+    }
+    const QRegion &region = m_shape;
     if (region.isEmpty()) {
         m_form->clearMask();
         return;

@@ -97,6 +97,11 @@ private:
     QPointer<QWidget> m_form;
     QImage m_picture;
     std::uint32_t m_maskColor = kDefaultMaskColor;
+    // The region last found, and the picture and resolved colour it was
+    // found for.
+    QRegion m_shape;
+    qint64 m_shapePicture = 0;
+    QRgb m_shapeColor = 0;
     bool m_transparent = true;
     int m_autoDrag = DragWhileTransparent;
     bool m_disabled = false;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace AtspiTree {
@@ -16,7 +17,12 @@ QStringList readerArguments(const QString &mode)
 
 QByteArray output(QProcess &reader)
 {
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kReaderTimeout)) {
+    // In the event loop itself rather than qWaitFor's polling, which sleeps
+    // between its rounds: the reader's every call into this process would
+    // wait out such a sleep before it was answered, and a tree takes
+    // thousands of calls.
+    QSignalSpy finished(&reader, &QProcess::finished);
+    if (reader.state() != QProcess::NotRunning && !finished.wait(kReaderTimeout)) {
         reader.kill();
         reader.waitForFinished();
         qWarning() << "the reader did not finish";

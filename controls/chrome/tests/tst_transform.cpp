@@ -35,6 +35,22 @@ void dragForm(QWidget &form, Qt::MouseButton button, QPoint from, QPoint by)
     QTest::mouseRelease(&form, button, {}, form.mapFromGlobal(form.mapToGlobal(QPoint()) + from + by));
 }
 
+// A TransForm on the form that cuts magenta, shaped once by the picture.
+TransForm *shapeBy(SkinForm &form, const QImage &picture)
+{
+    auto *skin = new TransForm(&form);
+    skin->setMaskColor(kMagentaOle);
+    skin->setFormPicture(picture);
+    skin->Refresh();
+    return skin;
+}
+
+void activate(QWidget &form)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+}
+
 // The form at the design size on the skin, shaped, shown at 50, 40.
 void showShapedForm(SkinForm &form)
 {
@@ -62,6 +78,8 @@ private slots:
     void formsWithoutAShapeStayRectangular();
     void maskColourTakesEffectAtTheNextRebuild_data();
     void maskColourTakesEffectAtTheNextRebuild();
+    void activationShapesTheLatestPicture_data();
+    void activationShapesTheLatestPicture();
 
     void propertiesLoadWithDefaults();
     void propertiesSaveWithoutDefaults();
@@ -148,10 +166,7 @@ void TestTransForm::rebuildMakesTheClientAreaThePicturesSize()
 {
     SkinForm form;
     form.resize(200, 900);
-    auto *skin = new TransForm(&form);
-    skin->setMaskColor(kMagentaOle);
-    skin->setFormPicture(SkinForm::skin(QSize(300, 120)));
-    skin->Refresh();
+    shapeBy(form, SkinForm::skin(QSize(300, 120)));
     QCOMPARE(form.size(), QSize(300, 120));
     QCOMPARE(form.mask(), SkinForm::skinShape(QSize(300, 120)));
 }
@@ -170,10 +185,7 @@ void TestTransForm::formsWithoutAShapeStayRectangular()
     QFETCH(QImage, picture);
     SkinForm form;
     form.resize(120, 80);
-    auto *skin = new TransForm(&form);
-    skin->setMaskColor(kMagentaOle);
-    skin->setFormPicture(SkinForm::skin(QSize(120, 80)));
-    skin->Refresh();
+    TransForm *skin = shapeBy(form, SkinForm::skin(QSize(120, 80)));
     QVERIFY(!form.mask().isEmpty());
 
     skin->setFormPicture(picture);
@@ -208,10 +220,33 @@ void TestTransForm::maskColourTakesEffectAtTheNextRebuild()
     } else if (rebuild == u"Transparent") {
         skin->setTransparent(true);
     } else {
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(&form, &activate);
+        activate(form);
     }
     QCOMPARE(form.mask(), SkinForm::skinShape());
+}
+
+void TestTransForm::activationShapesTheLatestPicture_data()
+{
+    QTest::addColumn<bool>("drawnOn"); // the picture drawn on in place, or another one
+    QTest::newRow("another picture") << false;
+    QTest::newRow("the same picture drawn on") << true;
+}
+
+void TestTransForm::activationShapesTheLatestPicture()
+{
+    QFETCH(bool, drawnOn);
+    SkinForm form;
+    form.resize(633, 450);
+    QImage picture = SkinForm::skin();
+    TransForm *skin = shapeBy(form, picture);
+    QCOMPARE(form.mask(), SkinForm::skinShape());
+
+    // The same size, one more pixel cut.
+    QImage next = drawnOn ? picture : SkinForm::skin();
+    next.setPixel(300, 200, SkinForm::kMagenta);
+    skin->setFormPicture(next);
+    activate(form);
+    QCOMPARE(form.mask(), SkinForm::skinShape() - QRect(300, 200, 1, 1));
 }
 
 void TestTransForm::propertiesLoadWithDefaults()
