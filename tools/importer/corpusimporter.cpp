@@ -254,8 +254,7 @@ private:
             return;
         }
         const std::optional<QString> tones = CorpusTones::align(poem.lines, *strains);
-        const qsizetype length = text.toUcs4().size();
-        if (!tones || tones->size() != poem.text.toUcs4().size() || tones->size() != length) {
+        if (!tones || tones->size() != CorpusTones::codePoints(poem.text) || tones->size() != CorpusTones::codePoints(text)) {
             ++m_summary.tonesDropped;
             return;
         }
