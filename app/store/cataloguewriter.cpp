@@ -78,6 +78,32 @@ void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)
     db.execute(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
+QStringList CatalogueWriter::dropIndexes(sqlite::Database &db)
+{
+    // SQLite's own indexes (a primary key's, a unique column's) have no
+    // definition and stay with their table.
+    QStringList drops;
+    QStringList definitions;
+    {
+        auto schema = db.prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_schema"
+                                                " WHERE type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY type, name"));
+        while (schema.step()) {
+            const QString kind = schema.text(0) == QLatin1String("index") ? QStringLiteral("INDEX") : QStringLiteral("TRIGGER");
+            drops << QStringLiteral("DROP %1 \"%2\"").arg(kind, schema.text(1).replace(u'"', QStringLiteral("\"\"")));
+            definitions << schema.text(2);
+        }
+    }
+    for (const QString &drop : std::as_const(drops))
+        db.execute(drop);
+    return definitions;
+}
+
+void CatalogueWriter::restoreIndexes(sqlite::Database &db, const QStringList &definitions)
+{
+    for (const QString &definition : definitions)
+        db.execute(definition);
+}
+
 QString CatalogueWriter::insert(sqlite::Statement &statement, std::initializer_list<QString> values)
 {
     // Reset first, so a statement left mid-way by a failed row starts clean.

@@ -4,6 +4,7 @@
 #include "store/sqlite.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,13 @@ public:
     // Settings for one large load into a fresh file: a page cache that holds
     // the indexes being built.
     static void tuneForBulkLoad(sqlite::Database &db);
+    // Drops the catalogue's indexes and triggers for such a load and returns
+    // their definitions, for restoreIndexes to make them again once every
+    // row is in: an index built from all its rows at once costs less than
+    // one kept up row by row, and a trigger made afterwards has fired for
+    // no row of the load.
+    static QStringList dropIndexes(sqlite::Database &db);
+    static void restoreIndexes(sqlite::Database &db, const QStringList &definitions);
 
 private:
     QString insert(sqlite::Statement &statement, std::initializer_list<QString> values);

@@ -2,14 +2,11 @@
 
 #include <cstdio>
 #include <exception>
-#include <opencc/Conversion.hpp>
-#include <opencc/ConversionChain.hpp>
-#include <opencc/Converter.hpp>
 #include <opencc/DartsDict.hpp>
-#include <opencc/DictGroup.hpp>
 #include <opencc/Lexicon.hpp>
 #include <opencc/MarisaDict.hpp>
-#include <opencc/MaxMatchSegmentation.hpp>
+#include <opencc/UTF8Util.hpp>
+#include <string>
 
 namespace {
 
@@ -41,21 +38,58 @@ opencc::DictPtr loadDictionary(const char *name, ScriptConverter::Tables tables)
 
 } // namespace
 
-// The chain of OpenCC's t2s (or s2t) configuration: maximum-match
-// segmentation on the phrase table, then phrases before single characters.
+// OpenCC's t2s (or s2t) configuration, done here on the tables directly:
+// maximum-match segmentation on the phrase table, then each segment
+// converted with phrases before single characters. OpenCC's own converter
+// gives the same text but allocates strings for every segment and match,
+// which was most of the importer's conversion time.
 struct ScriptConverter::Chain
 {
-    opencc::Converter converter;
+    opencc::DictPtr phrases;
+    opencc::DictPtr characters;
 
-    static opencc::Converter build(Script script, Tables tables)
+    static Chain build(Script script, Tables tables)
     {
         const bool toSimplified = script == Script::Simplified;
-        const opencc::DictPtr phrases = loadDictionary(toSimplified ? "TSPhrases.ocd2" : "STPhrases.ocd2", tables);
-        const opencc::DictPtr characters = loadDictionary(toSimplified ? "TSCharacters.ocd2" : "STCharacters.ocd2", tables);
-        const auto group = std::make_shared<opencc::DictGroup>(std::list<opencc::DictPtr> {phrases, characters});
-        const auto chain = std::make_shared<opencc::ConversionChain>(
-            std::list<opencc::ConversionPtr> {std::make_shared<opencc::Conversion>(group)});
-        return opencc::Converter(toSimplified ? "t2s" : "s2t", std::make_shared<opencc::MaxMatchSegmentation>(phrases), chain);
+        return {loadDictionary(toSimplified ? "TSPhrases.ocd2" : "STPhrases.ocd2", tables),
+            loadDictionary(toSimplified ? "TSCharacters.ocd2" : "STCharacters.ocd2", tables)};
+    }
+
+    // Appends the conversion of the UTF-8 text [begin, end), which holds no NUL.
+    void convert(const char *begin, const char *end, std::string &out) const
+    {
+        // The characters no phrase begins at make one segment, as OpenCC's
+        // segmentation leaves them.
+        const char *unmatched = begin;
+        for (const char *at = begin; at < end;) {
+            const opencc::Optional<const opencc::DictEntry *> phrase = phrases->MatchPrefix(at, std::size_t(end - at));
+            if (phrase.IsNull()) {
+                at += opencc::UTF8Util::NextCharLength(at);
+                continue;
+            }
+            convertSegment(unmatched, at, out);
+            out += phrase.Get()->GetDefault();
+            at += phrase.Get()->KeyLength();
+            unmatched = at;
+        }
+        convertSegment(unmatched, end, out);
+    }
+
+    void convertSegment(const char *begin, const char *end, std::string &out) const
+    {
+        for (const char *at = begin; at < end;) {
+            // No phrase begins inside the segment: its characters are all
+            // the phrase table's misses, so only the characters' is asked.
+            const opencc::Optional<const opencc::DictEntry *> entry = characters->MatchPrefix(at, std::size_t(end - at));
+            if (entry.IsNull()) {
+                const std::size_t length = opencc::UTF8Util::NextCharLength(at);
+                out.append(at, length);
+                at += length;
+            } else {
+                out += entry.Get()->GetDefault();
+                at += entry.Get()->KeyLength();
+            }
+        }
     }
 };
 
@@ -64,7 +98,7 @@ ScriptConverter::ScriptConverter(Script script, Tables tables)
     if (script == Script::Original)
         return;
     try {
-        m_chain = std::make_unique<Chain>(Chain {Chain::build(script, tables)});
+        m_chain = std::make_unique<Chain>(Chain::build(script, tables));
     } catch (const LoadError &) {
         throw;
     } catch (const std::exception &error) {
@@ -81,20 +115,16 @@ QString ScriptConverter::convert(const QString &text) const
     if (!m_chain || text.isEmpty())
         return text;
     const QByteArray utf8 = text.toUtf8();
-    QByteArray result;
-    result.reserve(utf8.size());
+    std::string result;
+    result.reserve(std::size_t(utf8.size()));
     for (qsizetype start = 0;;) {
         const qsizetype nul = utf8.indexOf('\0', start);
         const qsizetype end = nul < 0 ? utf8.size() : nul;
-        if (end > start) {
-            const std::string converted
-                = m_chain->converter.Convert(std::string(utf8.constData() + start, std::size_t(end - start)));
-            result.append(converted.data(), qsizetype(converted.size()));
-        }
+        m_chain->convert(utf8.constData() + start, utf8.constData() + end, result);
         if (nul < 0)
             break;
-        result.append('\0');
+        result += '\0';
         start = nul + 1;
     }
-    return QString::fromUtf8(result);
+    return QString::fromUtf8(result.data(), qsizetype(result.size()));
 }

@@ -254,8 +254,7 @@ private:
             return;
         }
         const std::optional<QString> tones = CorpusTones::align(poem.lines, *strains);
-        const qsizetype length = text.toUcs4().size();
-        if (!tones || tones->size() != poem.text.toUcs4().size() || tones->size() != length) {
+        if (!tones || tones->size() != CorpusTones::codePoints(poem.text) || tones->size() != CorpusTones::codePoints(text)) {
             ++m_summary.tonesDropped;
             return;
         }
@@ -478,6 +477,7 @@ ImportSummary CorpusImporter::run()
         // The search index is built once every row is in, not row by row.
         SearchIndex::drop(*db);
         sqlite::Transaction transaction(*db);
+        const QStringList indexes = CatalogueWriter::dropIndexes(*db);
         {
             // The fames, names and statements go before the index is built.
             Fames fames;
@@ -516,8 +516,9 @@ ImportSummary CorpusImporter::run()
             summary = builder.finish();
         }
         // What the rows took goes back to the system rather than staying in
-        // the allocator beside what the index takes.
+        // the allocator beside what the indexes take.
         ::malloc_trim(0);
+        CatalogueWriter::restoreIndexes(*db, indexes);
         stageEnded(QStringLiteral("rows"));
         Catalogue::setScript(*db, m_options.keepScript ? Catalogue::Script::Original : Catalogue::Script::Simplified);
         // Indexed here, so the program's first start need not.

@@ -142,21 +142,47 @@ std::optional<QStringList> PackedStrains::find(const QString &id) const
     return uuid ? found(m_byUuid, *uuid) : found(m_byText, id);
 }
 
+namespace {
+
+// The code point at `at`, moving past it; as toUcs4 reads it, without the
+// list toUcs4 allocates.
+char32_t nextCodePoint(QStringView text, qsizetype &at)
+{
+    const QChar c = text.at(at++);
+    if (c.isHighSurrogate() && at < text.size() && text.at(at).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(at++));
+    return c.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : char32_t(c.unicode());
+}
+
+} // namespace
+
+qsizetype codePoints(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size(); ++count)
+        nextCodePoint(text, at);
+    return count;
+}
+
 std::optional<QString> align(const QStringList &lines, const QStringList &strains)
 {
     if (lines.size() != strains.size())
         return std::nullopt;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
     QString tones;
+    tones.reserve(size);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            tones += QString(2, QChar(Tones::kNone)); // the CR LF between lines
-        const QList<uint> text = lines.at(i).toUcs4();
-        const QList<uint> symbols = strains.at(i).toUcs4();
-        if (text.size() != symbols.size())
-            return std::nullopt;
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            const char32_t c = text.at(at);
-            const char32_t symbol = symbols.at(at);
+            tones.append(QChar(Tones::kNone)).append(QChar(Tones::kNone)); // the CR LF between lines
+        const QStringView text = lines.at(i);
+        const QStringView symbols = strains.at(i);
+        qsizetype inText = 0;
+        qsizetype inSymbols = 0;
+        while (inText < text.size() && inSymbols < symbols.size()) {
+            const char32_t c = nextCodePoint(text, inText);
+            const char32_t symbol = nextCodePoint(symbols, inSymbols);
             if (!isCharacter(c)) {
                 if (symbol != c)
                     return std::nullopt;
@@ -167,6 +193,9 @@ std::optional<QString> align(const QStringList &lines, const QStringList &strain
                 return std::nullopt;
             }
         }
+        // A line and its tones of different lengths.
+        if (inText < text.size() || inSymbols < symbols.size())
+            return std::nullopt;
     }
     return tones;
 }

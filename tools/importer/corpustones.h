@@ -43,6 +43,9 @@ private:
 // when the tone lines fit the poem: as many lines, and in each a tone
 // symbol for every character and the same mark at every mark. Nothing when
 // they do not.
+// How many code points the text holds, as toUcs4().size() counts them.
+qsizetype codePoints(QStringView text);
+
 std::optional<QString> align(const QStringList &lines, const QStringList &strains);
 
 } // namespace CorpusTones

@@ -900,6 +900,10 @@ void TestImporter::tonesAlign_data()
                                       << R"([{"strains": ["仄仄平平仄，平平仄仄平。"], "id": "x"}])"_ba << QString();
     QTest::newRow("wrong length") << R"({"title": "題", "paragraphs": ["停杯試北望，還欲淚沾[襟]。"], "id": "x"})"_ba
                                   << R"([{"strains": ["平平仄仄仄，平仄仄平平。"], "id": "x"}])"_ba << QString();
+    QTest::newRow("tones longer than the line") << R"({"title": "題", "paragraphs": ["床前明月光"], "id": "x"})"_ba
+                                                << R"([{"strains": ["平平平仄平仄"], "id": "x"}])"_ba << QString();
+    QTest::newRow("line longer than its tones") << R"({"title": "題", "paragraphs": ["床前明月光"], "id": "x"})"_ba
+                                                << R"([{"strains": ["平平平仄"], "id": "x"}])"_ba << QString();
     QTest::newRow("other mark") << R"({"title": "題", "paragraphs": ["公？春草盛，"], "id": "x"})"_ba
                                 << R"([{"strains": ["平，平仄仄，"], "id": "x"}])"_ba << QString();
     QTest::newRow("mark in place of a character") << R"({"title": "題", "paragraphs": ["豈料風更横，飛帆"], "id": "x"})"_ba
@@ -921,6 +925,7 @@ void TestImporter::tonesAlign()
         ? CorpusTones::align(poems.constFirst().lines, read.value(poems.constFirst().id))
         : std::nullopt;
     QCOMPARE(aligned.value_or(QString()), tones);
+    QCOMPARE(CorpusTones::codePoints(poems.constFirst().text), poems.constFirst().text.toUcs4().size());
     // One symbol for each code point of the text as the catalogue keeps it.
     if (aligned)
         QCOMPARE(aligned->size(), poems.constFirst().text.toUcs4().size());
