@@ -72,10 +72,10 @@ void CatalogueWriter::addTones(const QString &poemId, const QString &tones)
 
 void CatalogueWriter::tuneForBulkLoad(sqlite::Database &db)
 {
-    // 32 MiB: the title, author and id indexes of a whole corpus stay in
-    // memory instead of being read back page by page; the table's own
-    // pages, appended in order, need no cache.
-    db.execute(QStringLiteral("PRAGMA cache_size = -32768"));
+    // 16 MiB: the rows are appended in order and the indexes made once
+    // they are all in, so a larger cache only holds more of the import's
+    // memory (32 MiB took the whole corpus's peak past 190 MiB, no quicker).
+    db.execute(QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
 QStringList CatalogueWriter::dropIndexes(sqlite::Database &db)
