@@ -88,7 +88,7 @@ struct BuildSizes
     // The lists are built in as many passes over the rows as it takes to
     // hold about this many ids at a time: a whole corpus has tens of
     // millions. The lists come out the same however many passes it takes.
-    qint64 idsPerPass = 16'000'000;
+    qint64 idsPerPass = 20'000'000;
     // The threads that work through the rows' characters while the calling
     // thread reads them; 0 for one a core, up to four. The lists come out
     // the same whatever the count.
