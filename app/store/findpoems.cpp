@@ -233,6 +233,15 @@ private:
 
 // The poems whose field holds the text, as the search lists them; for all
 // fields, every poem any of the four finds, in the order of their ids.
+// Appends the ids a set holds, in ascending order.
+void appendIdsOf(const QBitArray &set, QList<CatalogueId> &ids)
+{
+    for (qsizetype id = 0; id < set.size(); ++id) {
+        if (set.testBit(id))
+            ids.append(id);
+    }
+}
+
 QList<CatalogueId> textHits(FilterField field, const QString &text)
 {
     const auto search = [&](SearchMode mode) {
@@ -276,10 +285,7 @@ QList<CatalogueId> textHits(FilterField field, const QString &text)
             for (const CatalogueId id : part)
                 found.setBit(qsizetype(id));
         }
-        for (qsizetype id = 0; id < found.size(); ++id) {
-            if (found.testBit(id))
-                hits.append(id);
-        }
+        appendIdsOf(found, hits);
         return hits;
     }
     for (const QList<CatalogueId> &part : each)
@@ -338,10 +344,7 @@ KeptPoems *keptPoems(sqlite::Database &db, bool withFame)
                 kept.present.setBit(qsizetype(rows.integer(0)));
             rows.reset();
             kept.ids.reserve(qsizetype(count));
-            for (qsizetype id = 0; id < kept.present.size(); ++id) {
-                if (kept.present.testBit(id))
-                    kept.ids.append(id);
-            }
+            appendIdsOf(kept.present, kept.ids);
         }
     }
     if (!kept.usable)
